@@ -1,0 +1,26 @@
+#pragma once
+// The command line of minesweeper3d.
+#include <optional>
+#include <string>
+
+#include "platform/Backend.h"
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  bool control = false;  // --control stdio
+  bool fullscreen = false;
+  std::optional<unsigned long long> seed;
+  std::string saveDir;
+  std::string assetsDir;
+  int windowWidth = 540, windowHeight = 960;
+  int screenWidth = 1080, screenHeight = 1920;  // headless screen
+  std::optional<Engine::Rect> safeArea;
+  double step = 1.0 / 60.0;
+  long long frames = -1;  // headless: stop after this many frames
+};
+
+// False with a message for an unknown flag or a bad value.
+bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error);
+const char* Usage();

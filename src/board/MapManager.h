@@ -1,0 +1,104 @@
+#pragma once
+// The board: its tiles in rows and columns, mine laying, touch input with
+// flagging, opening with its cascade and the number-tile press, and the end
+// of play (loss at once, win by a periodic check).
+#include <glm/glm.hpp>
+
+#include <vector>
+
+#include "board/MapState.h"
+#include "board/Tile.h"
+#include "core/MonoSingleton.h"
+#include "platform/Routine.h"
+#include "status/MapSize.h"
+
+namespace Orvel::MineSweeper {
+
+class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
+ public:
+  static constexpr float LongPressStarTime = 0.1f;
+  static constexpr float LongPressTime = 0.4f;
+  static constexpr float MapDestroyDelay = 0.0333f;
+
+  int NoMines() const { return noMines; }
+  int DisposalMines() const;
+  int NoDistroyedTiles() const;
+  int NoAllTiles() const { return columns * rows; }
+  Orvel::MineSweeper::MapSize MapSize() const { return mapSize; }
+  void SetMapSize(Orvel::MineSweeper::MapSize value) { mapSize = value; }
+  MapState GetMapState() const { return mapState; }
+  int Columns() const { return columns; }
+  int Rows() const { return rows; }
+  const std::vector<Tile*>& Tiles() const { return tiles; }
+  bool IsLockInput() const { return isLockInput; }
+
+  void LandMines();
+  void LockInput();
+  void UnlockInput();
+  void UnlockDelayedInput(float second);
+  int CountDestroyableTiles(int row, int col);
+  void DestoryTiles(int row, int col);
+
+  void ReadFields(Engine::FieldReader& f) override;
+
+ protected:
+  void OnFirstFrame() override;
+  void OnUpdate() override;
+
+ private:
+  friend struct BoardTestPeer;
+
+  // Board assembly.
+  void SortTiles();
+  void LayMines(const std::vector<int>& mineCells);
+  Tile* GetTile(int row, int column) const;
+  Tile* TileAtIndex(int index) const;
+  std::vector<Tile*> GetAdjacencyTiles(const Tile& tile) const;
+
+  // Touch input.
+  void OnPressTile();
+  void OnReleaseTile();
+  Tile* GetRaycastHitTile(glm::vec3 mousePosition) const;
+  bool IsPlayState() const;
+  void StepPress(const glm::vec3& pointerPosition);
+  void StepHold();
+  void StepRelease();
+  Engine::Routine UnlockInput(float second);
+  void ToggleFlagAt(glm::vec3 screenPoint);
+
+  // Opening.
+  void DestroyTile();
+  void DestroyTile(int row, int column);
+  Engine::Routine DestoryAdjacencyTiles(glm::vec2 tileIndex);
+  void OpenAdjacencyTiles(Tile& tile);
+  void EndNumberTilePress();
+
+  // End of play.
+  bool FailMap();
+  void CrashAllTiles();
+  Engine::Routine StartCheckClear(float delay);
+  void CheckClearCondition();
+  void ClearMap();
+  void PlayAfterClear();
+
+  bool longPressStarted = false;
+  bool isLockInput = false;
+  bool isPressed = false;
+  float pressedTime = 0.0f;
+  glm::vec3 pressedMousePoint{0.0f};
+  Engine::Handle<Tile> pressedTile;
+  bool isPressNumberTile = false;
+  int columns = 0;
+  int rows = 0;
+  int noMines = 0;
+  std::vector<Tile*> tiles;
+  std::vector<Tile*> destroyableTiles;
+  bool hasDestroyableTiles = false;
+  // The closed neighbours that the current number-tile press lowered; each rises once.
+  std::vector<Tile*> loweredTiles;
+  int noDestroyableTiles = 0;
+  Orvel::MineSweeper::MapSize mapSize = Orvel::MineSweeper::MapSize::Easy;
+  MapState mapState = MapState::Playing;
+};
+
+}  // namespace Orvel::MineSweeper

@@ -1,0 +1,13 @@
+#include "core/PlayTimer.h"
+
+#include "platform/World.h"
+
+namespace Kivo::Core {
+
+void PlayTimer::OnUpdate() {
+  if (!isPlay) return;
+  time += Engine::Time::DeltaTime();
+  if (OnUpdateUI) OnUpdateUI();
+}
+
+}  // namespace Kivo::Core

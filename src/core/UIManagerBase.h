@@ -1,0 +1,42 @@
+#pragma once
+// Base of an interface manager whose panels follow an application state. It
+// survives scene loads, owns a diagnostic label, and asks the deriving manager
+// to re-lay the panels whenever the screen's safe area changes.
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+
+namespace Kivo::Core {
+
+template <class TState>
+class UIManager : public Engine::Component {
+ public:
+  // Replaces the diagnostic label's text.
+  void SetLog(const std::string& message) {
+    if (Engine::Text* label = log.Get()) label->SetText(message);
+  }
+  virtual void ChangePanel(TState state) = 0;
+
+ protected:
+  virtual void RefreshSafeArea() = 0;
+
+  void OnCreate() override {
+    Engine::DontDestroyOnLoad(GetGameObject());
+    if (Engine::Transform* child = GetTransform().Find("Log"))
+      log = Engine::Handle<Engine::Text>(child->GetGameObject().GetComponent<Engine::Text>());
+  }
+
+  void OnUpdate() override {
+    const Engine::Rect safeArea = Engine::World::Get().Screen().safeArea;
+    if (safeArea != lastSafeArea) RefreshSafeArea();
+  }
+
+  Engine::Rect lastSafeArea{0, 0, 0, 0};
+
+ private:
+  Engine::Handle<Engine::Text> log;
+};
+
+}  // namespace Kivo::Core

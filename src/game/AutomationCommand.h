@@ -1,0 +1,24 @@
+#pragma once
+// The automation protocol's commands: one JSON object per line.
+//   {"cmd":"step","seconds":S}
+//   {"cmd":"pointer","action":"down"|"up"|"move","x":X,"y":Y}
+//   {"cmd":"click","object":NAME}
+//   {"cmd":"pause"} {"cmd":"resume"} {"cmd":"quit"} {"cmd":"state"}
+#include <string>
+
+namespace Orvel::MineSweeper {
+
+struct AutomationCommand {
+  enum class Kind { Step, Pointer, Click, Pause, Resume, Quit, State };
+  enum class Action { Down, Up, Move };
+  Kind kind = Kind::State;
+  double seconds = 0.0;
+  Action action = Action::Move;
+  float x = 0.0f, y = 0.0f;
+  std::string object;
+};
+
+// Parses one line; false with a message for anything that is not exactly a known command.
+bool ParseAutomationCommand(const std::string& line, AutomationCommand& out, std::string& error);
+
+}  // namespace Orvel::MineSweeper

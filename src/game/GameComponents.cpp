@@ -1,0 +1,25 @@
+#include "game/GameComponents.h"
+
+#include "audio/AudioManager.h"
+#include "board/BoardComponents.h"
+#include "core/Log.h"
+#include "core/PlayTimer.h"
+#include "game/GameManager.h"
+#include "platform/Registry.h"
+#include "ui/UIManager.h"
+#include "ui/WindowComponents.h"
+
+namespace Orvel::MineSweeper {
+
+void RegisterGameComponents(Engine::ComponentRegistry& registry) {
+  registry.Register<Kivo::Core::PlayTimer>("PlayTimer");
+  registry.Register<Kivo::Core::Log>("Log");
+  registry.Register<Kivo::Core::VersionPrint>("VersionPrint");
+  registry.Register<GameManager>("GameManager");
+  registry.Register<UIManager>("UIManager");
+  registry.Register<AudioManager>("AudioManager");
+  RegisterBoardComponents(registry);
+  RegisterWindowComponents(registry);
+}
+
+}  // namespace Orvel::MineSweeper

@@ -1,0 +1,162 @@
+#include "game/GameManager.h"
+
+#include <fmt/format.h>
+
+#include "audio/AudioManager.h"
+#include "board/MapManager.h"
+#include "platform/Random.h"
+#include "ui/ResultWindowControl.h"
+#include "ui/UIManager.h"
+
+namespace Orvel::MineSweeper {
+namespace {
+const char* SceneFormat(MapSize size) {
+  switch (size) {
+    case MapSize::Easy: return "Map_7X11_{0}";
+    case MapSize::Normal: return "Map_9X14_{0}";
+    case MapSize::Hard: return "Map_11X17_{0}";
+    case MapSize::NoMapType: break;
+  }
+  return nullptr;
+}
+}  // namespace
+
+Orvel::MineSweeper::GameStatus* GameManager::GameStatus() const {
+  return dynamic_cast<Orvel::MineSweeper::GameStatus*>(Status());
+}
+
+Orvel::MineSweeper::UIManager* GameManager::UI() const {
+  return dynamic_cast<Orvel::MineSweeper::UIManager*>(UIManager());
+}
+
+void GameManager::OnCreate() {
+  Kivo::Core::GameManager<GameManager, GameState>::OnCreate();
+  auto status = std::make_unique<Orvel::MineSweeper::GameStatus>();
+  status->SetPlayTimeSource([] {
+    GameManager* gm = Instance();
+    return gm && gm->PlayTimer() ? gm->PlayTimer()->Time() : 0.0f;
+  });
+  SetGameStaus(std::move(status));
+  if (Engine::GameObject* light = GetGameObject().FindChild("BG/light/Directional Light"))
+    directionalLight = Engine::Handle<Engine::Light>(light->GetComponent<Engine::Light>());
+  playTimer = Engine::Handle<Kivo::Core::PlayTimer>(GetGameObject().GetComponent<Kivo::Core::PlayTimer>());
+  if (Kivo::Core::PlayTimer* timer = playTimer.Get()) {
+    timer->OnUpdateUI = [this] {
+      if (Orvel::MineSweeper::UIManager* ui = UI()) ui->UpdatePlayTime(playTimer->Time());
+    };
+  }
+}
+
+void GameManager::OnFirstFrame() {
+  Kivo::Core::GameManager<GameManager, GameState>::OnFirstFrame();
+  SetUIManager(Engine::World::Get().FindFirst<Orvel::MineSweeper::UIManager>());
+  if (AudioManager* audio = AudioManager::Instance()) audio->SetActive(GameStatus()->SoundOnOff());
+  TransitionState(GameState::Title);
+}
+
+void GameManager::ChangeState(GameState state) {
+  switch (state) {
+    case GameState::Setting:
+    case GameState::Result:
+    case GameState::Help:
+    case GameState::Ranking:
+    case GameState::Achievement:
+      if (Kivo::Core::PlayTimer* timer = playTimer.Get()) timer->Pause();
+      break;
+    case GameState::Play:
+      LoadMap(GameStatus()->CurrentMapSize());
+      break;
+    case GameState::Title:
+      if (AudioManager* audio = AudioManager::Instance()) audio->PlayBGM(BGMName::Track00);
+      break;
+  }
+}
+
+void GameManager::LoadMap(MapSize mapSize) {
+  // The size is checked before anything is shown or subscribed, so a size
+  // outside the three boards leaves no loading screen and no stray handler.
+  const char* format = SceneFormat(mapSize);
+  if (!format) return;
+  UI()->SetActiveLoadingScreen(true);
+  Engine::World& world = Engine::World::Get();
+  if (sceneLoadedToken) world.SceneLoaded().Unsubscribe(sceneLoadedToken);
+  sceneLoadedToken = world.SceneLoaded().Subscribe([this](Engine::Scene& scene) { OnMapSceneLoaded(scene); });
+  const int layout = Engine::Random::Range(1, 4);
+  const std::string sceneName = fmt::format(fmt::runtime(format), layout);
+  if (!currentSceneName.empty()) world.UnloadSceneAsync(currentSceneName);
+  currentSceneName = sceneName;
+  SetState(GameState::Play);
+  GameStatus()->SetCurrentMapSize(mapSize);
+  world.LoadSceneAsync(sceneName);
+}
+
+void GameManager::OnMapSceneLoaded(Engine::Scene&) {
+  Engine::World::Get().SceneLoaded().Unsubscribe(sceneLoadedToken);
+  sceneLoadedToken = 0;
+  UI()->SetActiveLoadingScreen(false);
+  UI()->ChangePanel(GameState::Play);
+  InitPlay();
+}
+
+void GameManager::InitPlay() {
+  Orvel::MineSweeper::GameStatus* status = GameStatus();
+  SetLightLevel(status->LightLevel());
+  AudioManager* audio = AudioManager::Instance();
+  if (audio) audio->SetActive(status->SoundOnOff());
+  MapManager* map = MapManager::Instance();
+  if (map) {
+    map->SetMapSize(status->CurrentMapSize());
+    UI()->SetNoPredictMines(map->NoMines());
+  }
+  if (playTimer->OnUpdateUI) playTimer->OnUpdateUI();
+  if (map) UI()->SetMapInfo(map->MapSize());
+  playTimer->Init();
+  if (audio) {
+    audio->StopFX();
+    audio->PlayBGMByStage();
+  }
+  if (!status->HelpPlayed()) {
+    TransitionState(GameState::Help);
+    status->SetHelpPlayed(true);
+  }
+}
+
+void GameManager::Replay() { TransitionState(GameState::Play); }
+
+void GameManager::UnLoadMap() {
+  if (currentSceneName.empty()) return;
+  Engine::World::Get().UnloadSceneAsync(currentSceneName);
+  currentSceneName.clear();
+}
+
+void GameManager::FinishPlay(const std::string& windowName) {
+  playTimer->Pause();
+  isNewBestRecord = GameStatus()->UpdateResult(windowName == "ClearWindow");
+  if (AudioManager* audio = AudioManager::Instance()) audio->StopBGM(2.0f);
+  StartRoutine("PopResultWindow", PopResultWindow(windowName));
+}
+
+Engine::Routine GameManager::PopResultWindow(std::string windowName) {
+  const float playTime = playTimer->Time();
+  co_await Engine::WaitForSeconds{2.0};
+  if (AudioManager* audio = AudioManager::Instance())
+    audio->PlayFX(windowName == "ClearWindow" ? FXName::Clear : FXName::Fail);
+  TransitionState(GameState::Result);
+  ResultWindowControl::OpenResultWindow(windowName, playTime, isNewBestRecord);
+}
+
+int GameManager::LightLevel() const { return GameStatus()->LightLevel(); }
+
+void GameManager::SetLightLevel(int level) {
+  GameStatus()->SetLightLevel(level);
+  Engine::Light* light = directionalLight.Get();
+  if (!light) return;
+  switch (GameStatus()->LightLevel()) {
+    case 0: light->SetIntensity(0.25f); break;
+    case 1: light->SetIntensity(0.5f); break;
+    case 2: light->SetIntensity(0.75f); break;
+    default: break;
+  }
+}
+
+}  // namespace Orvel::MineSweeper

@@ -1,0 +1,53 @@
+#pragma once
+// The game's one persistent manager: the state machine over GameState, board
+// loading behind the loading screen, the start and end of a play, replay and
+// the light level.
+#include <string>
+
+#include "core/GameManagerBase.h"
+#include "core/PlayTimer.h"
+#include "game/GameState.h"
+#include "platform/Render.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "status/GameStatus.h"
+#include "status/MapSize.h"
+
+namespace Orvel::MineSweeper {
+
+class UIManager;
+
+class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
+ public:
+  void LoadMap(MapSize mapSize);
+  void UnLoadMap();
+  void Replay();
+  void FinishPlay(const std::string& windowName);
+
+  int LightLevel() const;
+  void SetLightLevel(int level);
+
+  Orvel::MineSweeper::GameStatus* GameStatus() const;
+  Orvel::MineSweeper::UIManager* UI() const;
+  Kivo::Core::PlayTimer* PlayTimer() const { return playTimer.Get(); }
+  const std::string& CurrentSceneName() const { return currentSceneName; }
+  Engine::Light* DirectionalLight() const { return directionalLight.Get(); }
+
+ protected:
+  void ChangeState(GameState state) override;
+  void OnCreate() override;
+  void OnFirstFrame() override;
+
+ private:
+  void OnMapSceneLoaded(Engine::Scene& scene);
+  void InitPlay();
+  Engine::Routine PopResultWindow(std::string windowName);
+
+  Engine::Handle<Kivo::Core::PlayTimer> playTimer;
+  Engine::Handle<Engine::Light> directionalLight;
+  std::string currentSceneName;
+  bool isNewBestRecord = false;
+  Engine::SubscriptionToken sceneLoadedToken = 0;
+};
+
+}  // namespace Orvel::MineSweeper

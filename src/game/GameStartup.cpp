@@ -1,0 +1,30 @@
+#include "game/GameStartup.h"
+
+#include "game/GameComponents.h"
+#include "platform/Render.h"
+#include "platform/SceneLoader.h"
+#include "platform/World.h"
+
+namespace Orvel::MineSweeper {
+
+const char* const* BoardSceneNames() {
+  static const char* const names[] = {"Map_7X11_1",  "Map_7X11_2",  "Map_7X11_3",  "Map_9X14_1", "Map_9X14_2",
+                                      "Map_9X14_3",  "Map_11X17_1", "Map_11X17_2", "Map_11X17_3", nullptr};
+  return names;
+}
+
+bool StartGame(std::string& error) {
+  Engine::World& world = Engine::World::Get();
+  RegisterGameComponents(world.Registry());
+  world.SetSceneBuilder(Engine::AssetSceneBuilder());
+  Engine::MaterialLibrary::Clear();
+  if (!Engine::MaterialLibrary::Load(error)) return false;
+  // A broken board is found now, not in the middle of a play.
+  for (const char* const* name = BoardSceneNames(); *name; ++name) {
+    Engine::Scene probe(*name, -1);
+    if (!Engine::BuildSceneFromAsset(*name, probe, error)) return false;
+  }
+  return world.LoadSceneNow("main", error);
+}
+
+}  // namespace Orvel::MineSweeper

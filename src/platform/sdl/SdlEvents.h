@@ -1,0 +1,33 @@
+#pragma once
+// Turns SDL events into the engine's FrameEvents: mouse and the first touch
+// finger as pointers in drawable pixels (origin bottom-left, y up), app and
+// window lifecycle as pause/resume reported once per transition, and quit.
+#include <SDL.h>
+
+#include <optional>
+
+#include "platform/Backend.h"
+
+namespace Engine {
+
+struct WindowScale {
+  int windowWidth = 1, windowHeight = 1;      // SDL window coordinates (points)
+  int drawableWidth = 1, drawableHeight = 1;  // pixels
+};
+
+class SdlEventTranslator {
+ public:
+  void Translate(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
+  bool Paused() const { return paused_; }
+
+ private:
+  void Pause(FrameEvents& out);
+  void Resume(FrameEvents& out);
+  void Mouse(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
+  void Finger(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
+
+  std::optional<SDL_FingerID> finger_;
+  bool paused_ = false;
+};
+
+}  // namespace Engine

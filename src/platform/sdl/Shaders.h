@@ -1,0 +1,159 @@
+#pragma once
+// GLSL ES 3.00 sources for the renderer's three programs.
+
+namespace Engine::Shaders {
+
+// World meshes, instanced. Shading: 0 lit, 1 unlit, 2 emissive.
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormal;
+layout(location = 10) in vec4 iColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = iNormal * aNormal;
+  vUV = aUV;
+  vColor = iColor;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+uniform int uShading;
+uniform int uTextured;
+uniform sampler2D uTexture;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform float uLightIntensity;
+uniform float uAmbient;
+uniform vec3 uCameraPosition;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+  vec4 color = vColor;
+  if (uTextured != 0) color.a *= texture(uTexture, vUV).r;
+  if (color.a < 0.004) discard;
+  if (uShading != 0) {
+    outColor = color;
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toLight = -uLightDirection;
+  float diffuse = max(dot(n, toLight), 0.0);
+  vec3 light = uLightIntensity * uLightColor;
+  vec3 lit = color.rgb * (uAmbient + light * diffuse);
+  // A small highlight so solid parts read as solid.
+  vec3 toEye = normalize(uCameraPosition - vWorld);
+  float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(toLight + toEye)), 0.0), 48.0) : 0.0;
+  lit += light * highlight * 0.18;
+  outColor = vec4(lit, color.a);
+}
+)";
+
+// Interface items on a quad made from gl_VertexID. Output is premultiplied.
+// Mode: 0 panel, 1 ring, 2 text (coverage in .r), 3 texture.
+inline constexpr const char* kUiVertex = R"(#version 300 es
+uniform vec4 uRect;
+uniform vec2 uScreen;
+uniform vec4 uUV;
+out vec2 vPixel;
+out vec2 vUV;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  vec2 pixel = uRect.xy + corner * uRect.zw;
+  vPixel = pixel;
+  vUV = mix(uUV.xy, uUV.zw, corner);
+  gl_Position = vec4(pixel / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision highp float;
+uniform int uMode;
+uniform vec4 uColor;
+uniform vec4 uOutlineColor;
+uniform vec4 uShape;  // centre xy, half size zw (ring: outer radius in z, inner in w)
+uniform float uRadius;
+uniform float uOutline;
+uniform float uFill;
+uniform sampler2D uTexture;
+in vec2 vPixel;
+in vec2 vUV;
+out vec4 outColor;
+
+vec4 Premultiplied(vec4 c) { return vec4(c.rgb * c.a, c.a); }
+
+float RoundedBox(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+void main() {
+  if (uMode == 0) {
+    float d = RoundedBox(vPixel - uShape.xy, uShape.zw, uRadius);
+    vec4 c = Premultiplied(uColor);
+    if (uOutline > 0.0) c = mix(Premultiplied(uOutlineColor), c, clamp(0.5 - (d + uOutline), 0.0, 1.0));
+    outColor = c * clamp(0.5 - d, 0.0, 1.0);
+  } else if (uMode == 1) {
+    vec2 p = vPixel - uShape.xy;
+    float r = length(p);
+    float coverage = clamp(0.5 - max(r - uShape.z, uShape.w - r), 0.0, 1.0);
+    // Clockwise from 12 o'clock: atan(x, y) is 0 straight up and grows towards +x.
+    float angle = atan(p.x, p.y);
+    if (angle < 0.0) angle += 6.28318531;
+    float filled = uFill >= 1.0 ? 1.0
+                 : uFill <= 0.0 ? 0.0
+                 : clamp(min(angle, uFill * 6.28318531 - angle) * r + 0.5, 0.0, 1.0);
+    vec4 track = uOutlineColor.a > 0.0 ? uOutlineColor : vec4(uColor.rgb, uColor.a * 0.2);
+    outColor = mix(Premultiplied(track), Premultiplied(uColor), filled) * coverage;
+  } else if (uMode == 2) {
+    float a = texture(uTexture, vUV).r * uColor.a;
+    outColor = vec4(uColor.rgb * a, a);
+  } else {
+    outColor = texture(uTexture, vUV) * Premultiplied(uColor);
+  }
+}
+)";
+
+// Separable Gaussian blur on a full-screen triangle; uTaps = 0 copies.
+inline constexpr const char* kBlurVertex = R"(#version 300 es
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBlurFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uSource;
+uniform vec2 uStep;
+uniform int uTaps;
+uniform float uWeights[33];
+in vec2 vUV;
+out vec4 outColor;
+void main() {
+  vec4 sum = texture(uSource, vUV) * uWeights[0];
+  for (int i = 1; i <= uTaps; ++i) {
+    vec2 offset = uStep * float(i);
+    sum += (texture(uSource, vUV + offset) + texture(uSource, vUV - offset)) * uWeights[i];
+  }
+  outColor = sum;
+}
+)";
+
+}  // namespace Engine::Shaders

@@ -1,0 +1,239 @@
+#include "ui/UIManager.h"
+
+#include <cmath>
+
+#include "audio/AudioManager.h"
+#include "board/MapManager.h"
+#include "game/GameManager.h"
+#include "platform/GameObject.h"
+#include "platform/Render.h"
+#include "platform/Tween.h"
+#include "platform/World.h"
+#include "ui/Format.h"
+#include "ui/HelpPlayer.h"
+
+namespace Orvel::MineSweeper {
+namespace {
+Engine::GameObject* Child(Engine::GameObject* parent, const char* name) {
+  return parent ? parent->FindChild(name) : nullptr;
+}
+template <class T>
+Engine::Handle<T> ComponentOf(Engine::GameObject* object) {
+  return Engine::Handle<T>(object ? object->GetComponent<T>() : nullptr);
+}
+Engine::Handle<Engine::GameObject> ObjectHandle(Engine::GameObject* object) {
+  return Engine::Handle<Engine::GameObject>(object);
+}
+}  // namespace
+
+std::string UIManager::TimeText(float seconds) {
+  const long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
+  const long long minutes = (ms / 60000) % 60;
+  const long long secs = (ms / 1000) % 60;
+  const long long centis = (ms % 1000) / 10;
+  return fmt::format("{}:{}:{}", TwoDigits(minutes), TwoDigits(secs), TwoDigits(centis));
+}
+
+std::string UIManager::MinesText(int minesLeft, int mines) {
+  return fmt::format("{}/{}", TwoDigits(minesLeft), TwoDigits(mines));
+}
+
+float UIManager::FieldOfViewFor(int width, int height) {
+  const float h = static_cast<float>(height);
+  const float w = static_cast<float>(width);
+  return 48.0f + (h / w - 1.3333334f) * 16.0f;
+}
+
+void UIManager::OnCreate() {
+  instance = Engine::Handle<UIManager>(this);
+  Kivo::Core::UIManager<GameState>::OnCreate();
+  Engine::GameObject& root = GetGameObject();
+
+  titlePanel = ObjectHandle(root.FindChild("Title"));
+  touchScreen = ComponentOf<Engine::Button>(Child(titlePanel.Get(), "TouchScreen"));
+  if (Engine::Button* touch = touchScreen.Get()) {
+    touch->OnClick().Subscribe([this] { OnClickButtonTouchScreen(); });
+    touch->GetGameObject().SetActive(false);
+  }
+  startText = ComponentOf<Engine::Text>(Child(titlePanel.Get(), "Start"));
+
+  playPanel = ObjectHandle(root.FindChild("Play"));
+  loadingScreen = ObjectHandle(root.FindChild("LoadingScreen"));
+  if (loadingScreen) loadingScreen->SetActive(false);
+
+  Engine::GameObject* setup = Child(playPanel.Get(), "Setup");
+  setupButton = ComponentOf<Engine::Button>(setup);
+  if (Engine::Button* button = setupButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonSetup(); });
+
+  if (Engine::GameObject* mine = Child(playPanel.Get(), "Mine"))
+    noMineText = Engine::Handle<Engine::Text>(mine->GetComponentInChildren<Engine::Text>(true));
+  Engine::GameObject* playTime = Child(playPanel.Get(), "PlayTime");
+  playTimeText = ComponentOf<Engine::Text>(Child(playTime, "Text"));
+  playBestRecord = ObjectHandle(Child(playTime, "BestRecord"));
+  if (playBestRecord)
+    playBestRecordText = Engine::Handle<Engine::Text>(playBestRecord->GetComponentInChildren<Engine::Text>(true));
+
+  const char* marks[] = {"TextEasy", "TextNormal", "TextHard"};
+  for (int i = 0; i < 3; ++i) playMapSize[i] = ObjectHandle(Child(setup, marks[i]));
+
+  flagInstall = ObjectHandle(Child(playPanel.Get(), "FlagInstall"));
+  gaugeRing = ComponentOf<Engine::Image>(Child(flagInstall.Get(), "GaugeRing"));
+
+  resultPanel = ObjectHandle(root.FindChild("Result"));
+  rankingButton = ComponentOf<Engine::Button>(Child(resultPanel.Get(), "ButtonRanking"));
+  if (Engine::Button* button = rankingButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonRanking(); });
+
+  settingPanel = ObjectHandle(root.FindChild("Setting"));
+  rankingPanel = ObjectHandle(root.FindChild("Ranking"));
+  achievementPanel = ObjectHandle(root.FindChild("Achievement"));
+  helpPanel = ObjectHandle(root.FindChild("Help"));
+
+  SetCameraFOV();
+}
+
+Engine::GameObject* UIManager::Panel(GameState state) const {
+  switch (state) {
+    case GameState::Title: return titlePanel.Get();
+    case GameState::Play: return playPanel.Get();
+    case GameState::Setting: return settingPanel.Get();
+    case GameState::Result: return resultPanel.Get();
+    case GameState::Help: return helpPanel.Get();
+    case GameState::Ranking: return rankingPanel.Get();
+    case GameState::Achievement: return achievementPanel.Get();
+  }
+  return nullptr;
+}
+
+void UIManager::ChangePanel(GameState gameState) {
+  for (auto* panel : {&titlePanel, &playPanel, &resultPanel, &settingPanel, &rankingPanel, &achievementPanel,
+                      &helpPanel})
+    if (Engine::GameObject* p = panel->Get()) p->SetActive(false);
+
+  switch (gameState) {
+    case GameState::Title:
+      titlePanel->SetActive(true);
+      StartTitle();
+      break;
+    case GameState::Play:
+      if (GameManager* gm = GameManager::Instance()) gm->SetState(GameState::Play);
+      playPanel->SetActive(true);
+      break;
+    case GameState::Setting: settingPanel->SetActive(true); break;
+    case GameState::Result: resultPanel->SetActive(true); break;
+    case GameState::Help:
+      helpPanel->SetActive(true);
+      if (HelpPlayer* help = helpPanel->GetComponent<HelpPlayer>()) help->StartPlayer();
+      break;
+    case GameState::Ranking: rankingPanel->SetActive(true); break;
+    case GameState::Achievement: achievementPanel->SetActive(true); break;
+    default: break;
+  }
+}
+
+void UIManager::StartTitle() {
+  Engine::Text* text = startText.Get();
+  if (!text) return;
+  glm::vec4 color = text->Color();
+  color.a = 0.0f;
+  text->SetColor(color);
+  Engine::Tweens().FadeText(*text, 1.0f, 1.5f).SetEase(Engine::Ease::CubicOut).OnComplete([this] {
+    if (Engine::Button* touch = touchScreen.Get()) touch->GetGameObject().SetActive(true);
+    StartRoutine("BlinkStartText", BlinkStartText(0.5f));
+  });
+}
+
+Engine::Routine UIManager::BlinkStartText(float delay) {
+  for (;;) {
+    co_await Engine::WaitForSeconds{delay};
+    if (Engine::Text* text = startText.Get()) {
+      Engine::GameObject& prompt = text->GetGameObject();
+      prompt.SetActive(!prompt.ActiveSelf());
+    }
+  }
+}
+
+void UIManager::OnClickButtonTouchScreen() {
+  StopRoutine("BlinkStartText");
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::TitleStart);
+  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Play);
+}
+
+void UIManager::OnClickButtonSetup() {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Toggle);
+  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Setting);
+}
+
+void UIManager::OnClickButtonRanking() {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Button);
+  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Ranking);
+}
+
+void UIManager::SetCameraFOV() {
+  Engine::Camera* camera = Engine::Camera::Main();
+  if (!camera) return;
+  const Engine::ScreenInfo screen = Engine::World::Get().Screen();
+  camera->SetFieldOfView(FieldOfViewFor(screen.width, screen.height));
+}
+
+void UIManager::RefreshSafeArea() {
+  lastSafeArea = Engine::World::Get().Screen().safeArea;
+  const float y = lastSafeArea.y;
+  for (auto* panel : {&titlePanel, &playPanel, &resultPanel, &settingPanel, &rankingPanel}) {
+    if (Engine::GameObject* p = panel->Get())
+      if (auto* rect = p->GetComponent<Engine::RectTransform>()) rect->SetOffsetMax({0.0f, -y});
+  }
+}
+
+void UIManager::SetNoPredictMines(int value) {
+  noPredictMines = value;
+  MapManager* map = MapManager::Instance();
+  if (Engine::Text* text = noMineText.Get()) text->SetText(MinesText(value, map ? map->NoMines() : 0));
+}
+
+void UIManager::UpdatePlayTime(float playTime) {
+  if (Engine::Text* text = playTimeText.Get()) text->SetText(TimeText(playTime));
+}
+
+void UIManager::SetMapInfo(MapSize mapSize) {
+  for (auto& mark : playMapSize)
+    if (mark) mark->SetActive(false);
+  if (IsBoardSize(mapSize))
+    if (Engine::GameObject* mark = playMapSize[static_cast<int>(mapSize)].Get()) mark->SetActive(true);
+  GameManager* gm = GameManager::Instance();
+  if (!gm || !gm->GameStatus()) return;
+  const GameStatus::MapRecord record = gm->GameStatus()->GetMapRecord(mapSize);
+  if (playBestRecord) playBestRecord->SetActive(!(record.bestPlayTime < 0.0f));
+  if (Engine::Text* text = playBestRecordText.Get()) text->SetText(TimeText(record.bestPlayTime));
+}
+
+void UIManager::SetActiveLoadingScreen(bool tf) {
+  if (loadingScreen) loadingScreen->SetActive(tf);
+}
+
+void UIManager::ShowInstallFlag(glm::vec3 tileWorldPosition, bool installed) {
+  Engine::GameObject* gauge = flagInstall.Get();
+  Engine::Camera* camera = Engine::Camera::Main();
+  if (!gauge || !camera) return;
+  auto* rect = gauge->GetComponent<Engine::RectTransform>();
+  const glm::vec3 viewport = camera->WorldToViewportPoint(tileWorldPosition);
+  Engine::Canvas* canvas = GetGameObject().GetComponent<Engine::Canvas>();
+  const glm::vec2 size = canvas ? canvas->Size() : glm::vec2(1080.0f, 1920.0f);
+  if (rect) rect->SetAnchoredPosition({viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f});
+  gauge->SetActive(true);
+  flagInstalled = installed;
+  if (Engine::Image* ring = gaugeRing.Get()) ring->SetFillAmount(installed ? 1.0f : 0.0f);
+  Engine::Transform* t = &gauge->GetTransform();
+  t->SetLocalScale(glm::vec3(0.0f));
+  Engine::Tweens().To(
+      *gauge, [t] { return t->LocalScale(); }, [t](glm::vec3 s) { t->SetLocalScale(s); }, glm::vec3(1.0f), 0.1f);
+}
+
+void UIManager::UpdateInstallFlag(float fillAmount) {
+  if (Engine::Image* ring = gaugeRing.Get()) ring->SetFillAmount(flagInstalled ? 1.0f - fillAmount : fillAmount);
+}
+
+void UIManager::HideInstallFlag() {
+  if (flagInstall) flagInstall->SetActive(false);
+}
+
+}  // namespace Orvel::MineSweeper
