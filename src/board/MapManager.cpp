@@ -5,21 +5,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <numeric>
-#include <utility>
 
+#include "board/BoardNeighbours.h"
 #include "platform/GameObject.h"
 #include "platform/Logger.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
 
 namespace Orvel::MineSweeper {
-namespace {
-// The fixed neighbour order every walk of the board uses.
-constexpr std::array<std::pair<int, int>, 8> kNeighbourOffsets{
-    {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}}};
-}  // namespace
 
 void MapManager::ReadFields(Engine::FieldReader& f) {
   f.Int("columns", columns);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/GameObject.h"
@@ -43,6 +44,8 @@ std::map<std::string, ProceduralClip>& Clips() {
   }();
   return clips;
 }
+const std::vector<std::string> kStateKeys = {"name", "clip", "length", "loop", "next", "transitions", "behaviours"};
+
 std::map<std::string, BehaviourFactory>& Behaviours() {
   static std::map<std::string, BehaviourFactory> b;
   return b;
@@ -135,11 +138,18 @@ void Animator::ReadFields(FieldReader& f) {
     const std::string where = fmt::format("states[{}]", i);
     if (!sj.is_object() || !sj.contains("name") || !sj["name"].is_string())
       return f.Fail(where, "expected {\"name\": ..., \"clip\": ...}");
+    for (auto it = sj.begin(); it != sj.end(); ++it)
+      if (std::find(kStateKeys.begin(), kStateKeys.end(), it.key()) == kStateKeys.end())
+        return f.Fail(where, fmt::format("unknown key '{}'", it.key()));
+    // value() throws on a wrong type, so check each type first.
+    if (sj.contains("clip") && !sj["clip"].is_string()) return f.Fail(where + ".clip", "expected a clip name");
+    if (sj.contains("length") && !sj["length"].is_number()) return f.Fail(where + ".length", "expected seconds");
+    if (sj.contains("loop") && !sj["loop"].is_boolean()) return f.Fail(where + ".loop", "expected true or false");
+    if (sj.contains("next") && !sj["next"].is_string()) return f.Fail(where + ".next", "expected a state name");
     State s;
     s.name = sj["name"].get<std::string>();
     s.clip = sj.value("clip", std::string("None"));
     if (!FindClip(s.clip)) return f.Fail(where + ".clip", fmt::format("unknown clip '{}'", s.clip));
-    if (sj.contains("length") && !sj["length"].is_number()) return f.Fail(where + ".length", "expected seconds");
     s.length = sj.value("length", 1.0f);
     s.loop = sj.value("loop", false);
     s.next = sj.value("next", std::string());
@@ -151,6 +161,7 @@ void Animator::ReadFields(FieldReader& f) {
       }
     }
     if (sj.contains("behaviours")) {
+      if (!sj["behaviours"].is_array()) return f.Fail(where + ".behaviours", "expected a list of behaviour names");
       for (const auto& b : sj["behaviours"]) {
         if (!b.is_string()) return f.Fail(where + ".behaviours", "expected behaviour names");
         auto it = Behaviours().find(b.get<std::string>());
@@ -160,6 +171,15 @@ void Animator::ReadFields(FieldReader& f) {
       }
     }
     states_.push_back(std::move(s));
+  }
+  // A misspelt state name would leave the animator stuck without a word.
+  for (size_t i = 0; i < states_.size(); ++i) {
+    const State& s = states_[i];
+    if (!s.next.empty() && FindState(s.next) < 0)
+      return f.Fail(fmt::format("states[{}].next", i), fmt::format("no state named '{}'", s.next));
+    for (const auto& [trigger, target] : s.transitions)
+      if (FindState(target) < 0)
+        return f.Fail(fmt::format("states[{}].transitions.{}", i, trigger), fmt::format("no state named '{}'", target));
   }
   if (!defaultState_.empty()) {
     const int d = FindState(defaultState_);

@@ -110,6 +110,7 @@ TEST_F(RoutineTest, ResumesAtMostOncePerFrame) {
 TEST_F(RoutineTest, LongFrameResumesAShortWaitOnlyOnce) {
   int count = 0;
   NewHost().StartRoutine(Ticker(count, 0.1));
+  World().SetFixedStep(0.0);  // the clock follows each frame's own length
   for (int i = 0; i < 3; ++i) World().Frame(1.0, {});
   EXPECT_EQ(count, 4);
 }

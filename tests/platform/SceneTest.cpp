@@ -83,7 +83,7 @@ TEST_F(SceneTest, SceneLoadedFiresAfterTheObjectsAreCreatedAndEnabled) {
   EXPECT_EQ(sceneName, "Board");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->GetGameObject().Name(), "BoardManager");
-  for (const std::string& e : {"BoardManager:OnCreate", "BoardManager:OnEnable", "Tile:OnEnable", "Track:OnEnable"})
+  for (const std::string e : {"BoardManager:OnCreate", "BoardManager:OnEnable", "Tile:OnEnable", "Track:OnEnable"})
     EXPECT_NE(std::find(logAtSignal.begin(), logAtSignal.end(), e), logAtSignal.end()) << e;
   EXPECT_EQ(std::count_if(logAtSignal.begin(), logAtSignal.end(),
                           [](const std::string& e) { return e.ends_with(":OnFirstFrame"); }),
@@ -120,7 +120,7 @@ class SceneSwapTest : public SceneTest, public ::testing::WithParamInterface<Swa
 TEST_P(SceneSwapTest, UnloadAskedBeforeALoadCompletesBeforeTheLoadIsReported) {
   World().LoadSceneAsync("Board");
   Frames(2);
-  Scene* oldScene = World().FindScene("Board");
+  const int oldSceneId = World().FindScene("Board")->Id();
   Handle<Manager> oldManager(World().FindFirst<Manager>());
   ASSERT_TRUE(oldManager);
 
@@ -144,7 +144,8 @@ TEST_P(SceneSwapTest, UnloadAskedBeforeALoadCompletesBeforeTheLoadIsReported) {
   EXPECT_EQ(managerSeen, GetParam().expectedManager);
   EXPECT_EQ(managerScene, GetParam().next);
   EXPECT_EQ(LoadedNamed("Board"), std::string(GetParam().next) == "Board" ? 1u : 0u);
-  EXPECT_NE(World().FindScene(GetParam().next), oldScene);
+  ASSERT_NE(World().FindScene(GetParam().next), nullptr);
+  EXPECT_NE(World().FindScene(GetParam().next)->Id(), oldSceneId);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SceneSwapTest,

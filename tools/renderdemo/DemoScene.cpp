@@ -30,10 +30,11 @@ constexpr glm::vec4 kBoardFrame = Hex(0x151A28);
 constexpr glm::vec4 kTileSide = Hex(0x4E9C93);
 constexpr glm::vec4 kTileTop = Hex(0x7CC6BA);
 constexpr glm::vec4 kOpened = Hex(0x2E3546);
-constexpr std::array<glm::vec4, 8> kNumbers{Hex(0x56B4E9), Hex(0x009E73), Hex(0xD55E00), Hex(0xCC79A7),
-                                            Hex(0xE69F00), Hex(0xF0E442), Hex(0xF5F5F5), Hex(0x9AA3B5)};
+constexpr std::array<glm::vec4, 8> kNumbers{Hex(0x56B4E9), Hex(0x009E73), Hex(0xF07A3A), Hex(0xCC79A7),
+                                            Hex(0xE69F00), Hex(0xF0E442), Hex(0xF5F5F5), Hex(0x9C6ADE)};
 constexpr glm::vec4 kMine = Hex(0x23252B);
-constexpr glm::vec4 kMineSpike = Hex(0x3A3D45);
+constexpr glm::vec4 kMineSpike = Hex(0x8A93A6);
+constexpr glm::vec4 kMineBand = Hex(0x4A5060);
 constexpr glm::vec4 kGlint = Hex(0xFFFFFF);
 constexpr glm::vec4 kExplosionCore = Hex(0xFFD166);
 constexpr glm::vec4 kExplosionFire = Hex(0xFF8A3D);
@@ -113,17 +114,16 @@ void OpenedTile(CameraPass& pass, glm::vec3 at, int quarterTurns) {
   const glm::mat4 base = glm::rotate(glm::translate(glm::mat4(1.0f), at), yaw, {0, 1, 0});
   struct Piece {
     glm::vec3 offset, size;
-    float shade;
+    float yaw, shade;
   };
   constexpr std::array<Piece, 3> pieces{{
-      {{0.0f, -0.05f, -0.16f}, {0.92f, 0.14f, 0.60f}, 1.00f},
-      {{-0.235f, -0.06f, 0.305f}, {0.45f, 0.12f, 0.31f}, 0.94f},
-      {{0.235f, -0.055f, 0.305f}, {0.45f, 0.13f, 0.31f}, 1.06f},
+      {{0.0f, -0.05f, -0.165f}, {0.93f, 0.14f, 0.60f}, 0.0f, 1.00f},
+      {{-0.24f, -0.06f, 0.30f}, {0.44f, 0.12f, 0.31f}, 0.06f, 0.93f},
+      {{0.235f, -0.055f, 0.305f}, {0.44f, 0.13f, 0.30f}, -0.04f, 1.07f},
   }};
   for (const Piece& p : pieces) {
-    glm::vec4 color = Palette::kOpened;
-    color = glm::vec4(glm::vec3(color) * p.shade, 1.0f);
-    Add(pass, MeshKind::BevelBox, Shading::Lit, base * Place(p.offset, p.size), color);
+    glm::vec4 color = glm::vec4(glm::vec3(Palette::kOpened) * p.shade, 1.0f);
+    Add(pass, MeshKind::BevelBox, Shading::Lit, base * Place(p.offset, p.size, p.yaw), color);
   }
 }
 
@@ -139,11 +139,11 @@ void Mine(CameraPass& pass, glm::vec3 centre, float size) {
                                           {1, 1, 1}, {-1, 1, 1}, {1, 1, -1}, {-1, 1, -1}, {0, -1, 0}}};
   for (glm::vec3 d : spikes) {
     glm::vec3 dir = glm::normalize(d);
-    Add(pass, MeshKind::Cone, Shading::Lit, PointAlong(centre + dir * 0.3f * size, dir, glm::vec3(0.14f, 0.2f, 0.14f) * size),
+    Add(pass, MeshKind::Cone, Shading::Lit, PointAlong(centre + dir * 0.32f * size, dir, glm::vec3(0.15f, 0.24f, 0.15f) * size),
         Palette::kMineSpike);
   }
-  Add(pass, MeshKind::Torus, Shading::Lit, Place(centre, glm::vec3(0.6f * size, 0.5f * size, 0.6f * size)),
-      Palette::kMineSpike);
+  Add(pass, MeshKind::Torus, Shading::Lit, Place(centre, glm::vec3(0.62f * size, 0.5f * size, 0.62f * size)),
+      Palette::kMineBand);
   Add(pass, MeshKind::Sphere, Shading::Unlit, Place(centre + glm::vec3(-0.1f, 0.16f, 0.1f) * size, glm::vec3(0.09f * size)),
       Palette::kGlint);
 }
@@ -162,21 +162,24 @@ void Explosion(CameraPass& pass, glm::vec3 at, float time) {
 }
 
 void Flag(CameraPass& pass, glm::vec3 base, float height) {
-  Add(pass, MeshKind::Cylinder, Shading::Lit, Place(base + glm::vec3(0, height * 0.5f, 0), {0.05f, height, 0.05f}),
+  Add(pass, MeshKind::Cylinder, Shading::Lit, Place(base + glm::vec3(0, height * 0.5f, 0), {0.06f, height, 0.06f}),
       Palette::kPole);
-  Add(pass, MeshKind::Box, Shading::Lit,
-      Place(base + glm::vec3(0.17f, height - 0.12f, 0), {0.32f, 0.22f, 0.03f}), Palette::kFlag);
+  Add(pass, MeshKind::Sphere, Shading::Lit, Place(base + glm::vec3(0, height, 0), glm::vec3(0.09f)), Palette::kPole);
+  Add(pass, MeshKind::BevelBox, Shading::Lit,
+      Place(base + glm::vec3(0.21f, height - 0.17f, 0), {0.40f, 0.30f, 0.05f}, -0.25f), Palette::kFlag);
 }
 
 void Figure(CameraPass& pass, glm::vec3 on) {
-  glm::vec3 feet = on + glm::vec3(-0.12f, kTileTopY + 0.05f, 0.05f);
-  Add(pass, MeshKind::Cylinder, Shading::Lit, Place(feet + glm::vec3(0, 0.2f, 0), {0.3f, 0.36f, 0.3f}),
+  glm::vec3 feet = on + glm::vec3(-0.14f, kTileTopY + 0.05f, 0.08f);
+  Add(pass, MeshKind::Cylinder, Shading::Lit, Place(feet + glm::vec3(0, 0.24f, 0), {0.36f, 0.44f, 0.36f}),
       Palette::kFigureBody);
-  Add(pass, MeshKind::Sphere, Shading::Lit, Place(feet + glm::vec3(0, 0.38f, 0), {0.3f, 0.2f, 0.3f}),
+  Add(pass, MeshKind::Sphere, Shading::Lit, Place(feet + glm::vec3(0, 0.46f, 0), {0.36f, 0.24f, 0.36f}),
       Palette::kFigureBody);
-  Add(pass, MeshKind::Sphere, Shading::Lit, Place(feet + glm::vec3(0, 0.6f, 0), glm::vec3(0.28f)),
+  Add(pass, MeshKind::Sphere, Shading::Lit, Place(feet + glm::vec3(0, 0.74f, 0), glm::vec3(0.34f)),
       Palette::kFigureHead);
-  Flag(pass, feet + glm::vec3(0.22f, 0.0f, 0.0f), 0.95f);
+  Add(pass, MeshKind::Sphere, Shading::Lit, Place(feet + glm::vec3(0.2f, 0.45f, 0.02f), glm::vec3(0.12f)),
+      Palette::kFigureHead);  // the hand on the pole
+  Flag(pass, feet + glm::vec3(0.27f, 0.0f, 0.0f), 1.25f);
 }
 
 Cell CellAt(int c, int r, int columns, int rows, int& number) {
@@ -213,7 +216,7 @@ void BuildBoard(const DemoOptions& options, float time, CameraPass& pass) {
         case Cell::Closed: ClosedTile(pass, at); break;
         case Cell::Flag:
           ClosedTile(pass, at);
-          Flag(pass, at + glm::vec3(-0.08f, kTileTopY + 0.05f, 0), 0.7f);
+          Flag(pass, at + glm::vec3(-0.1f, kTileTopY + 0.05f, 0.05f), 0.85f);
           break;
         case Cell::Figure:
           ClosedTile(pass, at);
@@ -315,18 +318,48 @@ void BuildInterface(const DemoOptions& options, int width, int height, DrawList&
   ui.push_back(Label(resume, "Resume", Type::kButton * s, Palette::kButtonText, TextAlign::Center, true));
 }
 
+// Screen rectangle (pixels) the board must fit in: clear of the top bar and the buttons.
+glm::vec4 BoardArea(int width, int height) {
+  const float s = float(width) / 1080.0f;
+  const float bottom = 72 * s + 144 * s + 40 * s, top = float(height) - 24 * s - 168 * s - 40 * s;
+  return {28 * s, bottom, float(width) - 56 * s, top - bottom};
+}
+
 CameraPass Camera(const DemoOptions& options, int width, int height) {
   CameraPass pass;
   const float aspect = float(width) / float(std::max(height, 1));
-  const float fov = glm::radians(36.0f);
-  const float tilt = glm::radians(20.0f);  // from straight down, towards the player
-  const float halfWidth = 0.5f * float(options.columns) + 0.5f;
-  const float halfDepth = 0.5f * float(options.rows) + 0.5f;
-  const float tanHalf = std::tan(fov * 0.5f);
-  // The board gets the middle of the screen, clear of the top bar and the buttons.
-  const float distance = std::max(halfWidth / (tanHalf * aspect), halfDepth * std::cos(tilt) / (tanHalf * 0.74f));
-  const glm::vec3 target{0.0f, 0.0f, 0.35f};
-  pass.position = target + distance * glm::vec3(0.0f, std::cos(tilt), std::sin(tilt));
+  const float fov = glm::radians(34.0f);
+  const float tilt = glm::radians(30.0f);  // from straight down, towards the player
+  const glm::vec3 toEye{0.0f, std::cos(tilt), std::sin(tilt)};
+  const float hx = 0.5f * float(options.columns) + 0.3f, hz = 0.5f * float(options.rows) + 0.3f;
+  const glm::vec4 area = BoardArea(width, height);
+  // Wanted bounds in normalised device coordinates.
+  const glm::vec2 wantMin{area.x / float(width) * 2 - 1, area.y / float(height) * 2 - 1};
+  const glm::vec2 wantMax{(area.x + area.z) / float(width) * 2 - 1, (area.y + area.w) / float(height) * 2 - 1};
+
+  // Distance and aim found by a few rounds of measuring the board's projected corners.
+  glm::vec3 target{0.0f};
+  float distance = 2.0f * std::max(hx, hz) / std::tan(fov * 0.5f);
+  const glm::mat4 projection = glm::perspective(fov, aspect, 0.5f, 200.0f);
+  for (int round = 0; round < 24; ++round) {
+    glm::vec3 eye = target + distance * toEye;
+    glm::mat4 view = glm::lookAt(eye, target, {0, 0, -1});
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    for (float x : {-hx, hx})
+      for (float z : {-hz, hz})
+        for (float y : {-0.7f, 0.45f}) {
+          glm::vec4 clip = projection * view * glm::vec4(x, y, z, 1.0f);
+          glm::vec2 ndc = glm::vec2(clip) / clip.w;
+          lo = glm::min(lo, ndc);
+          hi = glm::max(hi, ndc);
+        }
+    float grow = std::max((hi.x - lo.x) / (wantMax.x - wantMin.x), (hi.y - lo.y) / (wantMax.y - wantMin.y));
+    distance *= 0.5f + 0.5f * grow;
+    // Move the aim along the board so its middle lands in the middle of the wanted area.
+    float offsetY = 0.5f * (wantMin.y + wantMax.y) - 0.5f * (lo.y + hi.y);
+    target.z += offsetY * distance * std::tan(fov * 0.5f) * 0.9f;
+  }
+  pass.position = target + distance * toEye;
   pass.view = glm::lookAt(pass.position, target, {0, 0, -1});
   pass.projection = glm::perspective(fov, aspect, 0.5f, distance * 3.0f);
   pass.clearColor = Palette::kBackground;

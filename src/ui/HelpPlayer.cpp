@@ -1,0 +1,88 @@
+#include "ui/HelpPlayer.h"
+
+#include "audio/AudioManager.h"
+#include "board/MapManager.h"
+#include "game/GameManager.h"
+#include "ui/UIManager.h"
+
+namespace Orvel::MineSweeper {
+namespace {
+Engine::Handle<Engine::Button> ButtonAt(Engine::GameObject* parent, const char* name) {
+  Engine::GameObject* child = parent ? parent->FindChild(name) : nullptr;
+  return Engine::Handle<Engine::Button>(child ? child->GetComponent<Engine::Button>() : nullptr);
+}
+
+void PlayFx(const FXName& fx) {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(fx);
+}
+}  // namespace
+
+void HelpPlayer::OnCreate() {
+  guide = Engine::Handle<Engine::GameObject>(GetGameObject().FindChild("Guide"));
+  preButton = ButtonAt(guide.Get(), "PreButton");
+  if (Engine::Button* button = preButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonPre(); });
+  nextButton = ButtonAt(guide.Get(), "NextButton");
+  if (Engine::Button* button = nextButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonNext(); });
+  closeButton = ButtonAt(&GetGameObject(), "CloseButton");
+  if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
+
+  Engine::GameObject* background = guide ? guide->FindChild("Background") : nullptr;
+  steps.clear();
+  for (const char* name : {"step1", "step2", "step3", "step4"})
+    steps.emplace_back(background ? background->FindChild(name) : nullptr);
+  ClearStep();
+}
+
+void HelpPlayer::StartPlayer() {
+  if (MapManager* map = MapManager::Instance()) map->LockInput();
+  ClearStep();
+  currentStep = 0;
+  ShowStep(currentStep, true);
+  SetShown(preButton, false);
+  SetShown(nextButton, true);
+}
+
+void HelpPlayer::OnClickButtonNext() {
+  PlayFx(FXName::Toggle);
+  // The button is hidden on the last page; the guard keeps the index in range anyway.
+  if (currentStep + 1 >= StepCount()) return;
+  ShowStep(currentStep, false);
+  ++currentStep;
+  ShowStep(currentStep, true);
+  SetShown(preButton, true);
+  if (currentStep == StepCount() - 1) SetShown(nextButton, false);
+}
+
+void HelpPlayer::OnClickButtonPre() {
+  PlayFx(FXName::Toggle);
+  if (currentStep <= 0) return;
+  ShowStep(currentStep, false);
+  --currentStep;
+  ShowStep(currentStep, true);
+  SetShown(nextButton, true);
+  if (currentStep == 0) SetShown(preButton, false);
+}
+
+void HelpPlayer::OnClickButtonClose() {
+  PlayFx(FXName::Button);
+  if (MapManager* map = MapManager::Instance()) map->UnlockInput();
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  if (Kivo::Core::PlayTimer* timer = gm->PlayTimer()) timer->Resume();
+  if (UIManager* ui = gm->UI()) ui->ChangePanel(GameState::Play);
+}
+
+void HelpPlayer::ClearStep() {
+  for (int i = 0; i < StepCount(); ++i) ShowStep(i, false);
+}
+
+void HelpPlayer::ShowStep(int index, bool shown) {
+  if (index < 0 || index >= StepCount()) return;
+  if (Engine::GameObject* step = steps[index].Get()) step->SetActive(shown);
+}
+
+void HelpPlayer::SetShown(const Engine::Handle<Engine::Button>& button, bool shown) {
+  if (Engine::Button* b = button.Get()) b->GetGameObject().SetActive(shown);
+}
+
+}  // namespace Orvel::MineSweeper

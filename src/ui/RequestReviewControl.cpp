@@ -1,0 +1,34 @@
+#include "ui/RequestReviewControl.h"
+
+#include "game/GameManager.h"
+#include "platform/Application.h"
+#include "platform/GameObject.h"
+
+namespace Orvel::MineSweeper {
+namespace {
+Engine::Handle<Engine::Button> ButtonAt(Engine::GameObject& parent, const char* name) {
+  Engine::GameObject* child = parent.FindChild(name);
+  return Engine::Handle<Engine::Button>(child ? child->GetComponent<Engine::Button>() : nullptr);
+}
+}  // namespace
+
+void RequestReviewControl::OnCreate() {
+  requestButton = ButtonAt(GetGameObject(), "RequestButton");
+  if (Engine::Button* button = requestButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonRequest(); });
+  closeButton = ButtonAt(GetGameObject(), "CloseButton");
+  if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
+}
+
+void RequestReviewControl::OnClickButtonRequest() {
+  Engine::Application::OpenURL(Engine::Application::StorePageUrl());
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  gm->UnLoadMap();
+  gm->TransitionState(GameState::Title);
+}
+
+void RequestReviewControl::OnClickButtonClose() {
+  if (GameManager* gm = GameManager::Instance()) gm->Replay();
+}
+
+}  // namespace Orvel::MineSweeper

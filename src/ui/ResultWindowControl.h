@@ -1,0 +1,56 @@
+#pragma once
+// One of the two result windows ("ClearWindow", "FailWindow"). Both register
+// themselves when first created and share the figures of the play just ended,
+// so whichever is shown tells the same play.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Widgets.h"
+#include "status/MapSize.h"
+
+namespace Orvel::MineSweeper {
+
+class ResultWindowControl : public Engine::Component {
+ public:
+  // Figures of the last play shown.
+  static inline MapSize mapSize = MapSize::Easy;
+  static inline float playTime = 0.0f;
+  static inline int disposalMines = 0;
+  static inline int noMines = 0;
+  // Every window in order of creation; a destroyed one is skipped.
+  static inline std::vector<Engine::Handle<Engine::GameObject>> windows;
+
+  // Takes the board's figures, then shows the window named `windowName` and
+  // hides every other one.
+  static void OpenResultWindow(const std::string& windowName, float playTime, bool newBestRecord);
+
+  // "{0:00}:{1:00}:{2:00}" of minutes within the hour, seconds and hundredths,
+  // rounding the play time to whole milliseconds away from zero.
+  static std::string PlayTimeText(float seconds);
+  // The same clock face for a count of milliseconds.
+  static std::string ClockText(long long milliseconds);
+  // Truncates toward zero, holding values far outside any play time (or not
+  // a number) to a range the clock arithmetic can take.
+  static long long TruncateMilliseconds(double milliseconds);
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  void UpdateWindowInfo(bool newBestRecord);
+  void OnButtonClickReplay();
+  void CallReviewRequest();
+
+  Engine::Handle<Engine::Button> replayButton;
+  Engine::Handle<Engine::Text> tileSizeText;
+  Engine::Handle<Engine::Text> timeText;
+  Engine::Handle<Engine::Text> bombDisposalText;
+  Engine::Handle<Engine::GameObject> bestRecordEffect;
+  Engine::Handle<Engine::GameObject> reviewRequest;
+  std::map<MapSize, std::string> mapTypes;
+};
+
+}  // namespace Orvel::MineSweeper

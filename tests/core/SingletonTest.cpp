@@ -1,0 +1,115 @@
+// Lazy singletons and the game-manager base's state transition and saves.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/GameManagerBase.h"
+#include "core/MonoSingleton.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+
+namespace Kivo::Core {
+namespace {
+
+class Probe : public MonoSingleton<Probe> {};
+
+class SingletonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::World::Reset();
+    scene = &Engine::World::Get().CreateScene("main");
+  }
+  void TearDown() override { Engine::World::Reset(); }
+  Engine::GameObject& Spawn(const char* name) { return Engine::GameObject::Create(name); }
+  void EndFrame() { Engine::World::Get().Frame(1.0 / 60.0, {}); }
+  Engine::Scene* scene = nullptr;
+};
+
+TEST_F(SingletonTest, FindsLazilyHoldsWhileAliveAndSearchesAgainAfterDestruction) {
+  EXPECT_EQ(Probe::Instance(), nullptr);
+  Probe& first = Spawn("A").AddComponent<Probe>();
+  EXPECT_EQ(Probe::Instance(), &first);
+  Probe& second = Spawn("B").AddComponent<Probe>();
+  EXPECT_EQ(Probe::Instance(), &first);  // held while it lives
+  Engine::Destroy(&first.GetGameObject());
+  EndFrame();
+  EXPECT_EQ(Probe::Instance(), &second);
+  Engine::Destroy(&second.GetGameObject());
+  EndFrame();
+  EXPECT_EQ(Probe::Instance(), nullptr);
+}
+
+enum class State { Zero, One, Two };
+
+struct Calls {
+  std::vector<std::string> log;
+};
+
+class Status : public IGameStatus {
+ public:
+  explicit Status(Calls& calls) : calls_(calls) {}
+  void Load() override { calls_.log.push_back("Load"); }
+  void Save() override { calls_.log.push_back("Save"); }
+
+ private:
+  Calls& calls_;
+};
+
+class Panels : public UIManager<State> {
+ public:
+  Calls* calls = nullptr;
+  std::function<State()> readState;
+  void ChangePanel(State s) override {
+    calls->log.push_back("ChangePanel " + std::to_string(int(s)) + " state " + std::to_string(int(readState())));
+  }
+
+ protected:
+  void RefreshSafeArea() override { lastSafeArea = Engine::World::Get().Screen().safeArea; }
+};
+
+class Manager : public GameManager<Manager, State> {
+ public:
+  Calls* calls = nullptr;
+  void Wire(Panels& panels) {
+    SetGameStaus(std::make_unique<Status>(*calls));
+    SetUIManager(&panels);
+  }
+
+ protected:
+  void ChangeState(State s) override { calls->log.push_back("ChangeState " + std::to_string(int(s))); }
+};
+
+TEST_F(SingletonTest, TransitionStoresThenShowsThenReacts) {
+  Calls calls;
+  Manager& manager = Spawn("Manager").AddComponent<Manager>();
+  Panels& panels = Spawn("UI").AddComponent<Panels>();
+  manager.calls = panels.calls = &calls;
+  panels.readState = [&] { return manager.State(); };
+  manager.Wire(panels);
+  manager.TransitionState(State::Two);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"ChangePanel 2 state 2", "ChangeState 2"}));
+  calls.log.clear();
+  manager.SetState(State::One);
+  EXPECT_TRUE(calls.log.empty());
+  EXPECT_EQ(Manager::Instance(), &manager);
+}
+
+TEST_F(SingletonTest, PauseAndQuitSaveOnceEach) {
+  Calls calls;
+  Manager& manager = Spawn("Manager").AddComponent<Manager>();
+  Panels& panels = Spawn("UI").AddComponent<Panels>();
+  manager.calls = panels.calls = &calls;
+  panels.readState = [&] { return manager.State(); };
+  manager.Wire(panels);
+  EndFrame();  // first frame: Load
+  Engine::World::Get().SendPause(true);
+  Engine::World::Get().SendPause(false);
+  Engine::World::Get().SendQuit();
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"Load", "Save", "Save"}));
+  Engine::Destroy(&manager.GetGameObject());
+  EndFrame();
+  EXPECT_EQ(Manager::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace Kivo::Core

@@ -1,0 +1,169 @@
+// Title, first play, opening, flags, win, result and replay through the real scenes.
+#include <set>
+
+#include "FlowFixture.h"
+#include "platform/Application.h"
+
+namespace Orvel::MineSweeper::testing {
+namespace {
+
+bool HasPanel(const nlohmann::json& state, const std::string& panel) {
+  for (auto& p : state["panels"])
+    if (p == panel) return true;
+  return false;
+}
+
+// Safe tiles of the loaded board in board order.
+std::vector<std::pair<int, int>> SafeCells(const nlohmann::json& state) {
+  std::vector<std::pair<int, int>> cells;
+  for (auto& t : state["board"]["tiles"])
+    if (t["code"].get<int>() < 9) cells.emplace_back(t["row"].get<int>(), t["column"].get<int>());
+  return cells;
+}
+
+TEST_F(FlowTest, TitleFadesInThenTheTouchScreenStartsPlay) {
+  Frames(1);
+  auto state = State();
+  EXPECT_EQ(state["state"], "Title");
+  EXPECT_EQ(state["panels"], nlohmann::json::array({"Title"}));
+  // The touch screen waits for the 1.5 s fade of the prompt.
+  EXPECT_FALSE(Send(R"({"cmd":"click","object":"TouchScreen"})")["ok"].get<bool>());
+  Step(1.6);
+  Click("TouchScreen");
+  state = State();
+  EXPECT_TRUE(HasPanel(state, "LoadingScreen"));
+  Frames(2);
+  state = State();
+  EXPECT_FALSE(HasPanel(state, "LoadingScreen"));
+  ASSERT_TRUE(state.contains("board"));
+  EXPECT_EQ(state["board"]["rows"], 11);
+  EXPECT_EQ(state["board"]["columns"], 7);
+}
+
+TEST_F(FlowTest, FirstPlayOpensTheGuideOverTheBoardWithTheTimerPaused) {
+  Step(2.0);
+  Click("TouchScreen");
+  Frames(2);
+  auto state = State();
+  EXPECT_EQ(state["state"], "Help");
+  EXPECT_TRUE(HasPanel(state, "Help"));
+  EXPECT_TRUE(state.contains("board"));
+  EXPECT_TRUE(state["status"]["HelpPlayed"].get<bool>());
+  const float before = Game()->PlayTimer()->Time();
+  Step(1.0);
+  EXPECT_EQ(Game()->PlayTimer()->Time(), before);
+  EXPECT_FALSE(Game()->PlayTimer()->IsPlay());
+}
+
+class CloseGuideFromPage : public FlowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseGuideFromPage, ResumesThePlay) {
+  Step(2.0);
+  Click("TouchScreen");
+  Frames(2);
+  ASSERT_EQ(Game()->State(), GameState::Help);
+  for (int i = 0; i < GetParam(); ++i) Click("UI/Help/Guide/NextButton");
+  Click("UI/Help/CloseButton");
+  EXPECT_EQ(Game()->State(), GameState::Play);
+  EXPECT_TRUE(Game()->PlayTimer()->IsPlay());
+  EXPECT_TRUE(HasPanel(State(), "Play"));
+  Step(0.5);
+  EXPECT_GT(Game()->PlayTimer()->Time(), 0.4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, CloseGuideFromPage, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(FlowTest, LaterPlaysShowNoGuide) {
+  StartPlay();
+  Restart();
+  Step(2.0);
+  Click("TouchScreen");
+  Frames(2);
+  EXPECT_EQ(Game()->State(), GameState::Play);
+}
+
+TEST_F(FlowTest, TapOpensAndHoldTogglesTheFlagThroughTheRealRayCast) {
+  StartPlay();
+  auto state = State();
+  // A closed tile that is not a mine, so the tap does not end the play.
+  auto cells = SafeCells(state);
+  ASSERT_FALSE(cells.empty());
+  auto [r, c] = cells.back();
+  Tap(r, c);
+  EXPECT_TRUE(Map()->Tiles()[r * Map()->Columns() + c]->IsDestroyed());
+
+  // Hold a closed tile: the gauge after 0.1 s, the flag about 0.5 s after the press.
+  Tile* target = nullptr;
+  for (Tile* t : Map()->Tiles())
+    if (!t->IsDestroyed()) target = t;
+  ASSERT_NE(target, nullptr);
+  const int minesLeft = Ui()->NoPredictMines();
+  Pointer("down", ScreenOf(target->Row(), target->Column()));
+  Step(0.05);
+  EXPECT_FALSE(Ui()->Panel(GameState::Play)->FindChild("FlagInstall")->ActiveSelf());
+  Step(0.1);
+  EXPECT_TRUE(Ui()->Panel(GameState::Play)->FindChild("FlagInstall")->ActiveSelf());
+  Step(0.45);
+  EXPECT_TRUE(target->HasFlag());
+  EXPECT_EQ(Ui()->NoPredictMines(), minesLeft - 1);
+  EXPECT_FALSE(Ui()->Panel(GameState::Play)->FindChild("FlagInstall")->ActiveSelf());
+  Pointer("up", ScreenOf(target->Row(), target->Column()));
+  Frames(1);
+  EXPECT_FALSE(target->IsDestroyed());
+}
+
+TEST_F(FlowTest, WinningShowsTheResultTwoSecondsLaterAndReplayLoadsAFreshBoard) {
+  StartPlay();
+  const std::string firstScene = State()["board"]["scene"];
+  for (auto [r, c] : SafeCells(State())) {
+    if (Map()->Tiles()[r * Map()->Columns() + c]->IsDestroyed()) continue;
+    Tap(r, c);
+  }
+  Step(0.34);  // the clear check runs every 0.33 s
+  EXPECT_EQ(Map()->GetMapState(), MapState::Clear);
+  EXPECT_FALSE(Game()->PlayTimer()->IsPlay());
+  Step(1.9);
+  EXPECT_EQ(Game()->State(), GameState::Play);
+  Step(0.2);
+  auto state = State();
+  EXPECT_EQ(state["state"], "Result");
+  EXPECT_EQ(state["labels"]["UI/Result/ClearWindow/Window/TileSize"], "Easy");
+  EXPECT_EQ(state["labels"]["UI/Result/ClearWindow/Window/BombDisposal"], "10 / 10");
+  EXPECT_TRUE(state["labels"].contains("UI/Result/ClearWindow/Window/Time"));
+  EXPECT_TRUE(Ui()->Panel(GameState::Result)->FindChild("ClearWindow/Window/BestRecord")->ActiveSelf());
+  EXPECT_EQ(state["status"]["records"]["Easy"]["playWin"], 1);
+  EXPECT_EQ(state["status"]["records"]["Easy"]["playCount"], 1);
+
+  Click("UI/Result/ClearWindow/Window/ReplayButton");
+  Frames(2);
+  state = State();
+  EXPECT_EQ(state["state"], "Play");
+  const std::string scene = state["board"]["scene"];
+  EXPECT_EQ(scene.rfind("Map_7X11_", 0), 0u);
+  // The previous board is gone: exactly one board scene is loaded.
+  int boards = 0;
+  for (Engine::Scene* s : Engine::World::Get().LoadedScenes()) boards += s->Name().rfind("Map_", 0) == 0;
+  EXPECT_EQ(boards, 1);
+  (void)firstScene;
+}
+
+TEST_F(FlowTest, LoadMapOfNoBoardSizeChangesNothing) {
+  StartPlay();
+  const std::string scene = Game()->CurrentSceneName();
+  Game()->LoadMap(MapSize::NoMapType);
+  EXPECT_FALSE(Ui()->LoadingScreen()->ActiveSelf());
+  EXPECT_EQ(Game()->CurrentSceneName(), scene);
+  EXPECT_EQ(Game()->GameStatus()->CurrentMapSize(), MapSize::Easy);
+  Frames(2);
+  EXPECT_EQ(Game()->CurrentSceneName(), scene);
+}
+
+TEST_F(FlowTest, PauseSavesTheStatus) {
+  StartPlay();
+  Send(R"({"cmd":"pause"})");
+  Engine::CloseSaves();
+  EXPECT_TRUE(Engine::Saves().LoadBool("HelpPlayed", false));
+}
+
+}  // namespace
+}  // namespace Orvel::MineSweeper::testing
