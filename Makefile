@@ -39,3 +39,6 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Soak, fuzzing and the performance report live in mk/.
+-include mk/*.mk

@@ -182,6 +182,17 @@ json Automation::Snapshot() {
   });
   s["labels"] = labels;
 
+  // Where each active control sits, so a checker can press it with a real pointer.
+  json controls = json::object();
+  ForEachActive([&](Engine::GameObject& go) {
+    auto* control = go.GetComponent<Engine::Selectable>();
+    auto* rect = go.GetComponent<Engine::RectTransform>();
+    if (!control || !rect || !control->IsActiveAndEnabled()) return;
+    const Engine::Rect r = rect->ScreenRect();
+    controls[PathOf(go)] = {r.x, r.y, r.width, r.height};
+  });
+  s["controls"] = controls;
+
   if (GameStatus* status = gm ? gm->GameStatus() : nullptr) {
     json records = json::object();
     for (MapSize size : {MapSize::Easy, MapSize::Normal, MapSize::Hard})

@@ -89,7 +89,7 @@ void Animator::OnCreate() {
 
 void Animator::Enter(size_t state) {
   current_ = state;
-  stateTime_ = 0.0f;
+  stateTime_ = 0.0;
   entered_ = true;
   Transform& t = GetTransform();
   t.SetLocalPosition(rest_.position);
@@ -117,14 +117,15 @@ void Animator::OnUpdate() {
     break;
   }
   stateTime_ += World::Get().DeltaTime();
-  if (!s->loop && stateTime_ >= s->length && !s->next.empty()) {
+  constexpr double kEndSlack = 1e-6;  // a state of n frame steps ends on the n-th frame
+  if (!s->loop && stateTime_ + kEndSlack >= s->length && !s->next.empty()) {
     const int next = FindState(s->next);
     if (next >= 0) {
       Enter(static_cast<size_t>(next));
       s = &states_[current_];
     }
   }
-  if (const ProceduralClip* clip = FindClip(s->clip)) (*clip)(GetTransform(), rest_, stateTime_);
+  if (const ProceduralClip* clip = FindClip(s->clip)) (*clip)(GetTransform(), rest_, StateTime());
   for (auto& b : s->behaviours) b->OnStateUpdate(*this);
 }
 

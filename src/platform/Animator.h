@@ -49,7 +49,7 @@ class Animator : public Component {
   void ResetTrigger(const std::string& name) { triggers_.erase(name); }
   bool IsTriggerSet(const std::string& name) const { return triggers_.count(name) > 0; }
   const std::string& CurrentState() const;
-  float StateTime() const { return stateTime_; }
+  float StateTime() const { return static_cast<float>(stateTime_); }
   int TriggerCount(const std::string& name) const;  // times this trigger was set since creation
   void ReadFields(FieldReader& f) override;
 
@@ -73,7 +73,7 @@ class Animator : public Component {
   std::vector<State> states_;
   std::string defaultState_;
   size_t current_ = 0;
-  float stateTime_ = 0.0f;
+  double stateTime_ = 0.0;  // double: float sums of frame steps fall short of a state's length
   bool entered_ = false;
   std::set<std::string> triggers_;
   std::map<std::string, int> triggerCounts_;

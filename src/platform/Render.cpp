@@ -162,6 +162,9 @@ void Camera::ReadFields(FieldReader& f) {
   f.Float("far", far_);
   f.Color("clearColor", clearColor_);
   f.Int("depth", depth_);
+  // Any of these would make the projection degenerate.
+  if (fieldOfView_ <= 0.0f || fieldOfView_ >= 180.0f) f.Fail("fieldOfView", "expected degrees between 0 and 180");
+  if (near_ <= 0.0f || far_ <= near_) f.Fail("near", "expected 0 < near < far");
 }
 
 void Light::ReadFields(FieldReader& f) {

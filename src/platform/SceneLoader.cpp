@@ -20,7 +20,11 @@ struct BuildContext {
   std::string file;
   Scene& scene;
   std::string error;
-  std::vector<std::unique_ptr<FieldReader>> readers;
+  struct Reader {
+    std::string file;  // the scene or prefab file the fields came from
+    std::unique_ptr<FieldReader> fields;
+  };
+  std::vector<Reader> readers;
   std::map<std::string, json> prefabs;
   int prefabDepth = 0;
 
@@ -106,7 +110,7 @@ bool ApplyObject(BuildContext& ctx, const json& j, const std::string& path, Game
       const auto unread = reader->UnreadKeys();
       if (!unread.empty())
         return ctx.Fail(cpath, fmt::format("unknown field '{}' for {}", unread.front(), typeName));
-      ctx.readers.push_back(std::move(reader));
+      ctx.readers.push_back({ctx.file, std::move(reader)});
     }
   }
   if (auto it = j.find("children"); it != j.end()) {
@@ -159,7 +163,8 @@ GameObject* FindByPath(Scene& scene, const std::string& path) {
 }
 
 bool ResolveReferences(BuildContext& ctx) {
-  for (auto& reader : ctx.readers) {
+  for (auto& [file, reader] : ctx.readers) {
+    ctx.file = file;  // a fault in a prefab's fields names the prefab file
     for (auto& ref : reader->DeferredRefs()) {
       GameObject* target = FindByPath(ctx.scene, ref.objectPath);
       if (!target) return ctx.Fail(ref.fieldPath, fmt::format("no object at path '{}'", ref.objectPath));
@@ -216,6 +221,14 @@ void FieldReader::Connections(const char* key, std::vector<Connection>& out) {
 }
 
 bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, Scene& scene, std::string& error) {
+  if (scene.IsLoaded()) {
+    // Components must read their fields before they are created, and a broken
+    // file must leave a running scene as it was: build aside, then move in.
+    Scene staging(scene.Name(), scene.Id());
+    if (!BuildSceneFromJson(fileLabel, text, staging, error)) return false;
+    World::Get().AdoptRoots(staging, scene);
+    return true;
+  }
   json parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {
     error = fmt::format("{}: not valid JSON", fileLabel);

@@ -79,7 +79,10 @@ void TweenManager::Advance(float dt) {
       continue;
     }
     t.elapsed_ += dt;
-    const float p = t.duration_ <= 0.0f ? 1.0f : std::min(1.0f, t.elapsed_ / t.duration_);
+    // A tween of n frame steps ends on the n-th frame, whatever the rounding.
+    constexpr double kEndSlack = 1e-6;
+    const bool ended = t.elapsed_ + kEndSlack >= t.duration_;
+    const float p = ended ? 1.0f : static_cast<float>(t.elapsed_ / t.duration_);
     t.apply_(p, t.ease_);
     if (p >= 1.0f) {
       t.finished_ = true;

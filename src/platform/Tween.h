@@ -31,14 +31,14 @@ class Tween {
   }
   void Kill() { killed_ = true; }
   bool IsAlive() const { return !killed_ && !finished_; }
-  float Elapsed() const { return elapsed_; }
+  float Elapsed() const { return static_cast<float>(elapsed_); }
 
  private:
   friend class TweenManager;
   Handle<Object> owner_;
   bool ownerSet_ = false;
   float duration_ = 0.0f;
-  float elapsed_ = 0.0f;
+  double elapsed_ = 0.0;  // double: float sums of frame steps fall short of the duration
   Ease ease_ = Ease::QuadOut;
   bool killed_ = false;
   bool finished_ = false;

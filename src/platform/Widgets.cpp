@@ -89,6 +89,9 @@ void Canvas::ReadFields(FieldReader& f) {
   f.Vec2("referenceResolution", reference_);
   f.Float("match", match_);
   f.Int("sortOrder", sortOrder_);
+  // Either would make the scale factor infinite or meaningless.
+  if (reference_.x <= 0.0f || reference_.y <= 0.0f) f.Fail("referenceResolution", "expected a positive width and height");
+  if (match_ < 0.0f || match_ > 1.0f) f.Fail("match", "expected a number from 0 to 1");
 }
 
 glm::vec2 RectTransform::OffsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
@@ -174,7 +177,6 @@ void Image::ReadFields(FieldReader& f) {
 }
 
 void Text::ReadFields(FieldReader& f) {
-  raycastTarget_ = false;  // labels never swallow a press meant for what lies under them
   Graphic::ReadFields(f);
   f.String("text", text_);
   f.Float("fontSize", fontSize_);
@@ -238,8 +240,19 @@ void Toggle::ReadFields(FieldReader& f) {
 }
 
 void ToggleGroup::NotifyOn(Toggle& on) {
-  for (Toggle* t : GetGameObject().GetComponentsInChildren<Toggle>(true))
-    if (t != &on && t->Group() == this && t->IsOn()) t->SetIsOn(false);
+  // Members may sit anywhere in the group's scene, not only under its object.
+  std::vector<Handle<Toggle>> members;
+  auto collect = [&](const GameObject& tree) {
+    for (Toggle* t : tree.GetComponentsInChildren<Toggle>(true))
+      if (t != &on && t->Group() == this) members.emplace_back(t);
+  };
+  if (const Scene* scene = GetGameObject().GetScene()) {
+    for (size_t i = 0; i < scene->RootCount(); ++i) collect(scene->GetRoot(i));
+  } else {
+    collect(GetGameObject());
+  }
+  for (auto& t : members)
+    if (t && t->IsOn()) t->SetIsOn(false);
 }
 
 void ToggleGroup::ReadFields(FieldReader& f) { f.Bool("allowSwitchOff", allowSwitchOff_); }

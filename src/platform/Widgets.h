@@ -101,6 +101,8 @@ class Image : public Graphic {
 
 class Text : public Graphic {
  public:
+  // Labels never swallow a press meant for what lies under them.
+  Text() { raycastTarget_ = false; }
   const std::string& GetText() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
   float FontSize() const { return fontSize_; }

@@ -131,6 +131,19 @@ bool World::LoadSceneNow(const std::string& name, std::string& error) {
   return true;
 }
 
+void World::AdoptRoots(Scene& from, Scene& to) {
+  std::vector<Handle<GameObject>> moved;
+  for (auto& root : from.roots_) {
+    moved.emplace_back(root.get());
+    to.AddRoot(std::move(root));
+  }
+  from.roots_.clear();
+  MarkHierarchyDirty();
+  if (!to.loaded_) return;
+  for (auto& root : moved)
+    if (root && root->activeSelf_) Activate(*root);
+}
+
 void World::LoadSceneAsync(std::string name) { requests_.push_back({true, std::move(name), 0}); }
 
 void World::UnloadSceneAsync(std::string name) {

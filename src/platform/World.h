@@ -64,6 +64,9 @@ class World {
   std::vector<Scene*> LoadedScenes() const;
   Scene* FindScene(std::string_view name) const;
   Scene& PersistentScene() { return *persistent_; }
+  // Moves every root of `from` (not loaded) to the end of `to`, activating them
+  // when `to` is loaded: how a file is built into a running scene.
+  void AdoptRoots(Scene& from, Scene& to);
   Scene* MainScene() const;
 
   // First live component of type T on an active object, across loaded scenes.

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
 #include "platform/Scene.h"
@@ -47,8 +49,9 @@ inline std::vector<std::string> EventsOf(const std::string& hook) {
 
 class Recorder : public Engine::Component {
  public:
-  // Optional extra steps, run after the hook is logged.
-  std::function<void(Recorder&)> onCreate, onUpdate, onFirstFrame, onDestroy;
+  // An optional extra step each frame, run after the hook is logged; it may
+  // clear itself.
+  std::function<void(Recorder&)> onUpdate;
   bool deactivateOnCreate = false;
 
   std::string Label() const { return label_.empty() ? GetGameObject().Name() : label_; }
@@ -67,36 +70,40 @@ class Recorder : public Engine::Component {
   void OnCreate() override {
     Write("OnCreate");
     if (deactivateOnCreate) GetGameObject().SetActive(false);
-    Run(onCreate);
   }
   void OnEnable() override { Write("OnEnable"); }
   void OnDisable() override { Write("OnDisable"); }
-  void OnFirstFrame() override {
-    Write("OnFirstFrame");
-    Run(onFirstFrame);
-  }
+  void OnFirstFrame() override { Write("OnFirstFrame"); }
   void OnUpdate() override {
     Write("OnUpdate");
-    Run(onUpdate);
+    std::function<void(Recorder&)> step = onUpdate;  // a copy: the step may replace itself
+    if (step) step(*this);
   }
   void OnApplicationPause(bool paused) override { Write(paused ? "Pause(true)" : "Pause(false)"); }
   void OnApplicationQuit() override { Write("Quit"); }
-  void OnDestroy() override {
-    Write("OnDestroy");
-    Run(onDestroy);
-  }
+  void OnDestroy() override { Write("OnDestroy"); }
 
  private:
-  // A copy, so a step may replace itself while it runs.
-  void Run(std::function<void(Recorder&)> step) {
-    if (step) step(*this);
-  }
   void Write(const std::string& hook) { EventLog().push_back(Label() + ":" + hook); }
   std::string label_;
 };
 
 // A second recording type, so FindFirst has something to tell apart.
 class Manager : public Recorder {};
+
+// Points the assets folder at tests/platform/data while it lives.
+class TestAssets {
+ public:
+  TestAssets() : saved_(Engine::Assets::Folder()) {
+    Engine::Assets::SetFolder(std::filesystem::path(MS3D_TEST_DATA) / "platform" / "data");
+  }
+  ~TestAssets() { Engine::Assets::SetFolder(saved_); }
+  TestAssets(const TestAssets&) = delete;
+  TestAssets& operator=(const TestAssets&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
 
 class EngineTest : public ::testing::Test {
  protected:

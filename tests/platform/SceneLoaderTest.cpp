@@ -4,7 +4,6 @@
 #include <glm/gtc/epsilon.hpp>
 
 #include "EngineFixture.h"
-#include "platform/Assets.h"
 #include "platform/Physics.h"
 #include "platform/Widgets.h"
 
@@ -14,20 +13,11 @@ using namespace EngineTesting;
 namespace {
 class SceneLoaderTest : public EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    savedFolder_ = Assets::Folder();
-    Assets::SetFolder(std::filesystem::path(MS3D_TEST_DATA) / "platform" / "data");
-  }
-  void TearDown() override {
-    Assets::SetFolder(savedFolder_);
-    EngineTest::TearDown();
-  }
   // Builds into a scene that is not loaded yet, as the world does.
   bool Build(const std::string& text, std::string& error) { return BuildSceneFromJson("level.json", text, scene_, error); }
 
+  TestAssets assets_;
   Scene scene_{"level", 99};
-  std::filesystem::path savedFolder_;
 };
 
 bool Near(glm::vec3 a, glm::vec3 b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
@@ -35,7 +25,8 @@ bool Near(glm::vec3 a, glm::vec3 b) { return glm::all(glm::epsilonEqual(a, b, 1e
 struct BadScene {
   const char* name;
   const char* json;
-  std::vector<std::string> mentions;  // besides the file name
+  std::vector<std::string> mentions;
+  const char* file = "level.json";  // the file the message must name
 };
 
 void PrintTo(const BadScene& c, std::ostream* os) { *os << c.name; }
@@ -48,10 +39,7 @@ TEST_P(BadSceneTest, FailsWithAMessageNamingTheFileAndThePlace) {
   bool ok = true;
   EXPECT_NO_THROW(ok = Build(c.json, error));
   EXPECT_FALSE(ok);
-  const std::string file = c.mentions.empty() || c.mentions.front().find(".json") == std::string::npos
-                               ? "level.json"
-                               : c.mentions.front();
-  EXPECT_NE(error.find(file), std::string::npos) << error;
+  EXPECT_EQ(error.rfind(c.file, 0), 0u) << "the message starts with the file: " << error;
   for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << "missing '" << m << "' in: " << error;
 }
 
@@ -76,6 +64,17 @@ const BadScene kBadScenes[] = {
     {"UnknownEnumName",
      R"({"objects": [{"name": "UI", "components": [{"type": "Image", "shape": "Star"}]}]})",
      {"shape", "Panel, Ring"}},
+    {"ZeroReferenceResolution",
+     R"({"objects": [{"name": "UI", "components": [{"type": "Canvas", "referenceResolution": [0, 1920]}]}]})",
+     {"objects[0].components[0]", "referenceResolution", "positive"}},
+    {"MatchOutOfRange", R"({"objects": [{"name": "UI", "components": [{"type": "Canvas", "match": 2}]}]})",
+     {"match", "from 0 to 1"}},
+    {"CameraWithoutFieldOfView",
+     R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 0}]}]})",
+     {"fieldOfView", "between 0 and 180"}},
+    {"CameraNearBeyondFar",
+     R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "near": 10, "far": 5}]}]})",
+     {"near", "0 < near < far"}},
     {"UnknownField", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fov": 60}]}]})",
      {"objects[0].components[0]", "unknown field 'fov' for Camera"}},
     {"MissingRequiredChild",
@@ -105,9 +104,11 @@ const BadScene kBadScenes[] = {
     {"UnknownPrefab", R"({"objects": [{"prefab": "nope"}]})", {"objects[0].prefab", "prefabs/nope.json", "not found"}},
     {"PrefabWithoutItsObject", R"({"objects": [{"prefab": "notaprefab"}]})",
      {"objects[0].prefab", "not valid"}},
-    {"FaultInsideAPrefab", R"({"objects": [{"prefab": "broken"}]})",
-     {"prefabs/broken.json", "object.components[0]", "size"}},
-    {"PrefabThatUsesItself", R"({"objects": [{"prefab": "loop"}]})", {"prefabs/loop.json", "nest too deeply"}},
+    {"FaultInsideAPrefab", R"({"objects": [{"prefab": "broken"}]})", {"object.components[0]", "size"},
+     "prefabs/broken.json"},
+    {"BadPathInsideAPrefab", R"({"objects": [{"prefab": "badref"}]})",
+     {"object.components[0].checkmark", "no object at path 'Nowhere'"}, "prefabs/badref.json"},
+    {"PrefabThatUsesItself", R"({"objects": [{"prefab": "loop"}]})", {"nest too deeply"}, "prefabs/loop.json"},
     {"AnimatorStateFlagOfTheWrongType",
      R"({"objects": [{"name": "Fig", "components": [{"type": "Animator",
           "states": [{"name": "Idle", "loop": "yes"}]}]}]})",
@@ -217,4 +218,22 @@ TEST_F(SceneLoaderTest, AssetScenesLoadFromTheAssetsFolder) {
   EXPECT_NE(error.find("scenes/missing.json"), std::string::npos) << error;
 }
 
+TEST_F(SceneLoaderTest, BuildingIntoALoadedSceneCreatesComponentsAfterTheirFieldsAreRead) {
+  Scene& scene = World().CreateScene("runtime");
+  std::string error;
+  ASSERT_TRUE(BuildSceneFromJson("runtime.json", R"({"objects": [
+    {"name": "Shy", "components": [{"type": "Recorder", "deactivateOnCreate": true}]},
+    {"name": "Parent", "components": [{"type": "Recorder", "label": "P"}], "children": [
+      {"name": "Child", "components": [{"type": "Recorder", "label": "C"}]}]},
+    {"name": "Off", "active": false, "components": [{"type": "Recorder"}]}
+  ]})", scene, error)) << error;
+  EXPECT_EQ(EventLog(), (std::vector<std::string>{"Shy:OnCreate", "P:OnCreate", "P:OnEnable", "C:OnCreate",
+                                                  "C:OnEnable"}));
+  EXPECT_FALSE(At(scene, "Shy").ActiveSelf());
+
+  EXPECT_FALSE(BuildSceneFromJson("broken.json", R"({"objects": [{"name": "Half", "components": [{"type": "Recorder"}]},
+    {"name": "Bad", "components": [{"type": "Nope"}]}]})", scene, error));
+  EXPECT_EQ(scene.RootCount(), 3u) << "a broken file adds nothing";
+  EXPECT_EQ(CountEvents("Half:OnCreate"), 0u);
+}
 }  // namespace

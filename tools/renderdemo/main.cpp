@@ -1,6 +1,6 @@
 // renderdemo: draws a hand-built frame of the game with the SDL backend.
 //   renderdemo [--frames N] [--screenshot PATH] [--board CxR] [--light L]
-//              [--size WxH] [--safe-area x,y,w,h] [--no-dialog] [--fullscreen]
+//              [--size WxH] [--safe-area x,y,w,h] [--no-dialog] [--fullscreen] [--log-input]
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -16,6 +16,7 @@ namespace {
 
 struct Options {
   int frames = 0;  // 0 = until the window closes
+  bool logInput = false;
   std::string screenshot;
   RenderDemo::DemoOptions scene;
   Engine::SdlOptions backend;
@@ -43,6 +44,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     };
     std::string_view v;
     if (a == "--no-dialog") o.scene.dialog = false;
+    else if (a == "--log-input") o.logInput = true;
     else if (a == "--fullscreen") o.backend.fullscreen = true;
     else if (a == "--frames" && value(v) && ParseInt(v, o.frames) && o.frames >= 0) continue;
     else if (a == "--screenshot" && value(v)) o.screenshot = v;
@@ -56,6 +58,16 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     }
   }
   return true;
+}
+
+void LogEvents(const Engine::FrameEvents& events) {
+  static const char* actions[] = {"down", "up", "move"};
+  for (const Engine::PointerEvent& p : events.pointer)
+    Engine::LogInfo(std::string("pointer ") + actions[int(p.action)] +
+                    (p.button == Engine::PointerButton::Primary ? " primary " : " secondary ") +
+                    std::to_string(int(p.position.x)) + "," + std::to_string(int(p.position.y)));
+  if (events.pause) Engine::LogInfo("pause");
+  if (events.resume) Engine::LogInfo("resume");
 }
 
 double Median(std::vector<double> values) {
@@ -73,7 +85,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, options, error)) {
     std::fprintf(stderr,
                  "renderdemo: %s\nusage: renderdemo [--frames N] [--screenshot PATH] [--board CxR] [--light L]\n"
-                 "                  [--size WxH] [--safe-area x,y,w,h] [--no-dialog] [--fullscreen]\n",
+                 "                  [--size WxH] [--safe-area x,y,w,h] [--no-dialog] [--fullscreen] [--log-input]\n",
                  error.c_str());
     return 2;
   }
@@ -91,6 +103,7 @@ int main(int argc, char** argv) {
   for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
     backend->PollEvents(events);
     if (events.quit) break;
+    if (options.logInput) LogEvents(events);
     double delta = backend->FrameDelta();
     if (frame > 0) frameTimes.push_back(delta);
     time += delta;

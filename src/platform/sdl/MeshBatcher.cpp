@@ -52,20 +52,19 @@ void MeshBatcher::Build(const std::vector<MeshDraw>& draws, const TextAspect& te
     ++batches_[it->second].count;
   }
 
-  // Sorted by layer, keeping first appearance within a layer.
+  // Instance ranges laid out by layer, keeping first appearance within a layer.
   order_.resize(batches_.size());
-  std::vector<int>& sorted = order_;
-  std::iota(sorted.begin(), sorted.end(), 0);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [&](int a, int b) { return batches_[a].layer < batches_[b].layer; });
+  std::iota(order_.begin(), order_.end(), 0);
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](int a, int b) { return batches_[size_t(a)].layer < batches_[size_t(b)].layer; });
   int next = 0;
-  for (int index : sorted) {
-    batches_[index].first = next;
-    next += batches_[index].count;
+  for (int index : order_) {
+    batches_[size_t(index)].first = next;
+    next += batches_[size_t(index)].count;
   }
 
   instances_.resize(static_cast<size_t>(next));
-  std::vector<int>& cursor = sorted;  // reused: now the write position per batch
+  std::vector<int>& cursor = order_;  // reused: the next write position of each batch
   for (size_t b = 0; b < batches_.size(); ++b) cursor[b] = batches_[b].first;
   for (size_t i = 0; i < draws.size(); ++i) {
     int batch = drawBatch_[i];

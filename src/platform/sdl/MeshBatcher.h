@@ -57,7 +57,7 @@ class MeshBatcher {
   std::vector<MeshBatch> batches_;
   std::vector<float> aspects_;      // per batch, before sorting
   std::vector<int> drawBatch_;      // batch of each draw, -1 = skipped
-  std::vector<int> order_;          // batch index -> sorted position
+  std::vector<int> order_;          // scratch: batch order, then write cursors
   std::vector<InstanceData> instances_;
 };
 

@@ -76,7 +76,7 @@ MeshData BuildBox() {
 MeshData BuildBevelBox() {
   const float inner = 0.5f - kBevelSize;
   std::vector<float> samples;
-  constexpr int kSteps = 2;  // per rounded edge, on each side of the 45° seam
+  constexpr int kSteps = 1;  // per rounded edge, on each side of the 45° seam
   for (int i = kSteps; i >= 1; --i)
     samples.push_back(-inner - kBevelSize * std::tan(kPi * 0.25f * i / kSteps));
   samples.push_back(-inner);

@@ -51,7 +51,9 @@ SdlAudioDevice::SdlAudioDevice(SilentVoices::Clock clock) : silent_(std::move(cl
   }
   std::string reason = SDL_GetError();
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  if (TryOpen()) {
+  bool dummy = TryOpen();
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the next device looks for real hardware again
+  if (dummy) {
     output_ = Output::DummyDriver;
     LogWarning("No sound device could be opened (" + reason + "); sound plays through SDL's dummy driver, unheard");
     return;

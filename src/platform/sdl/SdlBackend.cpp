@@ -119,6 +119,7 @@ bool SdlBackend::Open(std::string& error) {
   LoadFonts();
   audio_ = std::make_unique<SdlAudioDevice>();
   events_ = std::make_unique<SdlEventTranslator>();
+  events_->SetWindowId(SDL_GetWindowID(window_));
   RefreshSize();
   previousTermHandler_ = std::signal(SIGTERM, OnTerminate);
   if (previousTermHandler_ == SIG_ERR) previousTermHandler_ = nullptr;

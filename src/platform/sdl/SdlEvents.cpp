@@ -81,6 +81,7 @@ void SdlEventTranslator::Translate(const SDL_Event& event, const WindowScale& sc
       Resume(out);
       break;
     case SDL_WINDOWEVENT:
+      if (windowId_ != 0 && event.window.windowID != windowId_) break;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: out.quit = true; break;
         case SDL_WINDOWEVENT_MINIMIZED:

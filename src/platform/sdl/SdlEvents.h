@@ -18,6 +18,8 @@ struct WindowScale {
 class SdlEventTranslator {
  public:
   void Translate(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
+  // Window events of other windows (say, one closed while starting) are ignored; 0 takes all.
+  void SetWindowId(Uint32 id) { windowId_ = id; }
   bool Paused() const { return paused_; }
 
  private:
@@ -27,6 +29,7 @@ class SdlEventTranslator {
   void Finger(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
 
   std::optional<SDL_FingerID> finger_;
+  Uint32 windowId_ = 0;
   bool paused_ = false;
 };
 

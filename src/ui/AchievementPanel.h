@@ -1,0 +1,54 @@
+#pragma once
+// The awards panel: a fixed list of goals judged from the play records alone
+// (nothing of its own is stored), each shown earned or not every time the
+// panel is shown. Its close button goes back to the panel it was opened from.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/GameState.h"
+#include "platform/Component.h"
+#include "platform/Widgets.h"
+#include "status/GameStatus.h"
+
+namespace Orvel::MineSweeper {
+
+class AchievementPanel : public Engine::Component {
+ public:
+  struct Achievement {
+    std::string title;
+    std::string detail;
+    bool earned = false;
+  };
+  using Records = std::array<GameStatus::MapRecord, 3>;  // Easy, Normal, Hard
+
+  // Where the next showing closes back to; the result panel unless told
+  // otherwise just before the panel is shown.
+  static void OpenFrom(GameState state) { pendingOrigin = state; }
+  GameState Origin() const { return origin; }
+
+  // Every award in display order, judged from the three records.
+  static std::vector<Achievement> Evaluate(const Records& records);
+  static constexpr int Count = 8;
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+
+ private:
+  struct Row {
+    Engine::Handle<Engine::Image> background;
+    Engine::Handle<Engine::Text> title, detail;
+    Engine::Handle<Engine::GameObject> check, open;
+  };
+  void Fill();
+  void OnClickButtonClose();
+
+  static inline GameState pendingOrigin = GameState::Result;
+  GameState origin = GameState::Result;
+  std::array<Row, Count> rows;
+  Engine::Handle<Engine::Text> summary;
+  Engine::Handle<Engine::Button> closeButton;
+};
+
+}  // namespace Orvel::MineSweeper

@@ -1,0 +1,71 @@
+#include "ui/RankingPanel.h"
+
+#include <fmt/format.h>
+
+#include "audio/AudioManager.h"
+#include "game/GameManager.h"
+#include "platform/GameObject.h"
+#include "ui/ResultWindowControl.h"
+
+namespace Orvel::MineSweeper {
+namespace {
+template <class T>
+Engine::Handle<T> ComponentAt(Engine::GameObject* parent, const char* path) {
+  Engine::GameObject* child = parent ? parent->FindChild(path) : nullptr;
+  return Engine::Handle<T>(child ? child->GetComponent<T>() : nullptr);
+}
+
+void SetText(const Engine::Handle<Engine::Text>& label, std::string text) {
+  if (Engine::Text* t = label.Get()) t->SetText(std::move(text));
+}
+
+constexpr MapSize boardSizes[] = {MapSize::Easy, MapSize::Normal, MapSize::Hard};
+}  // namespace
+
+std::string RankingPanel::BestTimeText(float bestPlayTime) {
+  if (!(bestPlayTime >= 0.0f && bestPlayTime <= 999998.0f)) return "No Record";
+  return ResultWindowControl::PlayTimeText(bestPlayTime);
+}
+
+std::string RankingPanel::WinRateText(const GameStatus::MapRecord& record) {
+  return fmt::format("{:.2f} %", record.WinRate());
+}
+
+void RankingPanel::OnCreate() {
+  Engine::GameObject* window = GetGameObject().FindChild("Window");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Engine::GameObject* card = window ? window->FindChild(ToString(boardSizes[i])) : nullptr;
+    rows[i].best = ComponentAt<Engine::Text>(card, "Best/Value");
+    rows[i].plays = ComponentAt<Engine::Text>(card, "Plays/Value");
+    rows[i].wins = ComponentAt<Engine::Text>(card, "Wins/Value");
+    rows[i].rate = ComponentAt<Engine::Text>(card, "Rate/Value");
+  }
+  closeButton = ComponentAt<Engine::Button>(&GetGameObject(), "CloseButton");
+  if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
+}
+
+void RankingPanel::OnEnable() {
+  origin = pendingOrigin;
+  pendingOrigin = GameState::Result;
+  Fill();
+}
+
+void RankingPanel::Fill() {
+  GameManager* gm = GameManager::Instance();
+  const GameStatus* status = gm ? gm->GameStatus() : nullptr;
+  if (!status) return;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const GameStatus::MapRecord record = status->GetMapRecord(boardSizes[i]);
+    SetText(rows[i].best, BestTimeText(record.bestPlayTime));
+    SetText(rows[i].plays, fmt::format("{}", record.playCount));
+    SetText(rows[i].wins, fmt::format("{}", record.playWin));
+    SetText(rows[i].rate, WinRateText(record));
+  }
+}
+
+void RankingPanel::OnClickButtonClose() {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Button);
+  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(origin);
+}
+
+}  // namespace Orvel::MineSweeper

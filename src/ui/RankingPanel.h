@@ -1,0 +1,44 @@
+#pragma once
+// The ranking panel: for each board size the best time, plays, wins and win
+// rate, read from the status every time the panel is shown. Its close button
+// goes back to the panel it was opened from.
+#include <array>
+#include <string>
+
+#include "game/GameState.h"
+#include "platform/Component.h"
+#include "platform/Widgets.h"
+#include "status/GameStatus.h"
+
+namespace Orvel::MineSweeper {
+
+class RankingPanel : public Engine::Component {
+ public:
+  // Where the next showing closes back to; the result panel unless told
+  // otherwise just before the panel is shown.
+  static void OpenFrom(GameState state) { pendingOrigin = state; }
+  GameState Origin() const { return origin; }
+
+  // "No Record" for a size not won yet, else the result window's clock face.
+  static std::string BestTimeText(float bestPlayTime);
+  // "66.67 %".
+  static std::string WinRateText(const GameStatus::MapRecord& record);
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+
+ private:
+  struct Row {
+    Engine::Handle<Engine::Text> best, plays, wins, rate;
+  };
+  void Fill();
+  void OnClickButtonClose();
+
+  static inline GameState pendingOrigin = GameState::Result;
+  GameState origin = GameState::Result;
+  std::array<Row, 3> rows;
+  Engine::Handle<Engine::Button> closeButton;
+};
+
+}  // namespace Orvel::MineSweeper

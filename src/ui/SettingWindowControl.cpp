@@ -1,0 +1,190 @@
+#include "ui/SettingWindowControl.h"
+
+#include <fmt/format.h>
+
+#include "audio/AudioManager.h"
+#include "board/MapManager.h"
+#include "game/GameManager.h"
+#include "platform/Application.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "ui/AchievementPanel.h"
+#include "ui/RankingPanel.h"
+#include "ui/ResultWindowControl.h"
+#include "ui/UIManager.h"
+
+namespace Orvel::MineSweeper {
+namespace {
+constexpr float unlockAfterClose = 0.333f;
+constexpr float unlockAfterNewBoard = 3.0f;
+
+void PlayFx(const FXName& fx) {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(fx);
+}
+
+GameStatus* Status() {
+  GameManager* gm = GameManager::Instance();
+  return gm ? gm->GameStatus() : nullptr;
+}
+
+// A stored index outside the toggles is broken data: it switches nothing.
+Engine::Toggle* ToggleAt(const std::vector<Engine::Handle<Engine::Toggle>>& toggles, int index) {
+  if (index < 0 || index >= static_cast<int>(toggles.size())) return nullptr;
+  return toggles[index].Get();
+}
+}  // namespace
+
+std::string SettingWindowControl::BestTimeText(float bestPlayTime) {
+  if (!(bestPlayTime >= 0.0f && bestPlayTime <= 999998.0f)) return "No Record";
+  const float milliseconds = bestPlayTime * 1000.0f;
+  return ResultWindowControl::ClockText(
+      ResultWindowControl::TruncateMilliseconds(static_cast<double>(milliseconds) + 0.5));
+}
+
+std::string SettingWindowControl::TotalTimeText(float totalPlayTime) {
+  if (!(totalPlayTime > 0.0f)) return "0h0m0s";
+  const long long milliseconds =
+      ResultWindowControl::TruncateMilliseconds(static_cast<double>(totalPlayTime) * 1000.0 + 0.5);
+  return fmt::format("{}h{}m{}s", milliseconds / 3600000 % 24, milliseconds / 60000 % 60, milliseconds / 1000 % 60);
+}
+
+std::string SettingWindowControl::StatisticText(const GameStatus::MapRecord& record) {
+  return fmt::format("Play games: {0}\nWin rate:  {1:.2f} % \nBest Time: {2} \nTotal Play Time: {3}",
+                     record.playCount, record.WinRate(), BestTimeText(record.bestPlayTime),
+                     TotalTimeText(record.totalPlayTime));
+}
+
+void SettingWindowControl::ReadFields(Engine::FieldReader& f) { f.ComponentOn<Engine::Button>("helpButton", helpButton); }
+
+std::vector<Engine::Handle<Engine::Toggle>> SettingWindowControl::TogglesBelow(const char* childName) const {
+  std::vector<Engine::Handle<Engine::Toggle>> out;
+  if (Engine::GameObject* child = GetGameObject().FindChild(childName))
+    for (Engine::Toggle* toggle : child->GetComponentsInChildren<Engine::Toggle>()) out.emplace_back(toggle);
+  return out;
+}
+
+Engine::Handle<Engine::Button> SettingWindowControl::ButtonBelow(Engine::GameObject* parent,
+                                                                 const char* childName) const {
+  Engine::GameObject* child = parent ? parent->FindChild(childName) : nullptr;
+  return Engine::Handle<Engine::Button>(child ? child->GetComponentInChildren<Engine::Button>() : nullptr);
+}
+
+void SettingWindowControl::OnCreate() {
+  Engine::GameObject& self = GetGameObject();
+  mapSizeToggles = TogglesBelow("TileSelect");
+  for (auto& toggle : mapSizeToggles)
+    if (toggle) toggle->SetIsOn(false);
+  lightLevelToggles = TogglesBelow("Brightness");
+  for (auto& toggle : lightLevelToggles)
+    if (toggle) toggle->SetIsOn(false);
+
+  if (Engine::GameObject* child = self.FindChild("StatisticText"))
+    statisticText = Engine::Handle<Engine::Text>(child->GetComponentInChildren<Engine::Text>());
+  if (Engine::GameObject* child = self.FindChild("SoundToggle"))
+    soundToggle = Engine::Handle<Engine::Toggle>(child->GetComponentInChildren<Engine::Toggle>());
+  if (Engine::Toggle* toggle = soundToggle.Get())
+    toggle->OnValueChanged().Subscribe([this](bool on) { OnValueChangedSound(on); });
+  closeButton = ButtonBelow(&self, "ButtonClose");
+  if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
+
+  Engine::GameObject* etcIcon = self.FindChild("EtcIcon");
+  reviewButton = ButtonBelow(etcIcon, "ButtonReview");
+  if (Engine::Button* button = reviewButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonReview(); });
+  rankingButton = ButtonBelow(etcIcon, "ButtonRanking");
+  if (Engine::Button* button = rankingButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonRanking(); });
+  achievementButton = ButtonBelow(etcIcon, "ButtonAchievement");
+  if (Engine::Button* button = achievementButton.Get())
+    button->OnClick().Subscribe([this] { OnClickButtonAchievement(); });
+  if (Engine::Button* button = helpButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonHelp(); });
+}
+
+void SettingWindowControl::OnEnable() {
+  MapManager* map = MapManager::Instance();
+  if (!map) return;
+  map->LockInput();
+  LoadSettingInfo();
+}
+
+void SettingWindowControl::LoadSettingInfo() {
+  GameStatus* status = Status();
+  if (!status) return;
+  selectedMapSize = static_cast<int>(status->CurrentMapSize());
+  if (Engine::Toggle* toggle = ToggleAt(mapSizeToggles, selectedMapSize)) toggle->SetIsOn(true);
+  if (Engine::Toggle* toggle = ToggleAt(lightLevelToggles, status->LightLevel())) toggle->SetIsOn(true);
+  UpdateMapRecord(status->GetMapRecord(MapSize::NoMapType));
+  if (Engine::Toggle* toggle = soundToggle.Get()) toggle->SetIsOn(status->SoundOnOff());
+  if (status->ReviewRequested())
+    if (Engine::Button* button = reviewButton.Get()) button->GetGameObject().SetActive(false);
+}
+
+void SettingWindowControl::UpdateMapRecord(const GameStatus::MapRecord& mapRecord) {
+  if (Engine::Text* text = statisticText.Get()) text->SetText(StatisticText(mapRecord));
+}
+
+void SettingWindowControl::OnValueChangedMapSize(int mapSize) {
+  PlayFx(FXName::Toggle);
+  selectedMapSize = mapSize;
+  if (GameStatus* status = Status()) UpdateMapRecord(status->GetMapRecord(static_cast<MapSize>(selectedMapSize)));
+}
+
+void SettingWindowControl::OnValueChangedLightLevel(int level) {
+  PlayFx(FXName::Toggle);
+  if (GameManager* gm = GameManager::Instance()) gm->SetLightLevel(level);
+}
+
+void SettingWindowControl::OnValueChangedSound(bool tf) {
+  PlayFx(FXName::Toggle);
+  const bool on = soundToggle ? soundToggle->IsOn() : tf;
+  if (AudioManager* audio = AudioManager::Instance()) {
+    audio->SetActive(on);
+    if (tf) audio->PlayBGMByStage();
+  }
+  if (GameStatus* status = Status()) status->SetSoundOnOff(on);
+}
+
+void SettingWindowControl::OnClickButtonReview() {
+  PlayFx(FXName::Toggle);
+  Engine::Application::OpenURL(Engine::Application::StorePageUrl());
+  if (GameStatus* status = Status()) status->SetReviewRequested(true);
+}
+
+void SettingWindowControl::OnClickButtonRanking() {
+  PlayFx(FXName::Toggle);
+  RankingPanel::OpenFrom(GameState::Setting);
+  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Ranking);
+}
+
+void SettingWindowControl::OnClickButtonAchievement() {
+  PlayFx(FXName::Toggle);
+  AchievementPanel::OpenFrom(GameState::Setting);
+  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Achievement);
+}
+
+void SettingWindowControl::OnClickButtonHelp() {
+  PlayFx(FXName::Button);
+  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Help);
+}
+
+void SettingWindowControl::OnClickButtonClose() {
+  PlayFx(FXName::Button);
+  GameManager* gm = GameManager::Instance();
+  GameStatus* status = Status();
+  if (!gm || !status) return;
+  if (UIManager* ui = gm->UI()) ui->ChangePanel(GameState::Play);
+  MapManager* map = MapManager::Instance();
+  Kivo::Core::PlayTimer* timer = gm->PlayTimer();
+  // A size that names no board cannot be loaded, so the board on the table goes on.
+  const bool sameBoard = selectedMapSize == static_cast<int>(status->CurrentMapSize()) ||
+                         !IsBoardSize(static_cast<MapSize>(selectedMapSize));
+  if (sameBoard) {
+    if (timer) timer->Resume();
+    if (map) map->UnlockDelayedInput(unlockAfterClose);
+  } else {
+    if (timer) timer->Pause();
+    if (map) map->UnlockDelayedInput(unlockAfterNewBoard);
+    gm->LoadMap(static_cast<MapSize>(selectedMapSize));
+  }
+  status->Save();
+}
+
+}  // namespace Orvel::MineSweeper

@@ -1,0 +1,60 @@
+#pragma once
+// The settings window: the size of the next board, the light, the sound, the
+// statistics of the chosen size and the ways to the store page, ranking,
+// awards and the guide. Closing goes back to the play: the same board when
+// the size stayed, a new board otherwise.
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Widgets.h"
+#include "status/GameStatus.h"
+
+namespace Orvel::MineSweeper {
+
+class SettingWindowControl : public Engine::Component {
+ public:
+  // Connected in the scene: a size toggle or a light toggle switched on, with its index.
+  void OnValueChangedMapSize(int mapSize);
+  void OnValueChangedLightLevel(int level);
+  void OnValueChangedSound(bool tf);
+
+  int SelectedMapSize() const { return selectedMapSize; }
+
+  // The four statistics lines of one record.
+  static std::string StatisticText(const GameStatus::MapRecord& record);
+  // "No Record" outside 0..999998 s, else minutes, seconds and hundredths.
+  static std::string BestTimeText(float bestPlayTime);
+  // "{0}h{1}m{2}s" of the hours within the day, minutes and seconds; "0h0m0s" for none.
+  static std::string TotalTimeText(float totalPlayTime);
+
+  void ReadFields(Engine::FieldReader& f) override;
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+
+ private:
+  void LoadSettingInfo();
+  void UpdateMapRecord(const GameStatus::MapRecord& mapRecord);
+  void OnClickButtonReview();
+  void OnClickButtonRanking();
+  void OnClickButtonAchievement();
+  void OnClickButtonHelp();
+  void OnClickButtonClose();
+  std::vector<Engine::Handle<Engine::Toggle>> TogglesBelow(const char* childName) const;
+  Engine::Handle<Engine::Button> ButtonBelow(Engine::GameObject* parent, const char* childName) const;
+
+  std::vector<Engine::Handle<Engine::Toggle>> mapSizeToggles;
+  std::vector<Engine::Handle<Engine::Toggle>> lightLevelToggles;
+  Engine::Handle<Engine::Text> statisticText;
+  Engine::Handle<Engine::Toggle> soundToggle;
+  Engine::Handle<Engine::Button> closeButton;
+  int selectedMapSize = 0;
+  Engine::Handle<Engine::Button> reviewButton;
+  Engine::Handle<Engine::Button> rankingButton;
+  Engine::Handle<Engine::Button> achievementButton;
+  Engine::Handle<Engine::Button> helpButton;
+};
+
+}  // namespace Orvel::MineSweeper

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""Window tests: the real binary in an X window (run under Xvfb with Mesa's
+software renderer), driven by real X pointer events (xdotool) at positions read
+through the automation interface, checked through screenshots."""
+import ctypes
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
+SHOTS = os.environ.get("MS3D_SHOTS", "")
+
+
+def fail(message):
+    raise SystemExit("FAIL: " + message)
+
+
+class Window:
+    def __init__(self, binary, save_dir, extra_env=None, seed=5):
+        env = dict(os.environ)
+        env.update(extra_env or {})
+        self.proc = subprocess.Popen(
+            [binary, "--window", "540x960", "--seed", str(seed), "--save-dir", save_dir, "--control", "stdio"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(save_dir, "log.txt"), "a"),
+            text=True, bufsize=1, env=env)
+        self.window = None
+        deadline = time.time() + 20
+        while time.time() < deadline and not self.window:
+            out = subprocess.run(["xdotool", "search", "--name", "Minesweeper 3D"], capture_output=True, text=True)
+            ids = out.stdout.split()
+            if ids:
+                self.window = ids[0]
+            else:
+                time.sleep(0.1)
+        if not self.window:
+            fail("no window appeared")
+        geo = subprocess.run(["xdotool", "getwindowgeometry", self.window], capture_output=True, text=True).stdout
+        pos = [l for l in geo.splitlines() if "Position" in l][0].split()[1].split(",")
+        self.origin = (int(pos[0]), int(pos[1]))
+
+    def send(self, command):
+        self.proc.stdin.write(json.dumps(command) + "\n")
+        self.proc.stdin.flush()
+        line = self.proc.stdout.readline()
+        if not line:
+            fail(f"the game stopped answering at {command}")
+        answer = json.loads(line)
+        if not answer.get("ok"):
+            fail(f"{command}: {answer}")
+        return answer
+
+    def state(self):
+        return self.send({"cmd": "state"})["state"]
+
+    def step(self, seconds):
+        self.send({"cmd": "step", "seconds": seconds})
+
+    def to_x(self, x, y):
+        height = self.state()["screen"]["height"]
+        return int(self.origin[0] + x), int(self.origin[1] + height - y)
+
+    def press(self, x, y, button=1, hold=0.05):
+        wx, wy = self.to_x(x, y)
+        subprocess.run(["xdotool", "mousemove", str(wx), str(wy)], check=True)
+        subprocess.run(["xdotool", "mousedown", str(button)], check=True)
+        time.sleep(hold)
+        subprocess.run(["xdotool", "mouseup", str(button)], check=True)
+        self.step(0.15)
+
+    def press_control(self, path):
+        controls = self.state()["controls"]
+        if path not in controls:
+            fail(f"no control {path} among {sorted(controls)}")
+        x, y, w, h = controls[path]
+        self.press(x + w / 2, y + h / 2)
+
+    def shot(self, name):
+        path = os.path.join(tempfile.gettempdir(), f"ms3d-{os.getpid()}-{name}.png")
+        self.step(0.1)
+        subprocess.run(["import", "-window", self.window, path], check=True)
+        if SHOTS:
+            subprocess.run(["cp", path, os.path.join(SHOTS, name + ".png")])
+        return path
+
+    def close(self):
+        """Asks the window to close as a window manager's close button does."""
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XInternAtom.restype = ctypes.c_ulong
+        display = x11.XOpenDisplay(None)
+        protocols = x11.XInternAtom(ctypes.c_void_p(display), b"WM_PROTOCOLS", 0)
+        delete = x11.XInternAtom(ctypes.c_void_p(display), b"WM_DELETE_WINDOW", 0)
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(self.window)
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = delete
+        x11.XSendEvent(ctypes.c_void_p(display), ctypes.c_ulong(int(self.window)), 0, 0, ctypes.byref(event))
+        x11.XFlush(ctypes.c_void_p(display))
+        x11.XCloseDisplay(ctypes.c_void_p(display))
+        try:
+            return self.proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            fail("closing the window did not end the game")
+
+
+def region(path, x, y, w, h, window_height):
+    """Mean colour (r, g, b in 0..1) of a rectangle given in screen pixels, origin bottom-left."""
+    top = int(window_height - y - h)
+    geometry = f"{int(w)}x{int(h)}+{int(x)}+{max(0, top)}"
+    out = subprocess.run([CONVERT, path, "-crop", geometry, "+repage", "-format",
+                          "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:standard_deviation]", "info:"],
+                         capture_output=True, text=True, check=True).stdout.split()
+    return tuple(float(v) for v in out)
+
+
+def main():
+    binary = sys.argv[1]
+    with tempfile.TemporaryDirectory() as save_dir:
+        game = Window(binary, save_dir, {"SDL_AUDIODRIVER": "dummy"})
+        game.step(2.2)
+        state = game.state()
+        height = state["screen"]["height"]
+        width = state["screen"]["width"]
+        if state["state"] != "Title":
+            fail(f"starts on the title, not {state['state']}")
+        shot = game.shot("title")
+        r, g, b, spread = region(shot, 0, 0, width, height, height)
+        if spread < 0.03:
+            fail("the title frame is blank")
+        r, g, b, _ = region(shot, width * 0.3, height * 0.5, width * 0.4, height * 0.12, height)
+        if r < 0.25:
+            fail(f"the orange 3D of the logo is missing: {r:.2f} {g:.2f} {b:.2f}")
+
+        game.press_control("UI/Title/TouchScreen")
+        game.step(0.3)
+        state = game.state()
+        if state["state"] == "Help":
+            shot = game.shot("help")
+            r, g, b, _ = region(shot, width * 0.3, height * 0.45, width * 0.4, height * 0.1, height)
+            if min(r, g, b) < 0.6:
+                fail(f"the help page is not shown in the middle: {r:.2f} {g:.2f} {b:.2f}")
+            game.press_control("UI/Help/CloseButton")
+            state = game.state()
+        if state["state"] != "Play" or "board" not in state:
+            fail(f"no play after the guide: {state['state']}")
+
+        shot = game.shot("board")
+        tiles = state["board"]["tiles"]
+        closed = [t for t in tiles if t["code"] < 9]
+        probe = closed[len(closed) // 2]
+        r, g, b, _ = region(shot, probe["x"] - 6, probe["y"] - 6, 12, 12, height)
+        if not b > r:
+            fail(f"a closed tile should read slate blue: {r:.2f} {g:.2f} {b:.2f}")
+
+        # Open a safe tile with a real click.
+        game.press(probe["x"], probe["y"])
+        state = game.state()
+        index = probe["row"] * state["board"]["columns"] + probe["column"]
+        if not state["board"]["tiles"][index]["opened"]:
+            fail("a click did not open the tile")
+        shot = game.shot("opened")
+        r, g, b, _ = region(shot, probe["x"] - 4, probe["y"] - 12, 8, 8, height)
+        if not r > b:
+            fail(f"an opened tile should read sand: {r:.2f} {g:.2f} {b:.2f}")
+
+        # Flag a closed tile with a right click.
+        target = next(t for t in game.state()["board"]["tiles"] if not t["opened"])
+        game.press(target["x"], target["y"], button=3)
+        state = game.state()
+        tile = state["board"]["tiles"][target["row"] * state["board"]["columns"] + target["column"]]
+        if not tile["flagged"]:
+            fail("a right click did not plant a flag")
+        shot = game.shot("flag")
+        r, g, b, _ = region(shot, target["x"] - 30, target["y"] - 10, 60, 70, height)
+        if not r > g:
+            fail(f"no red flag above the tile: {r:.2f} {g:.2f} {b:.2f}")
+
+        # The settings window.
+        game.press_control("UI/Play/Setup")
+        state = game.state()
+        if state["state"] != "Setting":
+            fail(f"the set-up button did not open the settings: {state['state']}")
+        shot = game.shot("settings")
+        r, g, b, _ = region(shot, width * 0.3, height * 0.45, width * 0.4, height * 0.1, height)
+        if min(r, g, b) < 0.6:
+            fail(f"the settings window is not shown: {r:.2f} {g:.2f} {b:.2f}")
+        close = [p for p in state["controls"] if p.startswith("UI/Setting") and p.endswith("ButtonClose")]
+        if not close:
+            fail("the settings window has no close button")
+        game.press_control(close[0])
+        game.step(0.5)
+
+        # Lose by opening a mine, then the result window.
+        state = game.state()
+        mine = next(t for t in state["board"]["tiles"] if t["code"] >= 9 and not t["flagged"])
+        game.press(mine["x"], mine["y"])
+        game.step(2.3)
+        state = game.state()
+        if state["state"] != "Result":
+            fail(f"no result after a loss: {state['state']}")
+        shot = game.shot("result")
+        r, g, b, _ = region(shot, width * 0.3, height * 0.45, width * 0.4, height * 0.08, height)
+        if min(r, g, b) < 0.6:
+            fail(f"the result window is not shown: {r:.2f} {g:.2f} {b:.2f}")
+
+        code = game.close()
+        if code != 0:
+            fail(f"closing the window exited {code}")
+
+        # A restart shows what the close saved.
+        game = Window(binary, save_dir)
+        game.step(0.2)
+        records = game.state()["status"]["records"]["Easy"]
+        if records["playCount"] != 1:
+            fail(f"the finished play was not saved on close: {records}")
+        game.close()
+    print("window tests passed: title, help, board, open, flag, settings, result, close and restart")
+
+
+if __name__ == "__main__":
+    main()
