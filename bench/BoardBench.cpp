@@ -115,9 +115,7 @@ MapManager* StartWholeBoardCascade(Engine::HeadlessBackend& backend, benchmark::
 
 void BM_CascadeFrameHardBoard(benchmark::State& state) {
   Engine::HeadlessBackend backend;
-  state.PauseTiming();
   MapManager* map = StartWholeBoardCascade(backend, state);
-  state.ResumeTiming();
   if (!map) return;
   int64_t frames = 0;
   for (auto _ : state) {

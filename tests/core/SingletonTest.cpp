@@ -39,15 +39,15 @@ TEST_F(SingletonTest, FindsLazilyHoldsWhileAliveAndSearchesAgainAfterDestruction
   EXPECT_EQ(Probe::Instance(), nullptr);
 }
 
-enum class State { Zero, One, Two };
+enum class AppState { Zero, One, Two };
 
 struct Calls {
   std::vector<std::string> log;
 };
 
-class Status : public IGameStatus {
+class FakeStatus : public IGameStatus {
  public:
-  explicit Status(Calls& calls) : calls_(calls) {}
+  explicit FakeStatus(Calls& calls) : calls_(calls) {}
   void Load() override { calls_.log.push_back("Load"); }
   void Save() override { calls_.log.push_back("Save"); }
 
@@ -55,11 +55,11 @@ class Status : public IGameStatus {
   Calls& calls_;
 };
 
-class Panels : public UIManager<State> {
+class Panels : public UIManager<AppState> {
  public:
   Calls* calls = nullptr;
-  std::function<State()> readState;
-  void ChangePanel(State s) override {
+  std::function<AppState()> readState;
+  void ChangePanel(AppState s) override {
     calls->log.push_back("ChangePanel " + std::to_string(int(s)) + " state " + std::to_string(int(readState())));
   }
 
@@ -67,16 +67,16 @@ class Panels : public UIManager<State> {
   void RefreshSafeArea() override { lastSafeArea = Engine::World::Get().Screen().safeArea; }
 };
 
-class Manager : public GameManager<Manager, State> {
+class Manager : public GameManager<Manager, AppState> {
  public:
   Calls* calls = nullptr;
   void Wire(Panels& panels) {
-    SetGameStaus(std::make_unique<Status>(*calls));
+    SetGameStaus(std::make_unique<FakeStatus>(*calls));
     SetUIManager(&panels);
   }
 
  protected:
-  void ChangeState(State s) override { calls->log.push_back("ChangeState " + std::to_string(int(s))); }
+  void ChangeState(AppState s) override { calls->log.push_back("ChangeState " + std::to_string(int(s))); }
 };
 
 TEST_F(SingletonTest, TransitionStoresThenShowsThenReacts) {
@@ -86,10 +86,10 @@ TEST_F(SingletonTest, TransitionStoresThenShowsThenReacts) {
   manager.calls = panels.calls = &calls;
   panels.readState = [&] { return manager.State(); };
   manager.Wire(panels);
-  manager.TransitionState(State::Two);
+  manager.TransitionState(AppState::Two);
   EXPECT_EQ(calls.log, (std::vector<std::string>{"ChangePanel 2 state 2", "ChangeState 2"}));
   calls.log.clear();
-  manager.SetState(State::One);
+  manager.SetState(AppState::One);
   EXPECT_TRUE(calls.log.empty());
   EXPECT_EQ(Manager::Instance(), &manager);
 }

@@ -96,7 +96,8 @@ class FlowTest : public ::testing::Test {
 
   // The screen point of a tile, as the state query reports it.
   glm::vec2 ScreenOf(int row, int column) {
-    for (auto& t : State()["board"]["tiles"])
+    const nlohmann::json state = State();
+    for (auto& t : state["board"]["tiles"])
       if (t["row"] == row && t["column"] == column) return {t["x"].get<float>(), t["y"].get<float>()};
     ADD_FAILURE() << "no tile " << row << "," << column;
     return {};

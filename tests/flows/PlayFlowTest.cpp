@@ -92,10 +92,10 @@ TEST_F(FlowTest, TapOpensAndHoldTogglesTheFlagThroughTheRealRayCast) {
   Tap(r, c);
   EXPECT_TRUE(Map()->Tiles()[r * Map()->Columns() + c]->IsDestroyed());
 
-  // Hold a closed tile: the gauge after 0.1 s, the flag about 0.5 s after the press.
+  // Hold a mine (no cascade can open it): the gauge after 0.1 s, the flag about 0.5 s after the press.
   Tile* target = nullptr;
   for (Tile* t : Map()->Tiles())
-    if (!t->IsDestroyed()) target = t;
+    if (t->IsMine()) target = t;
   ASSERT_NE(target, nullptr);
   const int minesLeft = Ui()->NoPredictMines();
   Pointer("down", ScreenOf(target->Row(), target->Column()));
@@ -114,17 +114,17 @@ TEST_F(FlowTest, TapOpensAndHoldTogglesTheFlagThroughTheRealRayCast) {
 
 TEST_F(FlowTest, WinningShowsTheResultTwoSecondsLaterAndReplayLoadsAFreshBoard) {
   StartPlay();
-  const std::string firstScene = State()["board"]["scene"];
   for (auto [r, c] : SafeCells(State())) {
     if (Map()->Tiles()[r * Map()->Columns() + c]->IsDestroyed()) continue;
     Tap(r, c);
   }
-  Step(0.34);  // the clear check runs every 0.33 s
+  // The clear check runs every 0.33 s.
+  for (int i = 0; i < 21 && Map()->GetMapState() == MapState::Playing; ++i) Frames(1);
   EXPECT_EQ(Map()->GetMapState(), MapState::Clear);
   EXPECT_FALSE(Game()->PlayTimer()->IsPlay());
-  Step(1.9);
+  Step(1.95);
   EXPECT_EQ(Game()->State(), GameState::Play);
-  Step(0.2);
+  Step(0.1);
   auto state = State();
   EXPECT_EQ(state["state"], "Result");
   EXPECT_EQ(state["labels"]["UI/Result/ClearWindow/Window/TileSize"], "Easy");
@@ -144,7 +144,6 @@ TEST_F(FlowTest, WinningShowsTheResultTwoSecondsLaterAndReplayLoadsAFreshBoard) 
   int boards = 0;
   for (Engine::Scene* s : Engine::World::Get().LoadedScenes()) boards += s->Name().rfind("Map_", 0) == 0;
   EXPECT_EQ(boards, 1);
-  (void)firstScene;
 }
 
 TEST_F(FlowTest, LoadMapOfNoBoardSizeChangesNothing) {

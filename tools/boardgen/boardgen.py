@@ -76,65 +76,79 @@ def group(name, children, position=None, components=None):
 
 
 # ---------------------------------------------------------------- the tile
+#
+# Every tile of the hard board is built from this prefab 187 times, so each
+# part carries its own mesh where it can and the rest are few: a part's first
+# mesh sits on the part's object and its details are children placed in that
+# object's scaled frame (see `inside`).
+
+def inside(parent_scale, offset, scale):
+    """Position and scale of a child, given in tile units, inside a scaled parent."""
+    position = tuple(o / p for o, p in zip(offset, parent_scale))
+    return position, tuple(s / p for s, p in zip(scale, parent_scale))
+
+
+def part(name, kind, colour, position, scale, details=(), shading=None, components=()):
+    """A required child of the tile holding its main mesh; `details` are
+    (name, kind, colour, offset, size[, rotation[, shading]]) in tile units,
+    relative to the part's centre."""
+    children = []
+    for detail in details:
+        d_name, d_kind, d_colour, offset, size = detail[:5]
+        rotation = detail[5] if len(detail) > 5 else None
+        d_shading = detail[6] if len(detail) > 6 else None
+        p, sc = inside(scale, offset, size)
+        children.append(mesh(d_name, d_kind, d_colour, position=p, scale=sc, rotation=rotation, shading=d_shading))
+    obj = mesh(name, kind, colour, position=position, scale=scale, shading=shading, children=children or None)
+    obj["components"] = list(components) + obj["components"]
+    return obj
+
 
 def closed_body():
-    # A chunky bevelled block with a lighter inset on top; the corner stud and
-    # the groove make its quarter turns readable from above.
-    return group("Tile", [
-        mesh("Block", "BevelBox", "#7f9fc4", position=(0, 0.235, 0), scale=(0.94, 0.47, 0.94)),
-        mesh("Top", "BevelBox", "#9bb7d8", position=(0, 0.48, 0), scale=(0.72, 0.04, 0.72)),
-        mesh("Stud", "Cylinder", "#5f7fa6", position=(0.33, 0.485, -0.33), scale=(0.11, 0.03, 0.11)),
-        mesh("Groove", "Box", "#6d8db4", position=(0, 0.501, 0.3), scale=(0.5, 0.004, 0.04)),
+    # A chunky bevelled block with a lighter inset on top; the corner stud
+    # makes its quarter turns readable from above.
+    return part("Tile", "BevelBox", "#7f9fc4", (0, 0.235, 0), (0.94, 0.47, 0.94), details=[
+        ("Top", "BevelBox", "#9bb7d8", (0, 0.245, 0), (0.72, 0.04, 0.72)),
+        ("Stud", "Cylinder", "#5f7fa6", (0.33, 0.25, -0.33), (0.11, 0.04, 0.11)),
     ])
 
 
 def broken_slab():
-    # Four uneven pieces: a random quarter turn of the whole shows.
-    return group("Tile_Destroy", [
-        mesh("PieceA", "Box", "#d8c8a8", position=(-0.225, 0.06, -0.225), scale=(0.44, 0.12, 0.44), rotation=(0, 3, 0)),
-        mesh("PieceB", "Box", "#cfbf9e", position=(0.235, 0.05, -0.215), scale=(0.42, 0.1, 0.45), rotation=(0, -4, 0)),
-        mesh("PieceC", "Box", "#e0d2b4", position=(-0.21, 0.055, 0.24), scale=(0.45, 0.11, 0.41), rotation=(0, 2, 0)),
-        mesh("PieceD", "Box", "#c9b894", position=(0.25, 0.032, 0.245), scale=(0.38, 0.064, 0.38), rotation=(0, -9, 0)),
+    # A low base with two loose chunks on it: a random quarter turn shows.
+    return part("Tile_Destroy", "Box", "#d8c8a8", (0, 0.03, 0), (0.92, 0.06, 0.92), details=[
+        ("ChunkA", "Box", "#cfbf9e", (-0.24, 0.05, -0.22), (0.4, 0.07, 0.42), (0, 4, 0)),
+        ("ChunkB", "Box", "#e0d2b4", (0.26, 0.035, 0.25), (0.34, 0.05, 0.36), (0, -8, 0)),
     ])
 
 
 def number_figures():
-    figures = [
-        mesh("num00{0}".format(k), "Text", NUMBER_COLOURS[k - 1], position=(0, 0.006, 0),
-             scale=(0.62, 1, 0.62), shading="Unlit", text=str(k))
-        for k in range(1, 9)
-    ]
-    return group("Tile_Nums", figures, position=(0, 0.125, 0))
+    # The figures lie flat on the slab, readable from the camera above.
+    figures = [{"name": "num00{0}".format(k),
+                "components": [{"type": "MeshRenderer", "mesh": "Text", "color": NUMBER_COLOURS[k - 1],
+                                "shading": "Unlit", "text": str(k)}]}
+               for k in range(1, 9)]
+    return {"name": "Tile_Nums", "position": vec(0, 0.13, 0), "scale": vec(0.62, 1, 0.62), "children": figures}
 
 
 def mine_figure():
-    spikes = []
-    directions = [((1, 0, 0), (0, 0, -90)), ((-1, 0, 0), (0, 0, 90)), ((0, 0, 1), (90, 0, 0)),
-                  ((0, 0, -1), (-90, 0, 0)), ((0, 1, 0), (0, 0, 0))]
-    for i, (d, rot) in enumerate(directions):
-        spikes.append(mesh("Spike{0}".format(i + 1), "Cone", "#3a3a3f",
-                           position=(0.27 * d[0], 0.26 + 0.27 * d[1], 0.27 * d[2]), scale=(0.12, 0.16, 0.12),
-                           rotation=rot))
-    return group("Boomb", [
-        mesh("Shell", "Sphere", "#2b2b2e", position=(0, 0.26, 0), scale=(0.48, 0.48, 0.48)),
-        mesh("Glint", "Sphere", "#9a9aa3", position=(-0.1, 0.4, -0.1), scale=(0.09, 0.06, 0.09), shading="Unlit"),
-        *spikes,
-        mesh("Fuse", "Cylinder", "#c8a165", position=(0.12, 0.49, 0.0), scale=(0.04, 0.1, 0.04), rotation=(0, 0, -30)),
-        mesh("Spark", "Sphere", "#ffd54a", position=(0.16, 0.56, 0.0), scale=(0.09, 0.09, 0.09), shading="Emissive"),
-    ], position=(0, 0.12, 0))
+    spikes = [("Spike{0}".format(i + 1), "Cone", "#3a3a3f", (0.27 * dx, 0.0, 0.27 * dz), (0.12, 0.17, 0.12), rot)
+              for i, (dx, dz, rot) in enumerate([(1, 0, (0, 0, -90)), (-1, 0, (0, 0, 90)),
+                                                 (0, 1, (90, 0, 0)), (0, -1, (-90, 0, 0))])]
+    return part("Boomb", "Sphere", "#2b2b2e", (0, 0.38, 0), (0.48, 0.48, 0.48), details=spikes + [
+        ("Spike5", "Cone", "#3a3a3f", (0, 0.27, 0), (0.12, 0.17, 0.12)),
+        ("Spark", "Sphere", "#ffd54a", (0.13, 0.25, 0.0), (0.1, 0.1, 0.1), None, "Emissive"),
+    ])
 
 
 def explosion():
-    flames = [
-        mesh("Core", "Sphere", "#ffd54a", scale=(0.62, 0.62, 0.62), shading="Emissive"),
-        mesh("Flame1", "Sphere", "#ff8c1a", position=(0.24, 0.05, 0.18), scale=(0.42, 0.42, 0.42), shading="Emissive"),
-        mesh("Flame2", "Sphere", "#ff8c1a", position=(-0.22, 0.08, 0.2), scale=(0.38, 0.38, 0.38), shading="Emissive"),
-        mesh("Flame3", "Sphere", "#ff8c1a", position=(0.2, 0.1, -0.24), scale=(0.36, 0.36, 0.36), shading="Emissive"),
-        mesh("Flame4", "Sphere", "#ffd54a", position=(-0.2, 0.14, -0.2), scale=(0.3, 0.3, 0.3), shading="Emissive"),
-    ]
     animator = {"type": "Animator", "defaultState": "Burst",
                 "states": [{"name": "Burst", "clip": "Burst", "loop": True}]}
-    return group("Tile_Exp", flames, position=(0, 0.35, 0), components=[animator])
+    return part("Tile_Exp", "Sphere", "#ffd54a", (0, 0.35, 0), (0.62, 0.62, 0.62), shading="Emissive",
+                components=[animator], details=[
+                    ("Flame1", "Sphere", "#ff8c1a", (0.24, 0.05, 0.18), (0.42, 0.42, 0.42), None, "Emissive"),
+                    ("Flame2", "Sphere", "#ff8c1a", (-0.22, 0.08, 0.2), (0.38, 0.38, 0.38), None, "Emissive"),
+                    ("Flame3", "Sphere", "#ff8c1a", (0.05, 0.1, -0.26), (0.4, 0.4, 0.4), None, "Emissive"),
+                ])
 
 
 def flag_figure(with_behaviour=True):
@@ -144,12 +158,13 @@ def flag_figure(with_behaviour=True):
                 "transitions": {"Extra": "Extra"}}
     animator = {"type": "Animator", "defaultState": "Idle",
                 "states": [idle, {"name": "Extra", "clip": "FigureCheer", "length": 1.2, "next": "Idle"}]}
-    return group("FlagSoldier", [
-        mesh("Body", "Cylinder", "#3f51b5", position=(-0.12, 0.15, 0.08), scale=(0.2, 0.3, 0.2)),
-        mesh("Head", "Sphere", "#ffcc80", position=(-0.12, 0.38, 0.08), scale=(0.17, 0.17, 0.17)),
-        mesh("Pole", "Cylinder", "#8d6e63", position=(0.06, 0.33, -0.02), scale=(0.035, 0.66, 0.035)),
-        mesh("Flag", "Box", "#e53935", position=(0.19, 0.57, -0.02), scale=(0.24, 0.15, 0.12)),
-    ], position=(0, TILE_TOP, 0), components=[animator])
+    # The figure's body is the part itself, standing on the closed tile.
+    return part("FlagSoldier", "Cylinder", "#3f51b5", (-0.12, TILE_TOP + 0.15, 0.08), (0.2, 0.3, 0.2),
+                components=[animator], details=[
+                    ("Head", "Sphere", "#ffcc80", (0, 0.23, 0), (0.17, 0.17, 0.17)),
+                    ("Pole", "Cylinder", "#8d6e63", (0.18, 0.18, -0.1), (0.035, 0.66, 0.035)),
+                    ("Flag", "Box", "#e53935", (0.31, 0.42, -0.1), (0.24, 0.15, 0.12)),
+                ])
 
 
 def tile_prefab(with_behaviour=True):
