@@ -110,6 +110,10 @@ MapManager* StartWholeBoardCascade(Engine::HeadlessBackend& backend, benchmark::
   backend.QueuePointer(Engine::PointerAction::Down, at);
   backend.QueuePointer(Engine::PointerAction::Up, at);
   Engine::RunFrames(backend, 1);
+  if (map->NoDistroyedTiles() == 0) {
+    state.SkipWithError("the tap missed the board");
+    return nullptr;
+  }
   return map;
 }
 

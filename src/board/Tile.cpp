@@ -14,7 +14,15 @@ namespace {
 constexpr int kNumberFigures = 8;
 constexpr const char* kRequiredChildren[] = {"FlagSoldier", "Tile", "Tile_Destroy", "Tile_Nums", "Boomb", "Tile_Exp"};
 
-std::string NumberFigureName(int number) { return fmt::format("num00{0}", number); }
+// "num00{0}" with 1 to 8, formatted once: every tile of a board looks them up.
+const std::vector<std::string>& NumberFigureNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (int k = 1; k <= kNumberFigures; ++k) out.push_back(fmt::format("num00{0}", k));
+    return out;
+  }();
+  return names;
+}
 
 // The looks are switched on optional children: a scene that lacks one is
 // refused at load, so a missing child here only means a hand-built object.
@@ -56,7 +64,7 @@ void Tile::SetIsPointed(bool value) {
 
 void Tile::ReadFields(Engine::FieldReader& f) {
   for (const char* child : kRequiredChildren) f.RequireChild(child);
-  for (int k = 1; k <= kNumberFigures; ++k) f.RequireChild(fmt::format("Tile_Nums/{}", NumberFigureName(k)));
+  for (const std::string& figure : NumberFigureNames()) f.RequireChild("Tile_Nums/" + figure);
 }
 
 void Tile::OnCreate() {
@@ -66,8 +74,8 @@ void Tile::OnCreate() {
   tileDestroy = FindAndShow(self, "Tile_Destroy", false);
   tileNumber = self.FindChild("Tile_Nums");
   numbers.clear();
-  for (int k = 1; k <= kNumberFigures; ++k) {
-    Engine::GameObject* figure = tileNumber ? tileNumber->FindChild(NumberFigureName(k)) : nullptr;
+  for (const std::string& name : NumberFigureNames()) {
+    Engine::GameObject* figure = tileNumber ? tileNumber->FindChild(name) : nullptr;
     Show(figure, false);
     numbers.push_back(figure);
   }

@@ -64,7 +64,6 @@ TEST_F(BoardTest, TappingATileTheCascadeHasCountedOpensItAtOnceForNothing) {
   MapManager& map = LoadBoard(5, 5, Ring());
   Tap(At(2, 2));
   TakeSounds();
-  sounds.clear();
   Tile& last = At(3, 3);
   ASSERT_FALSE(last.IsDestroyed());
   ASSERT_TRUE(last.IsCrashCounted());

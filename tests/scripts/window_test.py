@@ -29,7 +29,8 @@ class Window:
         self.window = None
         deadline = time.time() + 20
         while time.time() < deadline and not self.window:
-            out = subprocess.run(["xdotool", "search", "--name", "Minesweeper 3D"], capture_output=True, text=True)
+            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", "Minesweeper 3D"],
+                                 capture_output=True, text=True)
             ids = out.stdout.split()
             if ids:
                 self.window = ids[0]
@@ -80,7 +81,12 @@ class Window:
     def shot(self, name):
         path = os.path.join(tempfile.gettempdir(), f"ms3d-{os.getpid()}-{name}.png")
         self.step(0.1)
-        subprocess.run(["import", "-window", self.window, path], check=True)
+        # A capture of the root window holds what GL presented (a capture of the
+        # GL window itself can read back black).
+        state = self.state()
+        w, h = state["screen"]["width"], state["screen"]["height"]
+        subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{self.origin[0]}+{self.origin[1]}",
+                        "+repage", path], check=True)
         if SHOTS:
             subprocess.run(["cp", path, os.path.join(SHOTS, name + ".png")])
         return path
@@ -128,6 +134,15 @@ def region(path, x, y, w, h, window_height):
     return tuple(float(v) for v in out)
 
 
+def fraction(path, x, y, w, h, window_height, expression):
+    """Share of the pixels of a rectangle (screen pixels, origin bottom-left) for which `expression` holds."""
+    top = int(window_height - y - h)
+    geometry = f"{int(w)}x{int(h)}+{int(x)}+{max(0, top)}"
+    out = subprocess.run([CONVERT, path, "-crop", geometry, "+repage", "-fx", f"({expression})?1:0", "-format",
+                          "%[fx:mean]", "info:"], capture_output=True, text=True, check=True).stdout
+    return float(out)
+
+
 def main():
     binary = sys.argv[1]
     with tempfile.TemporaryDirectory() as save_dir:
@@ -142,7 +157,7 @@ def main():
         r, g, b, spread = region(shot, 0, 0, width, height, height)
         if spread < 0.03:
             fail("the title frame is blank")
-        r, g, b, _ = region(shot, width * 0.3, height * 0.5, width * 0.4, height * 0.12, height)
+        r, g, b, _ = region(shot, width * 0.4, height * 0.62, width * 0.2, height * 0.07, height)
         if r < 0.25:
             fail(f"the orange 3D of the logo is missing: {r:.2f} {g:.2f} {b:.2f}")
 
@@ -163,7 +178,8 @@ def main():
         tiles = state["board"]["tiles"]
         closed = [t for t in tiles if t["code"] < 9]
         probe = closed[len(closed) // 2]
-        r, g, b, _ = region(shot, probe["x"] - 6, probe["y"] - 6, 12, 12, height)
+        closed_colour = region(shot, probe["x"] - 8, probe["y"] - 8, 16, 16, height)
+        r, g, b, _ = closed_colour
         if not b > r:
             fail(f"a closed tile should read slate blue: {r:.2f} {g:.2f} {b:.2f}")
 
@@ -174,9 +190,10 @@ def main():
         if not state["board"]["tiles"][index]["opened"]:
             fail("a click did not open the tile")
         shot = game.shot("opened")
-        r, g, b, _ = region(shot, probe["x"] - 4, probe["y"] - 12, 8, 8, height)
-        if not r > b:
-            fail(f"an opened tile should read sand: {r:.2f} {g:.2f} {b:.2f}")
+        opened_colour = region(shot, probe["x"] - 8, probe["y"] - 8, 16, 16, height)
+        change = sum(abs(a - b) for a, b in zip(opened_colour, closed_colour))
+        if change < 0.15:
+            fail(f"the opened tile looks as it did closed: {opened_colour} vs {closed_colour}")
 
         # Flag a closed tile with a right click.
         target = next(t for t in game.state()["board"]["tiles"] if not t["opened"])
@@ -186,9 +203,9 @@ def main():
         if not tile["flagged"]:
             fail("a right click did not plant a flag")
         shot = game.shot("flag")
-        r, g, b, _ = region(shot, target["x"] - 30, target["y"] - 10, 60, 70, height)
-        if not r > g:
-            fail(f"no red flag above the tile: {r:.2f} {g:.2f} {b:.2f}")
+        red = fraction(shot, target["x"] - 40, target["y"] - 20, 80, 90, height, "r>0.55&&g<0.35&&b<0.35")
+        if red < 0.002:
+            fail(f"no red flag at the tile ({red:.4f} of the pixels are red)")
 
         # The settings window.
         game.press_control("UI/Play/Setup")

@@ -159,11 +159,11 @@ def flag_figure(with_behaviour=True):
     animator = {"type": "Animator", "defaultState": "Idle",
                 "states": [idle, {"name": "Extra", "clip": "FigureCheer", "length": 1.2, "next": "Idle"}]}
     # The figure's body is the part itself, standing on the closed tile.
-    return part("FlagSoldier", "Cylinder", "#3f51b5", (-0.12, TILE_TOP + 0.15, 0.08), (0.2, 0.3, 0.2),
+    return part("FlagSoldier", "Cylinder", "#3f51b5", (-0.14, TILE_TOP + 0.17, 0.1), (0.26, 0.34, 0.26),
                 components=[animator], details=[
-                    ("Head", "Sphere", "#ffcc80", (0, 0.23, 0), (0.17, 0.17, 0.17)),
-                    ("Pole", "Cylinder", "#8d6e63", (0.18, 0.18, -0.1), (0.035, 0.66, 0.035)),
-                    ("Flag", "Box", "#e53935", (0.31, 0.42, -0.1), (0.24, 0.15, 0.12)),
+                    ("Head", "Sphere", "#ffcc80", (0, 0.27, 0), (0.22, 0.22, 0.22)),
+                    ("Pole", "Cylinder", "#8d6e63", (0.22, 0.22, -0.12), (0.045, 0.78, 0.045)),
+                    ("Flag", "Box", "#e53935", (0.38, 0.5, -0.12), (0.3, 0.19, 0.14)),
                 ])
 
 
@@ -210,22 +210,26 @@ def pebble(rng, name, x, z):
 
 
 def grass_tuft(rng, name, x, z):
-    blades = []
+    # Blades lean outward so they read from the camera above.
+    blades = [mesh("Clump", "Sphere", "#4e7a27", position=(0, 0.03, 0), scale=(0.26, 0.07, 0.22))]
     for i in range(3):
         colour = rng.choice(["#6b8e23", "#7cb342", "#558b2f"])
+        yaw = 120 * i + rng.uniform(-25, 25)
         blades.append(mesh("Blade{0}".format(i + 1), "Cone", colour,
-                           position=(rng.uniform(-0.08, 0.08), 0.12, rng.uniform(-0.08, 0.08)),
-                           scale=(0.07, rng.uniform(0.2, 0.32), 0.07),
-                           rotation=(rng.uniform(-18, 18), 0, rng.uniform(-18, 18))))
+                           position=(0.07 * math.sin(math.radians(yaw)), 0.13, 0.07 * math.cos(math.radians(yaw))),
+                           scale=(0.09, rng.uniform(0.3, 0.42), 0.09),
+                           rotation=(rng.uniform(30, 45), yaw, 0)))
     return group(name, blades, position=(x, 0, z))
 
 
 def crystal(rng, name, x, z):
     colour = rng.choice(["#7e57c2", "#4dd0e1", "#9575cd", "#26c6da"])
     shards = [
-        mesh("Shard1", "Cone", colour, position=(0, 0.14, 0), scale=(0.12, 0.3, 0.12), rotation=(rng.uniform(-10, 10), 0, rng.uniform(-10, 10))),
-        mesh("Shard2", "Cone", colour, position=(0.07, 0.08, 0.03), scale=(0.08, 0.18, 0.08), rotation=(0, 0, -25)),
-        mesh("Glow", "Sphere", "#e1f5fe", position=(0, 0.05, 0), scale=(0.06, 0.06, 0.06), shading="Emissive"),
+        mesh("Shard1", "Cone", colour, position=(0, 0.17, 0), scale=(0.17, 0.38, 0.17),
+             rotation=(rng.uniform(12, 22), rng.uniform(0, 360), 0)),
+        mesh("Shard2", "Cone", colour, position=(0.09, 0.1, 0.04), scale=(0.11, 0.24, 0.11), rotation=(30, 100, 0)),
+        mesh("Shard3", "Cone", colour, position=(-0.08, 0.08, -0.05), scale=(0.09, 0.2, 0.09), rotation=(35, 250, 0)),
+        mesh("Glow", "Sphere", "#e1f5fe", position=(0, 0.05, 0), scale=(0.08, 0.08, 0.08), shading="Emissive"),
     ]
     return group(name, shards, position=(x, 0, z))
 
@@ -237,7 +241,7 @@ def decoration(rng, kind, half_w, half_h):
     makers = {"pebbles": [pebble], "grass": [grass_tuft, grass_tuft, pebble], "crystals": [crystal, pebble]}[kind]
     items = []
     perimeter = 4 * (half_w + half_h)
-    count = int(perimeter / 1.6)
+    count = int(perimeter / 1.2)
     for i in range(count):
         t = (i + rng.uniform(0.2, 0.8)) / count * perimeter
         depth = rng.uniform(0.0, outer)
@@ -334,6 +338,15 @@ def world_extent(scene):
     return worst
 
 
+def check_rows(scene):
+    """Rows sort apart only if 1000 x the row gap exceeds the spread of x."""
+    tiles = [c for c in scene["objects"][0]["children"] if c.get("prefab") == "tile"]
+    zs = sorted({t["position"][2] for t in tiles})
+    xs = [t["position"][0] for t in tiles]
+    gap = min(b - a for a, b in zip(zs, zs[1:]))
+    return 1000 * gap > max(xs) - min(xs)
+
+
 def outputs():
     files = {"prefabs/tile.json": tile_prefab()}
     for name_format, columns, rows, mines in SIZES:
@@ -359,6 +372,9 @@ def main():
             if ex > BOARD_HALF_X or ez > BOARD_HALF_Z:
                 print("boardgen: {0} reaches x {1:.2f}, z {2:.2f}: outside the board area".format(relative, ex, ez),
                       file=sys.stderr)
+                return 1
+            if not check_rows(data):
+                print("boardgen: {0}: rows too close for the tile order".format(relative), file=sys.stderr)
                 return 1
         text = render(data)
         path = assets / relative

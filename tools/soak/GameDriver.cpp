@@ -1,0 +1,122 @@
+#include "GameDriver.h"
+
+#include "board/MapManager.h"
+#include "board/Tile.h"
+#include "game/GameManager.h"
+#include "game/GameStartup.h"
+#include "platform/GameObject.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/SaveStore.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+
+namespace Soak {
+namespace {
+
+Engine::GameObject* UiObject(const std::string& path) {
+  Engine::GameObject* found = nullptr;
+  Engine::World::Get().ForEachScene([&](Engine::Scene& scene) {
+    if (found) return;
+    if (Engine::GameObject* ui = scene.FindRoot("UI")) found = ui->FindChild(path);
+  });
+  return found;
+}
+
+}  // namespace
+
+GameDriver::~GameDriver() { Shutdown(); }
+
+bool GameDriver::Boot(std::uint64_t randomSeed, Engine::ScreenInfo screen, std::string& error) {
+  Shutdown();
+  Engine::SetSaveFolder(saveFolder_);
+  backend_ = std::make_unique<Engine::HeadlessBackend>(kStep, screen);
+  Engine::World::Get().SetBackend(backend_.get());
+  Engine::World::Get().SetFixedStep(kStep);
+  Engine::Random::Seed(randomSeed);
+  return Orvel::MineSweeper::StartGame(error);
+}
+
+void GameDriver::Shutdown() {
+  if (!backend_) return;
+  // The scenes go first: their sounds still talk to the backend's device.
+  Engine::World::Reset();
+  Engine::CloseSaves();
+  backend_.reset();
+}
+
+void GameDriver::Frame() {
+  Engine::FrameEvents events;
+  backend_->PollEvents(events);
+  Engine::World::Get().Frame(kStep, events);
+  ++frames_;
+  if (afterFrame_) afterFrame_();
+}
+
+void GameDriver::Frames(int count) {
+  for (int i = 0; i < count; ++i) Frame();
+}
+
+void GameDriver::Down(glm::vec2 p) { backend_->QueuePointer(Engine::PointerAction::Down, p); }
+void GameDriver::Up(glm::vec2 p) { backend_->QueuePointer(Engine::PointerAction::Up, p); }
+
+void GameDriver::SecondaryClick(glm::vec2 p) {
+  backend_->QueuePointer(Engine::PointerAction::Down, p, Engine::PointerButton::Secondary);
+  backend_->QueuePointer(Engine::PointerAction::Up, p, Engine::PointerButton::Secondary);
+}
+
+void GameDriver::Tap(glm::vec2 p) {
+  Down(p);
+  Up(p);
+}
+
+bool GameDriver::IsShown(const std::string& path) const {
+  Engine::GameObject* object = UiObject(path);
+  return object && object->ActiveInHierarchy();
+}
+
+bool GameDriver::Click(const std::string& path) {
+  Engine::GameObject* object = UiObject(path);
+  if (!object || !object->ActiveInHierarchy()) return false;
+  auto* rect = object->GetComponent<Engine::RectTransform>();
+  if (!rect) return false;
+  const Engine::Rect r = rect->ScreenRect();
+  const glm::vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  Down(centre);
+  Frame();
+  Up(centre);
+  Frame();
+  return true;
+}
+
+void GameDriver::Pause(int frames) {
+  backend_->QueuePause(true);
+  Frames(frames);
+  backend_->QueuePause(false);
+  Frame();
+}
+
+void GameDriver::Quit() {
+  backend_->QueueQuit();
+  Frame();
+}
+
+glm::vec2 GameDriver::ScreenPointOf(const Orvel::MineSweeper::Tile& tile) const {
+  Engine::Camera* camera = Engine::Camera::Main();
+  auto* collider = tile.GetGameObject().GetComponent<Engine::BoxCollider>();
+  if (!camera || !collider) return {-1.0f, -1.0f};
+  const glm::vec3 p = camera->WorldToScreenPoint(collider->WorldTopCenter());
+  return {p.x, p.y};
+}
+
+glm::vec2 GameDriver::ScreenSize() const {
+  const Engine::ScreenInfo screen = backend_->Screen();
+  return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+
+Orvel::MineSweeper::GameManager* GameDriver::Game() const { return Orvel::MineSweeper::GameManager::Instance(); }
+
+Orvel::MineSweeper::MapManager* GameDriver::Map() const { return Orvel::MineSweeper::MapManager::Instance(); }
+
+}  // namespace Soak

@@ -1,0 +1,75 @@
+#pragma once
+// Runs the real game in the headless backend and touches it like a finger:
+// pointer events at tile screen points and widget centres, application pause
+// and quit, and a restart on the same save folder.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/headless/HeadlessBackend.h"
+
+namespace Orvel::MineSweeper {
+class GameManager;
+class MapManager;
+class Tile;
+}  // namespace Orvel::MineSweeper
+
+namespace Soak {
+
+class GameDriver {
+ public:
+  static constexpr double kStep = 1.0 / 60.0;
+
+  explicit GameDriver(std::filesystem::path saveFolder) : saveFolder_(std::move(saveFolder)) {}
+  ~GameDriver();
+  GameDriver(const GameDriver&) = delete;
+  GameDriver& operator=(const GameDriver&) = delete;
+
+  // A fresh world on the save folder, as a new process would start.
+  bool Boot(std::uint64_t randomSeed, Engine::ScreenInfo screen, std::string& error);
+  void Shutdown();
+
+  // Called after every frame (the invariant checks).
+  void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
+
+  void Frame();
+  void Frames(int count);
+  void Seconds(double seconds) { Frames(static_cast<int>(seconds / kStep + 0.5)); }
+
+  // Pointer events for the next frame.
+  void Down(glm::vec2 p);
+  void Up(glm::vec2 p);
+  void SecondaryClick(glm::vec2 p);
+  // Down and up in one frame.
+  void Tap(glm::vec2 p);
+
+  // Presses the widget at `path` below the "UI" canvas (down, then up the next
+  // frame, at its centre). False when it is not shown.
+  bool Click(const std::string& path);
+  bool IsShown(const std::string& path) const;
+
+  void Pause(int frames);
+  // The quit event; the world stays until the next Boot.
+  void Quit();
+
+  glm::vec2 ScreenPointOf(const Orvel::MineSweeper::Tile& tile) const;
+  glm::vec2 ScreenSize() const;
+
+  Orvel::MineSweeper::GameManager* Game() const;
+  Orvel::MineSweeper::MapManager* Map() const;
+  long long FrameCount() const { return frames_; }
+  const std::filesystem::path& SaveFolder() const { return saveFolder_; }
+
+ private:
+  std::filesystem::path saveFolder_;
+  std::unique_ptr<Engine::HeadlessBackend> backend_;
+  std::function<void()> afterFrame_;
+  long long frames_ = 0;
+};
+
+}  // namespace Soak
