@@ -27,14 +27,16 @@ class Window:
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(save_dir, "log.txt"), "a"),
             text=True, bufsize=1, env=env)
         self.window = None
+        self.send({"cmd": "step", "seconds": 0.05})  # the backend has finished setting up its window
         deadline = time.time() + 20
         while time.time() < deadline and not self.window:
-            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", "Minesweeper 3D"],
-                                 capture_output=True, text=True)
-            ids = out.stdout.split()
-            if ids:
-                self.window = ids[0]
-            else:
+            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], capture_output=True, text=True)
+            for candidate in out.stdout.split():
+                info = subprocess.run(["xwininfo", "-id", candidate], capture_output=True, text=True).stdout
+                # The backend may replace its first window while it sets up GL; take the one on screen.
+                if '"Minesweeper 3D"' in info and "IsViewable" in info:
+                    self.window = candidate
+            if not self.window:
                 time.sleep(0.1)
         if not self.window:
             fail("no window appeared")
@@ -95,10 +97,15 @@ class Window:
         """Asks the window to close as a window manager's close button does."""
         x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
         x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
         x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         display = x11.XOpenDisplay(None)
-        protocols = x11.XInternAtom(ctypes.c_void_p(display), b"WM_PROTOCOLS", 0)
-        delete = x11.XInternAtom(ctypes.c_void_p(display), b"WM_DELETE_WINDOW", 0)
+        protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
 
         class ClientMessage(ctypes.Structure):
             _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -114,9 +121,9 @@ class Window:
         event.xclient.message_type = protocols
         event.xclient.format = 32
         event.xclient.data[0] = delete
-        x11.XSendEvent(ctypes.c_void_p(display), ctypes.c_ulong(int(self.window)), 0, 0, ctypes.byref(event))
-        x11.XFlush(ctypes.c_void_p(display))
-        x11.XCloseDisplay(ctypes.c_void_p(display))
+        x11.XSendEvent(display, int(self.window), 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+        x11.XCloseDisplay(display)
         try:
             return self.proc.wait(timeout=15)
         except subprocess.TimeoutExpired:
@@ -235,6 +242,8 @@ def main():
         if min(r, g, b) < 0.6:
             fail(f"the result window is not shown: {r:.2f} {g:.2f} {b:.2f}")
 
+        if game.proc.poll() is not None:
+            fail(f"the game ended on its own with {game.proc.returncode}: " + open(os.path.join(save_dir, "log.txt")).read()[-1500:])
         code = game.close()
         if code != 0:
             fail(f"closing the window exited {code}")

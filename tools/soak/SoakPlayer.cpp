@@ -125,10 +125,12 @@ void SoakPlayer::CloseGuide() {
 void SoakPlayer::AfterEnd() {
   stuckSteps_ = 0;
   boardActions_ = 0;
-  // The result window opens two seconds after the end; the board takes no touches meanwhile.
-  fprintf(stderr, "AfterEnd at frame %lld end %lld state %d map %p mapstate %d\n", driver_.FrameCount(), watch_.LastEndFrame(), (int)State(), (void*)driver_.Map(), driver_.Map() ? (int)driver_.Map()->GetMapState() : -1);
+  // The result window opens two seconds after the end; the ended board takes
+  // no touches meanwhile. (A window opened in the very frame of the end may
+  // have put a new board up already.)
   for (int frame = 0; frame < 150 && State() != GameState::Result && !watch_.Failed(); ++frame) {
-    if (Chance(0.02)) TapBoardUnderWindow();
+    Orvel::MineSweeper::MapManager* map = driver_.Map();
+    if (map && map->GetMapState() != MapState::Playing && Chance(0.02)) TapBoardUnderWindow();
     else driver_.Frame();
   }
   if (watch_.Failed()) return;
@@ -290,7 +292,7 @@ void SoakPlayer::TapBoardUnderWindow() {
   // A cascade started before the window opened may still open tiles, but never a mine.
   const bool opened = mapBefore == MapState::Playing && tile->IsMine() && tile->IsDestroyed();
   if (opened || map->GetMapState() != mapBefore || tile->HasFlag() != flagged)
-    watch_.Fail(fmt::format("a tap through the {} window reached the board opened={} state {}->{} flag {}->{} mine {} locked {}", ToString(before), opened, (int)mapBefore, (int)map->GetMapState(), flagged, tile->HasFlag(), tile->IsMine(), map->IsLockInput()));
+    watch_.Fail(fmt::format("a tap through the {} window reached the board", ToString(before)));
 }
 
 void SoakPlayer::PauseAndCheckSave() {
