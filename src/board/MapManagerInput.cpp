@@ -113,6 +113,9 @@ Tile* MapManager::GetRaycastHitTile(glm::vec3 mousePosition) const {
 void MapManager::LockInput() {
   isLockInput = true;
   StopRoutine("StartCheckClear");
+  // A delayed unlock still pending from an earlier close would otherwise
+  // unlock the board under the window that locks it now.
+  StopRoutine("UnlockInput");
 }
 
 void MapManager::UnlockInput() {

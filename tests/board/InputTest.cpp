@@ -133,6 +133,17 @@ TEST_F(BoardTest, DelayedUnlockReturnsInputAndTheClearCheckFollows) {
   EXPECT_TRUE(map.IsLockInput());
 }
 
+TEST_F(BoardTest, ALockCancelsADelayedUnlockStillPending) {
+  MapManager& map = LoadJson(BoardJson(2, 2, 4));
+  map.LockInput();
+  map.UnlockDelayedInput(0.333f);  // a window closed...
+  Frames(5);
+  map.LockInput();  // ...and another opened before the unlock came
+  Frames(60);
+  EXPECT_TRUE(map.IsLockInput());
+  EXPECT_EQ(map.GetMapState(), MapState::Playing);
+}
+
 // The gauge and the game state are the game's own.
 TEST_F(GameBoardTest, GaugeFollowsTheHold) {
   const struct {

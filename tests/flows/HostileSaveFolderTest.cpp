@@ -2,11 +2,11 @@
 // removed while the game runs. The game goes on, says once that it cannot
 // save, keeps the status in memory and writes all of it at the next regular
 // save (settings close, pause or quit) that works.
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "FlowFixture.h"
@@ -27,6 +27,9 @@ struct FaultCase {
   Fault fault;
   bool savesFail;  // false: the store recovers by itself at the first save
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Save save, std::ostream* os) { *os << static_cast<int>(save); }
 
 const FaultCase kFaults[] = {
     {"ReadOnlyFromTheStart", Fault::ReadOnlyFromTheStart, true},
@@ -142,6 +145,7 @@ class HostileSaveFolderTest : public FlowTest, public ::testing::WithParamInterf
 
   // Loses a play by tapping a mine, so the records change, and starts the next one.
   void LoseAPlay() {
+    Step(0.4);  // a closed settings window holds the board a third of a second
     Tile* mine = nullptr;
     for (Tile* tile : Map()->Tiles())
       if (tile->IsMine()) mine = tile;
@@ -176,7 +180,7 @@ class HostileSaveFolderTest : public FlowTest, public ::testing::WithParamInterf
 
   // The game still takes touches: a closed safe tile opens.
   void ExpectTheGameGoesOn() {
-    Step(0.4);  // the settings window gives the board back a third of a second after closing
+    Step(0.4);
     Tile* safe = nullptr;
     for (Tile* tile : Map()->Tiles())
       if (!tile->IsMine() && !tile->IsDestroyed() && !tile->HasFlag()) safe = tile;
@@ -234,15 +238,17 @@ TEST_P(HostileSaveFolderTest, TheGameGoesOnAndTheNextWorkingSaveWritesEverything
   ExpectSameStatus(saved, memory);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, HostileSaveFolderTest,
-    ::testing::Combine(::testing::ValuesIn(kFaults),
-                       ::testing::Values(Save::SettingsClose, Save::Pause, Save::Quit)),
-    [](const ::testing::TestParamInfo<std::tuple<FaultCase, Save>>& info) {
-      static const char* const saves[] = {"SettingsClose", "Pause", "Quit"};
-      return std::string(std::get<0>(info.param).name) + "_ThenSavedBy" +
-             saves[static_cast<int>(std::get<1>(info.param))];
-    });
+using FaultAndSave = std::tuple<FaultCase, Save>;
+
+std::string CaseName(const ::testing::TestParamInfo<FaultAndSave>& info) {
+  static const char* const saves[] = {"SettingsClose", "Pause", "Quit"};
+  return std::string(std::get<0>(info.param).name) + "_ThenSavedBy" + saves[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostileSaveFolderTest,
+                         ::testing::Combine(::testing::ValuesIn(kFaults),
+                                            ::testing::Values(Save::SettingsClose, Save::Pause, Save::Quit)),
+                         CaseName);
 
 }  // namespace
 }  // namespace Orvel::MineSweeper::testing

@@ -158,12 +158,14 @@ def flag_figure(with_behaviour=True):
                 "transitions": {"Extra": "Extra"}}
     animator = {"type": "Animator", "defaultState": "Idle",
                 "states": [idle, {"name": "Extra", "clip": "FigureCheer", "length": 1.2, "next": "Idle"}]}
-    # The figure's body is the part itself, standing on the closed tile.
-    return part("FlagSoldier", "Cylinder", "#3f51b5", (-0.14, TILE_TOP + 0.17, 0.1), (0.26, 0.34, 0.26),
-                components=[animator], details=[
-                    ("Head", "Sphere", "#ffcc80", (0, 0.27, 0), (0.22, 0.22, 0.22)),
-                    ("Pole", "Cylinder", "#8d6e63", (0.22, 0.22, -0.12), (0.045, 0.78, 0.045)),
-                    ("Flag", "Box", "#e53935", (0.38, 0.5, -0.12), (0.3, 0.19, 0.14)),
+    # The figure's body is the part itself, standing on the closed tile; it
+    # is drawn large enough to read from the camera's height on every size.
+    k = 1.6
+    return part("FlagSoldier", "Cylinder", "#3f51b5", (-0.16, TILE_TOP + 0.17 * k, 0.08),
+                (0.26 * k, 0.34 * k, 0.26 * k), components=[animator], details=[
+                    ("Head", "Sphere", "#ffcc80", (0, 0.27 * k, 0), (0.22 * k, 0.22 * k, 0.22 * k)),
+                    ("Pole", "Cylinder", "#8d6e63", (0.22 * k, 0.22 * k, -0.12), (0.05, 0.78 * k, 0.05)),
+                    ("Flag", "Box", "#e53935", (0.38 * k, 0.5 * k, -0.12), (0.3 * k, 0.19 * k, 0.08)),
                 ])
 
 

@@ -79,9 +79,9 @@ def game_manager():
         node("BlurCamera", [{"type": "Camera", "fieldOfView": 55, "depth": -1, "clearColor": NIGHT},
                             {"type": "blurScreen", "blurCam": "GameManager/CameraPos/BlurCamera",
                              "blurMat1": "Blur1", "blurMat2": "Blur2", "blurMat3": "Blur3"}],
-             position=[0, 19.6, 4.15], rotation=[-78, 0, 0]),
+             position=[0, 15.65, 3.33], rotation=[-78, 0, 0]),
         node("Main Camera", [{"type": "Camera", "fieldOfView": 55, "clearColor": NIGHT}],
-             tag="MainCamera", position=[0, 19.6, 4.15], rotation=[-78, 0, 0]),
+             tag="MainCamera", position=[0, 15.65, 3.33], rotation=[-78, 0, 0]),
     ])
     return node("GameManager", [{"type": "GameManager"}, {"type": "PlayTimer"}], [
         node("BG", [], [node("light", [], [light]), table, rim, backdrop, title_mine]),
