@@ -6,6 +6,7 @@
 #include "core/PlayTimer.h"
 #include "game/GameManager.h"
 #include "platform/Registry.h"
+#include "ui/ShowWithPanel.h"
 #include "ui/UIManager.h"
 #include "ui/WindowComponents.h"
 
@@ -18,6 +19,7 @@ void RegisterGameComponents(Engine::ComponentRegistry& registry) {
   registry.Register<GameManager>("GameManager");
   registry.Register<UIManager>("UIManager");
   registry.Register<AudioManager>("AudioManager");
+  registry.Register<ShowWithPanel>("ShowWithPanel");
   RegisterBoardComponents(registry);
   RegisterWindowComponents(registry);
 }

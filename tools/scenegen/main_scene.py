@@ -64,13 +64,17 @@ def game_manager():
     rim = node("Rim", [mesh("Box", "#2f4054")], position=[0, -0.12, 0], scale=[10.6, 0.1, 16.4])
     backdrop = node("Backdrop", [{"type": "backMeshPos", "tr": "GameManager/CameraPos"}],
                     [node("Glow", [mesh("Sphere", "#1b2735", "Unlit")], position=[0, -40, -6], scale=[90, 2, 90])])
-    title_mine = node("TitleMine", [{"type": "TurnOBJ", "Xangle": 0.0, "Yangle": 1.2, "Zangle": 0.35}], [
-        node("Body", [mesh("Sphere", "#2b2b2e")], scale=[1.1, 1.1, 1.1]),
-        node("SpikeY", [mesh("Cylinder", "#3a3a40")], scale=[0.16, 1.7, 0.16]),
-        node("SpikeX", [mesh("Cylinder", "#3a3a40")], rotation=[0, 0, 90], scale=[0.16, 1.7, 0.16]),
-        node("SpikeZ", [mesh("Cylinder", "#3a3a40")], rotation=[90, 0, 0], scale=[0.16, 1.7, 0.16]),
+    spinner = node("Spinner", [{"type": "TurnOBJ", "Xangle": 0.0, "Yangle": 1.2, "Zangle": 0.35}], [
+        node("Body", [mesh("Sphere", "#454b57")], scale=[1.1, 1.1, 1.1]),
+        node("SpikeY", [mesh("Cylinder", "#5d6473")], scale=[0.16, 1.7, 0.16]),
+        node("SpikeX", [mesh("Cylinder", "#5d6473")], rotation=[0, 0, 90], scale=[0.16, 1.7, 0.16]),
+        node("SpikeZ", [mesh("Cylinder", "#5d6473")], rotation=[90, 0, 0], scale=[0.16, 1.7, 0.16]),
+        node("Fuse", [mesh("Sphere", "#ffd54a", "Emissive")], position=[0, 0.9, 0], scale=[0.18, 0.18, 0.18]),
         node("Shine", [mesh("Sphere", "#e8eef5", "Unlit")], position=[-0.25, 0.3, 0.3], scale=[0.22, 0.22, 0.22]),
-    ], position=[0, 2.2, -9.5])
+    ], scale=[1.6, 1.6, 1.6])
+    # The turning mine of the title screen, shown only with the title panel.
+    title_mine = node("TitleMine", [{"type": "ShowWithPanel", "panel": "UI/Title"}], [spinner],
+                      position=[0, 3.0, 1.2])
     camera_rig = node("CameraPos", [{
         "type": "Animator", "defaultState": "Idle", "states": [
             {"name": "Idle", "clip": "None", "loop": True, "transitions": {"Shake": "Shake"}},
@@ -91,7 +95,7 @@ def game_manager():
 
 def title_panel():
     return node("Title", [stretch()], [
-        node("Shade", [stretch(), image("#0b131ccc")]),
+        node("Shade", [stretch(), image("#0b131c73")]),
         node("Logo", [rect((0.5, 0.72), pos=(0, 60), size=(1000, 160)), text("MINESWEEPER", 120, WHITE, True)]),
         node("Logo3D", [rect((0.5, 0.72), pos=(0, -120), size=(600, 220)), text("3D", 220, ACCENT, True)]),
         node("Tagline", [rect((0.5, 0.72), pos=(0, -280), size=(1000, 80)),

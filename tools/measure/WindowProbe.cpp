@@ -1,0 +1,220 @@
+// window_probe: the game in a real window (run it under Xvfb), driven to an
+// 11 x 17 board whose biggest empty region is then tapped open. Prints one
+// JSON line: the CPU time per frame while the cascade runs, the draw calls of
+// a frame of the full board, and the peak resident memory of the play.
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/MapManager.h"
+#include "board/Tile.h"
+#include "game/GameManager.h"
+#include "game/GameStartup.h"
+#include "platform/GameObject.h"
+#include "platform/Logger.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/SaveStore.h"
+#include "platform/Widgets.h"
+#include "platform/World.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace {
+namespace fs = std::filesystem;
+using Orvel::MineSweeper::GameManager;
+using Orvel::MineSweeper::GameState;
+using Orvel::MineSweeper::MapManager;
+using Orvel::MineSweeper::Tile;
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+class Probe {
+ public:
+  explicit Probe(Engine::SdlBackend& backend) : backend_(backend) {}
+
+  void Frame() {
+    Engine::FrameEvents events;
+    backend_.PollEvents(events);
+    for (const auto& e : pending_) events.pointer.push_back(e);
+    pending_.clear();
+    Engine::World::Get().Frame(backend_.FrameDelta(), events);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void FramesUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) Frame();
+  }
+  void Queue(Engine::PointerAction action, glm::vec2 p) { pending_.push_back({action, Engine::PointerButton::Primary, p}); }
+
+  bool Click(const std::string& path) {
+    Engine::GameObject* object = nullptr;
+    Engine::World::Get().ForEachScene([&](Engine::Scene& scene) {
+      if (Engine::GameObject* ui = scene.FindRoot("UI"); ui && !object) object = ui->FindChild(path);
+    });
+    auto* rect = object && object->ActiveInHierarchy() ? object->GetComponent<Engine::RectTransform>() : nullptr;
+    if (!rect) return false;
+    const Engine::Rect r = rect->ScreenRect();
+    const glm::vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    Queue(Engine::PointerAction::Down, centre);
+    Frame();
+    Queue(Engine::PointerAction::Up, centre);
+    Frame();
+    return true;
+  }
+
+  static GameState State() { return GameManager::Instance() ? GameManager::Instance()->State() : GameState::Title; }
+
+ private:
+  Engine::SdlBackend& backend_;
+  std::vector<Engine::PointerEvent> pending_;
+};
+
+// The empty tile whose flood opens the most tiles.
+const Tile* BiggestEmptyRegion(const MapManager& map) {
+  const int rows = map.Rows(), columns = map.Columns();
+  auto at = [&](int r, int c) -> const Tile* {
+    if (r < 0 || c < 0 || r >= rows || c >= columns) return nullptr;
+    return map.Tiles()[static_cast<size_t>(r * columns + c)];
+  };
+  std::vector<int> seen(map.Tiles().size(), 0);
+  const Tile* best = nullptr;
+  int bestSize = 0;
+  for (const Tile* start : map.Tiles()) {
+    if (!start->IsSafeTile() || seen[static_cast<size_t>(start->Row() * columns + start->Column())]) continue;
+    int size = 0;
+    std::vector<const Tile*> work{start};
+    seen[static_cast<size_t>(start->Row() * columns + start->Column())] = 1;
+    while (!work.empty()) {
+      const Tile* t = work.back();
+      work.pop_back();
+      ++size;
+      if (!t->IsSafeTile()) continue;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const Tile* n = at(t->Row() + dr, t->Column() + dc);
+          if (!n || n->IsMine()) continue;
+          int& mark = seen[static_cast<size_t>(n->Row() * columns + n->Column())];
+          if (mark) continue;
+          mark = 1;
+          work.push_back(n);
+        }
+    }
+    if (size > bestSize) bestSize = size, best = start;
+  }
+  return best;
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "window_probe: %s\n", what.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const unsigned long long seed = argc > 1 ? std::stoull(argv[1]) : 1;
+  Engine::SetLogQuiet(true);
+  std::string pattern = (fs::temp_directory_path() / "ms3d-probe-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return Fail("no scratch folder");
+  const fs::path saves = pattern;
+  Engine::SetSaveFolder(saves);
+
+  Engine::SdlOptions options;
+  options.width = 540;
+  options.height = 960;
+  std::string error;
+  auto backend = Engine::SdlBackend::Create(options, error);
+  if (!backend) return Fail("no window: " + error);
+  Engine::World::Get().SetBackend(backend.get());
+  Engine::Random::Seed(seed);
+  if (!Orvel::MineSweeper::StartGame(error)) return Fail("the game does not start: " + error);
+
+  Probe probe(*backend);
+  // Title, first guide, then the settings window switches to the hard board.
+  probe.FramesUntil([&] { return probe.Click("Title/TouchScreen"); }, 600);
+  probe.FramesUntil([] { return Probe::State() == GameState::Help; }, 60);
+  probe.Click("Help/CloseButton");
+  probe.Click("Play/Setup");
+  probe.Click("Setting/TileSelect/Hard");
+  probe.Click("Setting/ButtonClose");
+  probe.FramesUntil([] { return MapManager::Instance() && MapManager::Instance()->Rows() == 17; }, 600);
+  probe.Frames(30);
+  MapManager* map = MapManager::Instance();
+  if (!map || map->Rows() != 17 || Probe::State() != GameState::Play) return Fail("no hard board reached");
+
+  std::vector<double> idleDrawCalls;
+  for (int i = 0; i < 10; ++i) {
+    probe.Frame();
+    idleDrawCalls.push_back(backend->LastDrawCalls());
+  }
+
+  const Tile* start = BiggestEmptyRegion(*map);
+  if (!start) return Fail("the board has no empty tile");
+  Engine::Camera* camera = Engine::Camera::Main();
+  auto* collider = start->GetGameObject().GetComponent<Engine::BoxCollider>();
+  const glm::vec3 p = camera->WorldToScreenPoint(collider->WorldTopCenter());
+  probe.Queue(Engine::PointerAction::Down, {p.x, p.y});
+  probe.Queue(Engine::PointerAction::Up, {p.x, p.y});
+
+  // Frame by frame while the cascade opens tiles (and a few frames past it).
+  std::vector<double> cpu, wall, render, drawCalls;
+  int still = 0, last = -1;
+  for (int frame = 0; frame < 600 && still < 5; ++frame) {
+    const double c0 = CpuSeconds();
+    const auto w0 = std::chrono::steady_clock::now();
+    probe.Frame();
+    cpu.push_back(CpuSeconds() - c0);
+    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+    render.push_back(backend->LastRenderSeconds());
+    drawCalls.push_back(backend->LastDrawCalls());
+    const int opened = map->NoDistroyedTiles();
+    still = opened == last ? still + 1 : 0;
+    last = opened;
+  }
+  const size_t cascadeFrames = cpu.size() - static_cast<size_t>(still);
+  cpu.resize(cascadeFrames);
+  wall.resize(cascadeFrames);
+  render.resize(cascadeFrames);
+  drawCalls.resize(cascadeFrames);
+
+  std::printf(
+      "{\"cascadeFrames\": %zu, \"openedTiles\": %d, \"cpuPerFrameMs\": %.3f, \"wallPerFrameMs\": %.3f, "
+      "\"renderPerFrameMs\": %.3f, \"drawCallsIdle\": %.0f, \"drawCallsCascade\": %.0f, \"peakResidentKiB\": %ld}\n",
+      cascadeFrames, map->NoDistroyedTiles(), Median(cpu) * 1e3, Median(wall) * 1e3, Median(render) * 1e3,
+      Median(idleDrawCalls), Median(drawCalls), PeakResidentKiB());
+  Engine::World::Reset();
+  backend.reset();
+  Engine::CloseSaves();
+  std::error_code ec;
+  fs::remove_all(saves, ec);
+  return 0;
+}
