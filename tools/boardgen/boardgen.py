@@ -33,7 +33,9 @@ SIZES = [
     ("Map_11X17_{0}", 11, 17, 37),
 ]
 
-NUMBER_COLOURS = ["#0072B2", "#009E73", "#D55E00", "#CC79A7", "#E69F00", "#56B4E9", "#1a1a1a", "#7a7a7a"]
+# Okabe-Ito hues, lightened where needed to read on the dark slab; every pair
+# stays apart under protanopia, deuteranopia and tritanopia (docs/art.md).
+NUMBER_COLOURS = ["#56B4E9", "#009E73", "#F07A3A", "#CC79A7", "#E69F00", "#F0E442", "#F5F5F5", "#9C6ADE"]
 
 
 def r4(v):
@@ -115,9 +117,9 @@ def closed_body():
 
 def broken_slab():
     # A low base with two loose chunks on it: a random quarter turn shows.
-    return part("Tile_Destroy", "Box", "#d8c8a8", (0, 0.03, 0), (0.92, 0.06, 0.92), details=[
-        ("ChunkA", "Box", "#cfbf9e", (-0.24, 0.05, -0.22), (0.4, 0.07, 0.42), (0, 4, 0)),
-        ("ChunkB", "Box", "#e0d2b4", (0.26, 0.035, 0.25), (0.34, 0.05, 0.36), (0, -8, 0)),
+    return part("Tile_Destroy", "Box", "#2e3546", (0, 0.03, 0), (0.92, 0.06, 0.92), details=[
+        ("ChunkA", "Box", "#2a3040", (-0.24, 0.05, -0.22), (0.4, 0.07, 0.42), (0, 4, 0)),
+        ("ChunkB", "Box", "#353d50", (0.26, 0.035, 0.25), (0.34, 0.05, 0.36), (0, -8, 0)),
     ])
 
 
@@ -131,11 +133,11 @@ def number_figures():
 
 
 def mine_figure():
-    spikes = [("Spike{0}".format(i + 1), "Cone", "#3a3a3f", (0.27 * dx, 0.0, 0.27 * dz), (0.12, 0.17, 0.12), rot)
+    spikes = [("Spike{0}".format(i + 1), "Cone", "#8a93a6", (0.27 * dx, 0.0, 0.27 * dz), (0.12, 0.17, 0.12), rot)
               for i, (dx, dz, rot) in enumerate([(1, 0, (0, 0, -90)), (-1, 0, (0, 0, 90)),
                                                  (0, 1, (90, 0, 0)), (0, -1, (-90, 0, 0))])]
     return part("Boomb", "Sphere", "#2b2b2e", (0, 0.38, 0), (0.48, 0.48, 0.48), details=spikes + [
-        ("Spike5", "Cone", "#3a3a3f", (0, 0.27, 0), (0.12, 0.17, 0.12)),
+        ("Spike5", "Cone", "#8a93a6", (0, 0.27, 0), (0.12, 0.17, 0.12)),
         ("Spark", "Sphere", "#ffd54a", (0.13, 0.25, 0.0), (0.1, 0.1, 0.1), None, "Emissive"),
     ])
 

@@ -19,6 +19,7 @@
 #include "board/Tile.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
+#include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Logger.h"
 #include "platform/Physics.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   Engine::SdlOptions options;
   options.width = 540;
   options.height = 960;
+  options.assetsFolder = Engine::Assets::Folder().string();
   std::string error;
   auto backend = Engine::SdlBackend::Create(options, error);
   if (!backend) return Fail("no window: " + error);
