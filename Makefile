@@ -23,8 +23,11 @@ build: configure
 run: build
 	@bash tools/run.sh $(BUILD)/minesweeper3d $(ARGS)
 
+# The sdl backend's own tests open windows: run everything under a virtual X server.
+XVFB = xvfb-run -a -s "-screen 0 720x1280x24"
+
 test-unit: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && LIBGL_ALWAYS_SOFTWARE=1 $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 test: test-unit
 	@bash tests/run_all.sh $(BUILD)

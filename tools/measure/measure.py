@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""The performance report: one table of every figure against its target,
+medians of repeated runs, printed and written to docs/performance.md.
+
+    measure.py --build BUILD [--report docs/performance.md] [--runs 5]
+
+Headless figures come from the Google Benchmark programs (BUILD/bench/benchmarks).
+Window figures run under Xvfb with Mesa's software renderer (llvmpipe):
+BUILD/tools/measure/window_probe plays to an 11 x 17 board and opens its
+biggest empty region, and the game binary itself is timed from its start to
+its first presented frame. GNOME Mines (installed here for the comparison
+only, never a dependency of the game) is started in alternation with the game
+for the start-up time and memory side by side.
+"""
+import argparse
+import datetime
+import json
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WINDOW = "540x960"
+MINES = "/usr/games/gnome-mines"
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def machine():
+    cpu = "unknown"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    memory = 0
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal:"):
+                memory = int(line.split()[1]) / 1024 / 1024
+    system = platform.platform()
+    if os.path.exists("/etc/os-release"):
+        with open("/etc/os-release") as f:
+            for line in f:
+                if line.startswith("PRETTY_NAME="):
+                    system = line.split("=", 1)[1].strip().strip('"')
+    return {"cpus": os.cpu_count(), "cpu": cpu, "memory": f"{memory:.1f} GiB", "system": system}
+
+
+def peak_resident_kib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        return None
+    return None
+
+
+# ---- headless: the benchmarks ----
+
+def benchmarks(build, runs):
+    binary = os.path.join(build, "bench", "benchmarks")
+    out = subprocess.run([binary, f"--benchmark_repetitions={runs}", "--benchmark_report_aggregates_only=true",
+                          "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
+    found = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+        found[b["run_name"]] = {"real": b["real_time"] * scale, "cpu": b["cpu_time"] * scale}
+    return found
+
+
+# ---- the window, under Xvfb ----
+
+class Display:
+    """A private Xvfb server for the window runs."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "720x1280x24", "-nolisten",
+                                        "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.env = dict(os.environ, DISPLAY=f":{number.decode().strip()}", LIBGL_ALWAYS_SOFTWARE="1",
+                        SDL_AUDIODRIVER="dummy")
+        return self
+
+    def __exit__(self, *exc):
+        self.server.terminate()
+        self.server.wait()
+
+
+def wait_for_window(pid, env, deadline):
+    """Seconds since the call until a window of `pid` is mapped (xdotool polled every few ms)."""
+    start = time.monotonic()
+    while time.monotonic() - start < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
+                               capture_output=True)
+        if found.returncode == 0 and found.stdout.strip():
+            return time.monotonic() - start
+        time.sleep(0.003)
+    return None
+
+
+def game_start(binary, display):
+    """The game from its start: to its first presented frame (the automation
+    answers a command after the frame it ran in has been drawn and swapped),
+    to its window being mapped, and its peak memory two seconds in."""
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-") as saves:
+        mapped = {}
+        start = time.monotonic()
+        game = subprocess.Popen([binary, "--window", WINDOW, "--control", "stdio", "--save-dir", saves],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                text=True, env=display.env)
+        watcher = threading.Thread(target=lambda: mapped.update(t=wait_for_window(game.pid, display.env, 20)))
+        watcher.start()
+        game.stdin.write('{"cmd":"step","seconds":0}\n')
+        game.stdin.flush()
+        answer = json.loads(game.stdout.readline())
+        first_frame = time.monotonic() - start
+        watcher.join()
+        game.stdin.write('{"cmd":"step","seconds":2}\n')
+        game.stdin.flush()
+        game.stdout.readline()
+        peak = peak_resident_kib(game.pid)
+        game.stdin.write('{"cmd":"quit"}\n')
+        game.stdin.flush()
+        game.wait(timeout=20)
+    if not answer.get("ok") or answer.get("frame", 0) < 1:
+        raise RuntimeError(f"unexpected first answer {answer}")
+    mapped_at = mapped.get("t")
+    return {"firstFrame": first_frame, "mapped": None if mapped_at is None else mapped_at, "peakKiB": peak}
+
+
+def mines_start(display):
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-mines-") as home:
+        env = dict(display.env, HOME=home, GSETTINGS_BACKEND="memory", XDG_RUNTIME_DIR=home)
+        start = time.monotonic()
+        mines = subprocess.Popen([MINES], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        mapped = wait_for_window(mines.pid, env, 20)
+        time.sleep(max(0.0, 2.0 - (time.monotonic() - start)))
+        peak = peak_resident_kib(mines.pid)
+        mines.terminate()
+        try:
+            mines.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            mines.kill()
+    return {"mapped": mapped, "peakKiB": peak}
+
+
+def window_probe(build, display, seed):
+    out = subprocess.run([os.path.join(build, "tools", "measure", "window_probe"), str(seed)], env=display.env,
+                         capture_output=True, text=True, timeout=300)
+    if out.returncode != 0:
+        raise RuntimeError(f"window_probe failed: {out.stderr.strip()}")
+    return json.loads(out.stdout.strip().splitlines()[-1])
+
+
+def install_mines():
+    if os.path.exists(MINES):
+        return True
+    if os.geteuid() != 0 or not shutil.which("apt-get"):
+        return False
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    if subprocess.run(["apt-get", "install", "-y", "-qq", "--no-install-recommends", "gnome-mines"], env=env,
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        subprocess.run(["apt-get", "update", "-qq"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["apt-get", "install", "-y", "-qq", "--no-install-recommends", "gnome-mines"], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return os.path.exists(MINES)
+
+
+# ---- the report ----
+
+def fmt(value, unit, digits=1):
+    if value is None:
+        return "n/a"
+    return f"{value:.{digits}f} {unit}"
+
+
+def verdict(value, target):
+    if value is None or target is None:
+        return "—"
+    return "met" if value < target else "**missed**"
+
+
+def report(build, runs):
+    rows = []  # (figure, measured text, target text, verdict, how)
+    bench = benchmarks(build, runs)
+
+    def bench_row(figure, name, kind, unit, scale, target, how):
+        value = bench.get(name, {}).get(kind)
+        value = None if value is None else value * scale
+        rows.append((figure, fmt(value, unit, 2 if value is not None and value < 10 else 1),
+                     f"< {target} {unit}", verdict(value, target), how))
+
+    bench_row("Frame while an 11×17 cascade opens, headless", "BM_CascadeFrameHardBoard", "cpu", "µs", 1e6, 50,
+              "bench: BM_CascadeFrameHardBoard, CPU time")
+    bench_row("Board load 11×17 (scene file, assembly, mines)", "BM_LoadAssembleAndMineHardBoard", "real", "ms", 1e3,
+              10, "bench: BM_LoadAssembleAndMineHardBoard")
+    bench_row("Status save", "BM_StatusSave", "real", "ms", 1e3, 5, "bench: BM_StatusSave, wall time (commit to disk)")
+    bench_row("Status load", "BM_StatusLoad", "real", "ms", 1e3, 2, "bench: BM_StatusLoad")
+
+    game_binary = os.path.join(build, "minesweeper3d")
+    have_mines = install_mines()
+    probes, ours, theirs = [], [], []
+    with Display() as display:
+        for run in range(runs):
+            probes.append(window_probe(build, display, run + 1))
+            ours.append(game_start(game_binary, display))  # alternating with GNOME Mines
+            if have_mines:
+                theirs.append(mines_start(display))
+
+    cpu = median([p["cpuPerFrameMs"] for p in probes])
+    render = median([p["renderPerFrameMs"] for p in probes])
+    rows.append((f"CPU per frame while an 11×17 cascade opens, window {WINDOW} (Xvfb, llvmpipe), whole process",
+                 fmt(cpu, "ms", 2), "< 8 ms", verdict(cpu, 8),
+                 "window_probe: process CPU time over the cascade's frames, software rasterizer included"))
+    rows.append(("  of which drawing and swapping (llvmpipe)", fmt(render, "ms", 2), "—", "—",
+                 "window_probe: SdlBackend::LastRenderSeconds"))
+    rows.append(("  of which the game and engine", fmt(None if cpu is None else max(cpu - render, 0.0), "ms", 3), "—",
+                 "—", "the difference of the two"))
+    first = median([o["firstFrame"] for o in ours])
+    rows.append(("Start to first presented title frame, window", fmt(first and first * 1e3, "ms", 0), "< 200 ms",
+                 verdict(first and first * 1e3, 200),
+                 "from the process start to the answer of a command sent at once (answered after its frame is "
+                 "drawn and swapped)"))
+    peak = median([p["peakResidentKiB"] / 1024 for p in probes])
+    rows.append(("Peak resident memory during an 11×17 play, window", fmt(peak, "MiB"), "< 110 MiB",
+                 verdict(peak, 110), "window_probe: VmHWM at the end of the cascade"))
+    idle = median([p["drawCallsIdle"] for p in probes])
+    busy = median([p["drawCallsCascade"] for p in probes])
+    rows.append(("Draw calls per frame on an 11×17 board (still / cascading)",
+                 f"{idle:.0f} / {busy:.0f}" if idle is not None else "n/a", "report", "—",
+                 "window_probe: SdlBackend::LastDrawCalls"))
+
+    ours_mapped = median([o["mapped"] for o in ours])
+    ours_peak = median([o["peakKiB"] / 1024 for o in ours if o["peakKiB"]])
+    theirs_mapped = median([t["mapped"] for t in theirs])
+    theirs_peak = median([t["peakKiB"] / 1024 for t in theirs if t["peakKiB"]])
+
+    def ratio(a, b):
+        return f"{a / b:.2f}" if a and b else "n/a"
+
+    comparison = [
+        ("Start to window mapped (xdotool polled every 3 ms)", fmt(ours_mapped and ours_mapped * 1e3, "ms", 0),
+         fmt(theirs_mapped and theirs_mapped * 1e3, "ms", 0), ratio(ours_mapped, theirs_mapped)),
+        ("Peak resident memory 2 s after start", fmt(ours_peak, "MiB"), fmt(theirs_peak, "MiB"),
+         ratio(ours_peak, theirs_peak)),
+    ]
+    return rows, comparison, have_mines
+
+
+def render_markdown(rows, comparison, have_mines, info, runs):
+    now = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
+    lines = [
+        "# Performance",
+        "",
+        f"Measured {now} by `make perf` (tools/measure/measure.py), medians of {runs} runs.",
+        f"Machine: {info['cpus']} CPUs, {info['cpu']}, {info['memory']} memory, {info['system']}.",
+        "Window figures: Xvfb with Mesa's llvmpipe, so every pixel is drawn by the CPU; a phone's GPU "
+        "takes that part off the CPU.",
+        "",
+        "| Figure | Measured | Target | | How |",
+        "|---|---|---|---|---|",
+    ]
+    lines += [f"| {figure} | {value} | {target} | {ok} | {how} |" for figure, value, target, ok, how in rows]
+    lines += [
+        "",
+        "## Beside GNOME Mines",
+        "",
+        "Started in turn with the game, each in its own Xvfb window, the same number of runs." if have_mines else
+        "GNOME Mines could not be installed on this machine; its column is empty.",
+        "",
+        "| Figure | Minesweeper 3D | GNOME Mines | ratio |",
+        "|---|---|---|---|",
+    ]
+    lines += [f"| {figure} | {a} | {b} | {r} |" for figure, a, b, r in comparison]
+    lines += [
+        "",
+        "Start-up is timed from the process start. The game's first frame is the moment its automation "
+        "interface answers a command sent at once: the answer comes after that frame has been drawn and "
+        "swapped. For the comparison both are timed to their window being mapped, which is all that can "
+        "be seen of GNOME Mines from outside.",
+        "",
+    ]
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    rows, comparison, have_mines = report(args.build, args.runs)
+    text = render_markdown(rows, comparison, have_mines, machine(), args.runs)
+    print(text)
+    with open(args.report, "w") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
