@@ -7,17 +7,22 @@ struct State {
   uint64_t s[4];
   uint64_t draws = 0;
 };
+// Fills the generator's state from one number with splitmix64.
+void Fill(State& st, uint64_t seed) {
+  uint64_t x = seed;
+  for (auto& v : st.s) {
+    x += 0x9E3779B97F4A7C15ull;
+    uint64_t z = x;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    v = z ^ (z >> 31);
+  }
+  st.draws = 0;
+}
 State& Current() {
   static State state = [] {
     State st{};
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    for (auto& v : st.s) {
-      x += 0x9E3779B97F4A7C15ull;
-      uint64_t z = x;
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-      v = z ^ (z >> 31);
-    }
+    Fill(st, 0x9E3779B97F4A7C15ull);
     return st;
   }();
   return state;
@@ -39,18 +44,7 @@ uint64_t Next() {
 }
 }  // namespace
 
-void Seed(uint64_t seed) {
-  State& st = Current();
-  uint64_t x = seed;
-  for (auto& v : st.s) {
-    x += 0x9E3779B97F4A7C15ull;
-    uint64_t z = x;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    v = z ^ (z >> 31);
-  }
-  st.draws = 0;
-}
+void Seed(uint64_t seed) { Fill(Current(), seed); }
 
 int Range(int min, int maxExclusive) {
   if (maxExclusive <= min) return min;
