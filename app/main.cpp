@@ -64,10 +64,19 @@ void WriteAnswers(Orvel::MineSweeper::Automation& automation) {
   std::cout.flush();
 }
 
+// Runs after the first frame: the title is on screen while the boards are checked.
+bool CheckBoardsOrReport() {
+  std::string error;
+  if (Orvel::MineSweeper::CheckBoardScenes(error)) return true;
+  std::fprintf(stderr, "minesweeper3d: cannot start: %s\n", error.c_str());
+  return false;
+}
+
 // Headless with the automation interface: commands drive the frames.
 int RunControlled(Engine::HeadlessBackend& backend, double step) {
   Engine::World& world = Engine::World::Get();
   world.SetFixedStep(step);
+  if (!CheckBoardsOrReport()) return 1;
   Orvel::MineSweeper::Automation automation(step);
   std::string line;
   while (!automation.QuitRequested() && std::getline(std::cin, line)) {
@@ -109,6 +118,7 @@ int RunLoop(Engine::Backend& backend, bool control, double step, long long frame
       automation->BeforeFrame(events);
     }
     world.Frame(backend.FrameDelta(), events);
+    if (n == 0 && !CheckBoardsOrReport()) return 1;
     if (automation) {
       automation->AfterFrame();
       WriteAnswers(*automation);

@@ -19,12 +19,15 @@ bool StartGame(std::string& error) {
   world.SetSceneBuilder(Engine::AssetSceneBuilder());
   Engine::MaterialLibrary::Clear();
   if (!Engine::MaterialLibrary::Load(error)) return false;
-  // A broken board is found now, not in the middle of a play.
+  return world.LoadSceneNow("main", error);
+}
+
+bool CheckBoardScenes(std::string& error) {
   for (const char* const* name = BoardSceneNames(); *name; ++name) {
     Engine::Scene probe(*name, -1);
     if (!Engine::BuildSceneFromAsset(*name, probe, error)) return false;
   }
-  return world.LoadSceneNow("main", error);
+  return true;
 }
 
 }  // namespace Orvel::MineSweeper

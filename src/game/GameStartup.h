@@ -3,11 +3,15 @@
 
 namespace Orvel::MineSweeper {
 
-// Registers the game's components, checks every asset the game will load
-// (materials, the main scene with its prefabs and sounds, the nine boards)
-// and loads the main scene into the current world. False with a message
-// naming the file and the place in it.
+// Registers the game's components, checks and loads the materials and the
+// main scene (with its prefabs and sounds) into the current world. False with
+// a message naming the file and the place in it.
 bool StartGame(std::string& error);
+
+// Builds each of the nine boards once to find a broken one at start-up rather
+// than in the middle of a play. The app runs it after the first frame is on
+// screen, so the title does not wait for it.
+bool CheckBoardScenes(std::string& error);
 
 // The nine board scene names.
 const char* const* BoardSceneNames();
