@@ -29,7 +29,10 @@ XVFB = xvfb-run -a -s "-screen 0 720x1280x24"
 test-unit: build
 	cd $(BUILD) && LIBGL_ALWAYS_SOFTWARE=1 $(XVFB) ctest --output-on-failure -j $(JOBS)
 
-test: test-unit
+# Everything CI runs: the tests, the sanitizer build of the tests and of the
+# short soak, the short fuzz runs, then whole games, hostile inputs and the
+# window tests through the real binary (tests/scripts).
+test: test-unit test-asan soak-asan fuzz-short
 	@bash tests/run_all.sh $(BUILD)
 
 test-asan: deps
@@ -41,7 +44,7 @@ bench: build
 	$(BUILD)/bench/benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
 
 # Soak, fuzzing and the performance report live in mk/.
 -include mk/*.mk

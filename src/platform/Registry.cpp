@@ -11,10 +11,24 @@ namespace Engine {
 namespace {
 const char* TypeName(const nlohmann::json& j) { return j.type_name(); }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 bool ParseHexColor(const std::string& s, glm::vec4& out) {
   if (s.size() != 7 && s.size() != 9) return false;
   if (s[0] != '#') return false;
   auto hex = [&](size_t i, float& v) {
+    const int high = HexDigit(s[i]);
+    const int low = HexDigit(s[i + 1]);
+    if (high >= 0 && low >= 0) {
+      v = static_cast<float>(high * 16 + low) / 255.0f;
+      return true;
+    }
+    // Anything else goes the long way, which also takes what strtol takes (a sign, a space).
     char* end = nullptr;
     const std::string part = s.substr(i, 2);
     long n = std::strtol(part.c_str(), &end, 16);
@@ -31,20 +45,45 @@ bool ParseHexColor(const std::string& s, glm::vec4& out) {
 }  // namespace
 
 FieldReader::FieldReader(const nlohmann::json& fields, std::string path, GameObject& object)
-    : fields_(fields), path_(std::move(path)), object_(object) {}
+    : FieldReader(fields, std::function<std::string()>(), object) {
+  path_ = std::move(path);
+}
+
+FieldReader::FieldReader(const nlohmann::json& fields, std::function<std::string()> path, GameObject& object)
+    : fields_(fields), pathSource_(std::move(path)), object_(object) {
+  if (!fields_.is_object()) return;
+  const auto& members = fields_.get_ref<const nlohmann::json::object_t&>();
+  if (members.size() > kInlineFields) moreFields_.resize(members.size() - kInlineFields);
+  for (const auto& [name, value] : members) FieldAt(fieldCount_++) = {name, &value, false};
+}
+
+const std::string& FieldReader::Path() const {
+  if (pathSource_) {
+    path_ = pathSource_();
+    pathSource_ = nullptr;
+  }
+  return path_;
+}
 
 const nlohmann::json* FieldReader::Take(const char* key) {
-  read_.emplace_back(key);
-  if (!fields_.is_object()) return nullptr;
-  auto it = fields_.find(key);
-  return it == fields_.end() ? nullptr : &*it;
+  const std::string_view wanted(key);
+  for (size_t i = 0; i < fieldCount_; ++i) {
+    Field& field = FieldAt(i);
+    // Lengths and first letters tell most keys apart without a memcmp call.
+    if (field.name.size() != wanted.size()) continue;
+    if (!wanted.empty() && field.name[0] != wanted[0]) continue;
+    if (field.name != wanted) continue;
+    field.read = true;
+    return field.value;
+  }
+  return nullptr;
 }
 
 const nlohmann::json* FieldReader::Raw(const char* key) { return Take(key); }
 
 void FieldReader::Fail(const std::string& key, const std::string& message) {
   if (!error_.empty()) return;
-  error_ = fmt::format("{}.{}: {}", path_, key, message);
+  error_ = fmt::format("{}.{}: {}", Path(), key, message);
 }
 
 void FieldReader::Int(const char* key, int& out) {
@@ -76,7 +115,7 @@ void FieldReader::String(const char* key, std::string& out) {
   const auto* j = Take(key);
   if (!j) return;
   if (!j->is_string()) return Fail(key, fmt::format("expected a string, found {}", TypeName(*j)));
-  out = j->get<std::string>();
+  out = j->get_ref<const std::string&>();
 }
 
 static bool ReadNumbers(const nlohmann::json& j, size_t minCount, size_t maxCount, float* out) {
@@ -110,7 +149,7 @@ void FieldReader::Color(const char* key, glm::vec4& out) {
   const auto* j = Take(key);
   if (!j) return;
   if (j->is_string()) {
-    if (!ParseHexColor(j->get<std::string>(), out)) Fail(key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    if (!ParseHexColor(j->get_ref<const std::string&>(), out)) Fail(key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
     return;
   }
   glm::vec4 v{1.0f};
@@ -158,7 +197,7 @@ void FieldReader::Enum(const char* key, int& out, const std::vector<std::string>
   const auto* j = Take(key);
   if (!j) return;
   if (j->is_string()) {
-    auto it = std::find(names.begin(), names.end(), j->get<std::string>());
+    auto it = std::find(names.begin(), names.end(), j->get_ref<const std::string&>());
     if (it != names.end()) {
       out = static_cast<int>(it - names.begin());
       return;
@@ -179,7 +218,7 @@ bool FieldReader::TakePath(const char* key, std::string& path) {
 }
 
 void FieldReader::Defer(const char* key, const std::string& objectPath, std::function<bool(GameObject*)> bind) {
-  deferred_.push_back({fmt::format("{}.{}", path_, key), objectPath, std::move(bind)});
+  deferred_.push_back({fmt::format("{}.{}", Path(), key), objectPath, std::move(bind)});
 }
 
 void FieldReader::Object(const char* key, Handle<GameObject>& out) {
@@ -195,17 +234,22 @@ void FieldReader::RequireChild(const std::string& childPath) { requiredChildren_
 
 std::vector<std::string> FieldReader::UnreadKeys() const {
   std::vector<std::string> unread;
-  if (!fields_.is_object()) return unread;
-  for (auto it = fields_.begin(); it != fields_.end(); ++it) {
-    if (it.key() == "type") continue;
-    if (std::find(read_.begin(), read_.end(), it.key()) == read_.end()) unread.push_back(it.key());
+  for (size_t i = 0; i < fieldCount_; ++i) {
+    const Field& field = FieldAt(i);
+    if (!field.read && field.name != "type") unread.emplace_back(field.name);
   }
   return unread;
 }
 
+ComponentType& ComponentRegistry::Entry(const std::string& name) {
+  ComponentType& type = types_[name];
+  byName_[name] = &type;
+  return type;
+}
+
 const ComponentType* ComponentRegistry::Find(const std::string& name) const {
-  auto it = types_.find(name);
-  return it == types_.end() ? nullptr : &it->second;
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> ComponentRegistry::Names() const {

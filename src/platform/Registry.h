@@ -5,10 +5,13 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Component.h"
@@ -23,6 +26,9 @@ class AudioClip;
 class FieldReader {
  public:
   FieldReader(const nlohmann::json& fields, std::string path, GameObject& object);
+  // The path comes from `path` the first time it is needed (a message, a
+  // reference): most components of a scene never need it.
+  FieldReader(const nlohmann::json& fields, std::function<std::string()> path, GameObject& object);
 
   // Each reads an optional field; an absent key keeps the current value.
   void Int(const char* key, int& out);
@@ -70,7 +76,7 @@ class FieldReader {
   void Fail(const std::string& key, const std::string& message);
   bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const;
   GameObject& Target() const { return object_; }
 
   // Reference fix-ups, run once every object of the scene exists.
@@ -89,11 +95,26 @@ class FieldReader {
   const nlohmann::json* Take(const char* key);
   bool TakePath(const char* key, std::string& path);
   void Defer(const char* key, const std::string& objectPath, std::function<bool(GameObject*)> bind);
+  // The object's fields, listed once: components read several keys each, and a
+  // scan of a short array beats walking the object's tree for every one.
+  struct Field {
+    std::string_view name;
+    const nlohmann::json* value = nullptr;
+    bool read = false;
+  };
+  static constexpr size_t kInlineFields = 8;
+  Field& FieldAt(size_t index) { return index < kInlineFields ? inlineFields_[index] : moreFields_[index - kInlineFields]; }
+  const Field& FieldAt(size_t index) const {
+    return index < kInlineFields ? inlineFields_[index] : moreFields_[index - kInlineFields];
+  }
 
   const nlohmann::json& fields_;
-  std::string path_;
+  mutable std::string path_;
+  mutable std::function<std::string()> pathSource_;  // set until path_ is formatted
   GameObject& object_;
-  std::vector<std::string> read_;
+  std::array<Field, kInlineFields> inlineFields_;
+  std::vector<Field> moreFields_;  // past the first kInlineFields
+  size_t fieldCount_ = 0;
   std::string error_;
   std::vector<Deferred> deferred_;
   std::vector<std::string> requiredChildren_;
@@ -129,7 +150,7 @@ class ComponentRegistry {
 
   template <class T>
   Registration<T> Register(const std::string& name) {
-    ComponentType& type = types_[name];
+    ComponentType& type = Entry(name);
     type.name = name;
     type.create = [] { return std::make_unique<T>(); };
     type.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
@@ -139,7 +160,11 @@ class ComponentRegistry {
   std::vector<std::string> Names() const;
 
  private:
+  ComponentType& Entry(const std::string& name);
+
   std::map<std::string, ComponentType> types_;
+  // Scene loading looks a type up for every component it builds.
+  std::unordered_map<std::string, ComponentType*> byName_;
 };
 
 void RegisterEngineComponents(ComponentRegistry& registry);

@@ -132,19 +132,33 @@ void BuildDrawList(World& world, DrawList& out) {
     if (root->GetComponent<Canvas>()) continue;
     CollectMeshes(*root, glm::mat4(1.0f), meshes);
   }
+  // The interface first: it tells which offscreen targets are shown this frame.
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [order, go] : canvases) {
+    const Canvas* canvas = go->GetComponent<Canvas>();
+    CollectUi(*go, canvas->ScaleFactor(), targets, out.ui);
+  }
+  // An offscreen camera whose picture no visible widget shows is not drawn.
+  std::vector<std::pair<Camera*, int>> drawn;
   for (Camera* c : cameras) {
+    int target = -1;
+    if (const auto& rt = c->TargetTexture()) {
+      auto it = targets.index.find(rt.get());
+      if (it == targets.index.end()) continue;
+      target = it->second;
+    }
+    drawn.emplace_back(c, target);
+  }
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    Camera* c = drawn[i].first;
     CameraPass& pass = out.passes.emplace_back();
     pass.view = c->ViewMatrix();
     pass.projection = c->ProjectionMatrix();
     pass.position = c->GetTransform().Position();
     pass.clearColor = c->ClearColor();
-    pass.renderTarget = targets.For(c->TargetTexture());
-    pass.meshes = meshes;
-  }
-  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& [order, go] : canvases) {
-    const Canvas* canvas = go->GetComponent<Canvas>();
-    CollectUi(*go, canvas->ScaleFactor(), targets, out.ui);
+    pass.renderTarget = drawn[i].second;
+    if (i + 1 == drawn.size()) pass.meshes = std::move(meshes);
+    else pass.meshes = meshes;
   }
 }
 

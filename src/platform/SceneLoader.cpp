@@ -13,117 +13,230 @@ namespace Engine {
 namespace {
 using nlohmann::json;
 
-const std::vector<std::string> kObjectKeys = {"name",  "tag",        "active",   "prefab", "position",
-                                              "rotation", "scale", "components", "children"};
+// Where the loader is inside a file: a chain of steps on the stack as it
+// descends ("objects[3]" > "children[0]" > "components[1]"), turned into text
+// only when a message or a kept reader needs it.
+struct JsonPath {
+  static constexpr size_t kNoIndex = static_cast<size_t>(-1);
+  const JsonPath* parent = nullptr;
+  const char* key = "";
+  size_t index = kNoIndex;
 
-struct BuildContext {
-  std::string file;
-  Scene& scene;
-  std::string error;
-  struct Reader {
-    std::string file;  // the scene or prefab file the fields came from
-    std::unique_ptr<FieldReader> fields;
-  };
-  std::vector<Reader> readers;
-  std::map<std::string, json> prefabs;
-  int prefabDepth = 0;
-
-  bool Fail(const std::string& path, const std::string& message) {
-    if (error.empty()) error = fmt::format("{}: {}: {}", file, path, message);
-    return false;
+  void AppendTo(std::string& out) const {
+    if (parent) {
+      parent->AppendTo(out);
+      out += '.';
+    }
+    out += key;
+    if (index != kNoIndex) fmt::format_to(std::back_inserter(out), "[{}]", index);
+  }
+  std::string Format(std::string_view suffix = {}) const {
+    std::string out;
+    AppendTo(out);
+    out += suffix;
+    return out;
   }
 };
 
-bool LoadPrefab(BuildContext& ctx, const std::string& name, const std::string& path, const json*& out) {
+struct Prefab {
+  std::string file;  // "prefabs/<name>.json", the label its faults carry
+  json parsed;
+  const json* object = nullptr;
+};
+
+// What a component left to check once every object of the scene exists.
+struct PendingChecks {
+  std::string_view file;  // the scene or prefab file the fields came from
+  std::string path;       // the component's, for messages
+  GameObject* target = nullptr;
+  std::vector<FieldReader::Deferred> deferred;
+  std::vector<std::string> requiredChildren;
+};
+
+struct BuildContext {
+  BuildContext(const std::string& fileLabel, Scene& scene) : file(fileLabel), scene(scene) {}
+
+  std::string_view file;  // the file being read; points at the caller's label or a prefab's
+  Scene& scene;
+  const ComponentRegistry* registry = nullptr;  // the world's, looked up at the first component
+  std::string error;
+  std::vector<PendingChecks> pending;
+  std::map<std::string, Prefab, std::less<>> prefabs;
+  int prefabDepth = 0;
+
+  bool Fail(std::string_view path, std::string_view message) {
+    if (error.empty()) error = fmt::format("{}: {}: {}", file, path, message);
+    return false;
+  }
+  bool Fail(const JsonPath& path, std::string_view suffix, std::string_view message) {
+    if (!error.empty()) return false;
+    return Fail(path.Format(suffix), message);
+  }
+};
+
+// An object's keys, found in one pass over it.
+struct ObjectFields {
+  const json* name = nullptr;
+  const json* tag = nullptr;
+  const json* active = nullptr;
+  const json* prefab = nullptr;
+  const json* position = nullptr;
+  const json* rotation = nullptr;
+  const json* scale = nullptr;
+  const json* components = nullptr;
+  const json* children = nullptr;
+  const std::string* unknownKey = nullptr;  // the first key that is none of these
+};
+
+// The member a key fills; null for a key objects do not have.
+using FieldSlot = const json* ObjectFields::*;
+FieldSlot SlotFor(std::string_view key) {
+  switch (key.size()) {
+    case 3:
+      if (key == "tag") return &ObjectFields::tag;
+      break;
+    case 4:
+      if (key == "name") return &ObjectFields::name;
+      break;
+    case 5:
+      if (key == "scale") return &ObjectFields::scale;
+      break;
+    case 6:
+      if (key == "active") return &ObjectFields::active;
+      if (key == "prefab") return &ObjectFields::prefab;
+      break;
+    case 8:
+      if (key == "position") return &ObjectFields::position;
+      if (key == "rotation") return &ObjectFields::rotation;
+      if (key == "children") return &ObjectFields::children;
+      break;
+    case 10:
+      if (key == "components") return &ObjectFields::components;
+      break;
+    default:
+      break;
+  }
+  return nullptr;
+}
+
+// `j` must be an object.
+ObjectFields GatherFields(const json& j) {
+  ObjectFields fields;
+  for (const auto& [key, value] : j.get_ref<const json::object_t&>()) {
+    if (const FieldSlot slot = SlotFor(key)) fields.*slot = &value;
+    else if (!fields.unknownKey) fields.unknownKey = &key;
+  }
+  return fields;
+}
+
+bool LoadPrefab(BuildContext& ctx, const std::string& name, const JsonPath& path, const Prefab*& out) {
   auto it = ctx.prefabs.find(name);
   if (it == ctx.prefabs.end()) {
     std::string text;
-    const std::string file = fmt::format("prefabs/{}.json", name);
-    if (!Assets::ReadText(file, text)) return ctx.Fail(path + ".prefab", fmt::format("prefab file '{}' not found", file));
+    std::string file = fmt::format("prefabs/{}.json", name);
+    if (!Assets::ReadText(file, text)) return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
     json parsed = json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("object") || !parsed["object"].is_object())
-      return ctx.Fail(path + ".prefab", fmt::format("prefab file '{}' is not valid (needs {{\"object\": {{...}}}})", file));
-    it = ctx.prefabs.emplace(name, std::move(parsed)).first;
+    const json* object = nullptr;
+    if (!parsed.is_discarded() && parsed.is_object())
+      if (auto found = parsed.find("object"); found != parsed.end() && found->is_object()) object = &*found;
+    if (!object)
+      return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' is not valid (needs {{\"object\": {{...}}}})", file));
+    it = ctx.prefabs.emplace(name, Prefab{std::move(file), std::move(parsed), nullptr}).first;
+    it->second.object = &*it->second.parsed.find("object");
   }
-  out = &it->second["object"];
+  out = &it->second;
   return true;
+}
+
+// A JSON number as get<float>() converts it, without its general machinery.
+float AsFloat(const json& j) {
+  if (const auto* d = j.get_ptr<const json::number_float_t*>()) return static_cast<float>(*d);
+  if (const auto* i = j.get_ptr<const json::number_integer_t*>()) return static_cast<float>(*i);
+  return static_cast<float>(*j.get_ptr<const json::number_unsigned_t*>());
 }
 
 bool ReadVec3(const json& j, glm::vec3& out) {
-  if (!j.is_array() || j.size() != 3) return false;
+  const auto* items = j.get_ptr<const json::array_t*>();
+  if (!items || items->size() != 3) return false;
   for (int i = 0; i < 3; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    const json& item = (*items)[i];
+    if (!item.is_number()) return false;
+    out[i] = AsFloat(item);
   }
   return true;
 }
 
-GameObject* BuildObject(BuildContext& ctx, const json& j, const std::string& path, Transform* parent);
+GameObject* BuildObject(BuildContext& ctx, const json& j, const JsonPath& path, Transform* parent);
 
-bool ApplyObject(BuildContext& ctx, const json& j, const std::string& path, GameObject& go) {
-  if (!j.is_object()) return ctx.Fail(path, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
-      return ctx.Fail(path, fmt::format("unknown key '{}'", it.key()));
+bool AddComponents(BuildContext& ctx, const json& list, const JsonPath& path, GameObject& go) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& cj = list[i];
+    const JsonPath cpath{&path, "components", i};
+    const auto typeField = cj.find("type");  // end() for anything but an object
+    if (typeField == cj.end() || !typeField->is_string())
+      return ctx.Fail(cpath, {}, "expected {\"type\": \"ComponentName\", ...}");
+    const std::string& typeName = typeField->get_ref<const std::string&>();
+    if (!ctx.registry) ctx.registry = &World::Get().Registry();
+    const ComponentType* type = ctx.registry->Find(typeName);
+    if (!type) return ctx.Fail(cpath, ".type", fmt::format("unknown component type '{}'", typeName));
+    Component& component = go.Attach(type->create());
+    FieldReader reader(cj, [&cpath] { return cpath.Format(); }, go);
+    component.ReadFields(reader);
+    if (!reader.Ok()) return ctx.Fail(reader.Path(), std::string_view(reader.Error()).substr(reader.Path().size() + 1));
+    const auto unread = reader.UnreadKeys();
+    if (!unread.empty())
+      return ctx.Fail(cpath, {}, fmt::format("unknown field '{}' for {}", unread.front(), typeName));
+    // Most components are done here; keep only what still needs the whole scene.
+    if (reader.DeferredRefs().empty() && reader.RequiredChildren().empty()) continue;
+    ctx.pending.push_back(
+        {ctx.file, reader.Path(), &go, std::move(reader.DeferredRefs()), std::move(reader.RequiredChildren())});
+  }
+  return true;
+}
 
-  if (auto it = j.find("name"); it != j.end()) {
-    if (!it->is_string()) return ctx.Fail(path + ".name", "expected a string");
-    go.SetName(it->get<std::string>());
+bool ApplyObject(BuildContext& ctx, const ObjectFields& f, const JsonPath& path, GameObject& go) {
+  if (f.unknownKey) return ctx.Fail(path, {}, fmt::format("unknown key '{}'", *f.unknownKey));
+  if (f.name) {
+    if (!f.name->is_string()) return ctx.Fail(path, ".name", "expected a string");
+    go.SetName(f.name->get<std::string>());
   }
-  if (auto it = j.find("tag"); it != j.end()) {
-    if (!it->is_string()) return ctx.Fail(path + ".tag", "expected a string");
-    go.SetTag(it->get<std::string>());
+  if (f.tag) {
+    if (!f.tag->is_string()) return ctx.Fail(path, ".tag", "expected a string");
+    go.SetTag(f.tag->get<std::string>());
   }
-  if (auto it = j.find("active"); it != j.end()) {
-    if (!it->is_boolean()) return ctx.Fail(path + ".active", "expected true or false");
-    go.SetActive(it->get<bool>());
+  if (f.active) {
+    if (!f.active->is_boolean()) return ctx.Fail(path, ".active", "expected true or false");
+    go.SetActive(f.active->get<bool>());
   }
   Transform& t = go.GetTransform();
   glm::vec3 v;
-  if (auto it = j.find("position"); it != j.end()) {
-    if (!ReadVec3(*it, v)) return ctx.Fail(path + ".position", "expected [x, y, z]");
+  if (f.position) {
+    if (!ReadVec3(*f.position, v)) return ctx.Fail(path, ".position", "expected [x, y, z]");
     t.SetLocalPosition(v);
   }
-  if (auto it = j.find("rotation"); it != j.end()) {
-    if (!ReadVec3(*it, v)) return ctx.Fail(path + ".rotation", "expected [x, y, z] in degrees");
+  if (f.rotation) {
+    if (!ReadVec3(*f.rotation, v)) return ctx.Fail(path, ".rotation", "expected [x, y, z] in degrees");
     t.SetLocalEulerAngles(v);
   }
-  if (auto it = j.find("scale"); it != j.end()) {
-    if (!ReadVec3(*it, v)) return ctx.Fail(path + ".scale", "expected [x, y, z]");
+  if (f.scale) {
+    if (!ReadVec3(*f.scale, v)) return ctx.Fail(path, ".scale", "expected [x, y, z]");
     t.SetLocalScale(v);
   }
-  if (auto it = j.find("components"); it != j.end()) {
-    if (!it->is_array()) return ctx.Fail(path + ".components", "expected a list");
-    const ComponentRegistry& registry = World::Get().Registry();
-    for (size_t i = 0; i < it->size(); ++i) {
-      const json& cj = (*it)[i];
-      const std::string cpath = fmt::format("{}.components[{}]", path, i);
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-        return ctx.Fail(cpath, "expected {\"type\": \"ComponentName\", ...}");
-      const std::string typeName = cj["type"].get<std::string>();
-      const ComponentType* type = registry.Find(typeName);
-      if (!type) return ctx.Fail(cpath + ".type", fmt::format("unknown component type '{}'", typeName));
-      Component& component = go.Attach(type->create());
-      auto reader = std::make_unique<FieldReader>(cj, cpath, go);
-      component.ReadFields(*reader);
-      if (!reader->Ok()) return ctx.Fail(cpath, reader->Error().substr(cpath.size() + 1));
-      const auto unread = reader->UnreadKeys();
-      if (!unread.empty())
-        return ctx.Fail(cpath, fmt::format("unknown field '{}' for {}", unread.front(), typeName));
-      ctx.readers.push_back({ctx.file, std::move(reader)});
-    }
+  if (f.components) {
+    if (!f.components->is_array()) return ctx.Fail(path, ".components", "expected a list");
+    if (!AddComponents(ctx, *f.components, path, go)) return false;
   }
-  if (auto it = j.find("children"); it != j.end()) {
-    if (!it->is_array()) return ctx.Fail(path + ".children", "expected a list");
-    for (size_t i = 0; i < it->size(); ++i)
-      if (!BuildObject(ctx, (*it)[i], fmt::format("{}.children[{}]", path, i), &t)) return false;
+  if (f.children) {
+    if (!f.children->is_array()) return ctx.Fail(path, ".children", "expected a list");
+    for (size_t i = 0; i < f.children->size(); ++i)
+      if (!BuildObject(ctx, (*f.children)[i], JsonPath{&path, "children", i}, &t)) return false;
   }
   return true;
 }
 
-GameObject* BuildObject(BuildContext& ctx, const json& j, const std::string& path, Transform* parent) {
+GameObject* BuildObject(BuildContext& ctx, const json& j, const JsonPath& path, Transform* parent) {
   if (!j.is_object()) {
-    ctx.Fail(path, "expected an object");
+    ctx.Fail(path, {}, "expected an object");
     return nullptr;
   }
   GameObject* go = nullptr;
@@ -132,49 +245,49 @@ GameObject* BuildObject(BuildContext& ctx, const json& j, const std::string& pat
   } else {
     go = &ctx.scene.AddRoot(std::make_unique<GameObject>("GameObject"));
   }
-  if (auto it = j.find("prefab"); it != j.end()) {
-    if (!it->is_string()) {
-      ctx.Fail(path + ".prefab", "expected a prefab name");
+  const ObjectFields fields = GatherFields(j);
+  if (fields.prefab) {
+    if (!fields.prefab->is_string()) {
+      ctx.Fail(path, ".prefab", "expected a prefab name");
       return nullptr;
     }
     if (++ctx.prefabDepth > 8) {
-      ctx.Fail(path + ".prefab", "prefabs nest too deeply (a prefab that uses itself?)");
+      ctx.Fail(path, ".prefab", "prefabs nest too deeply (a prefab that uses itself?)");
       return nullptr;
     }
-    const json* prefab = nullptr;
-    const std::string name = it->get<std::string>();
-    if (!LoadPrefab(ctx, name, path, prefab)) return nullptr;
-    const std::string saved = ctx.file;
-    ctx.file = fmt::format("prefabs/{}.json", name);
-    const bool ok = ApplyObject(ctx, *prefab, "object", *go);
+    const Prefab* prefab = nullptr;
+    if (!LoadPrefab(ctx, fields.prefab->get_ref<const std::string&>(), path, prefab)) return nullptr;
+    const std::string_view saved = ctx.file;
+    ctx.file = prefab->file;
+    const bool ok = ApplyObject(ctx, GatherFields(*prefab->object), JsonPath{nullptr, "object"}, *go);
     ctx.file = saved;
     --ctx.prefabDepth;
     if (!ok) return nullptr;
   }
-  if (!ApplyObject(ctx, j, path, *go)) return nullptr;
+  if (!ApplyObject(ctx, fields, path, *go)) return nullptr;
   return go;
 }
 
 GameObject* FindByPath(Scene& scene, const std::string& path) {
   const size_t slash = path.find('/');
-  GameObject* root = scene.FindRoot(path.substr(0, slash));
+  GameObject* root = scene.FindRoot(std::string_view(path).substr(0, slash));
   if (!root || slash == std::string::npos) return root;
   return root->FindChild(std::string_view(path).substr(slash + 1));
 }
 
 bool ResolveReferences(BuildContext& ctx) {
-  for (auto& [file, reader] : ctx.readers) {
-    ctx.file = file;  // a fault in a prefab's fields names the prefab file
-    for (auto& ref : reader->DeferredRefs()) {
+  for (auto& checks : ctx.pending) {
+    ctx.file = checks.file;  // a fault in a prefab's fields names the prefab file
+    for (auto& ref : checks.deferred) {
       GameObject* target = FindByPath(ctx.scene, ref.objectPath);
       if (!target) return ctx.Fail(ref.fieldPath, fmt::format("no object at path '{}'", ref.objectPath));
       if (!ref.bind(target))
         return ctx.Fail(ref.fieldPath, fmt::format("the object at '{}' lacks the expected component", ref.objectPath));
     }
-    for (auto& child : reader->RequiredChildren()) {
-      if (!reader->Target().FindChild(child))
-        return ctx.Fail(reader->Path(), fmt::format("object '{}' is missing its required child '{}'",
-                                                    reader->Target().Name(), child));
+    for (auto& child : checks.requiredChildren) {
+      if (!checks.target->FindChild(child))
+        return ctx.Fail(checks.path, fmt::format("object '{}' is missing its required child '{}'",
+                                                 checks.target->Name(), child));
     }
   }
   return true;
@@ -234,7 +347,7 @@ bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, S
     error = fmt::format("{}: not valid JSON", fileLabel);
     return false;
   }
-  BuildContext ctx{fileLabel, scene, {}, {}, {}, 0};
+  BuildContext ctx(fileLabel, scene);
   if (!parsed.is_object() || !parsed.contains("objects") || !parsed["objects"].is_array()) {
     ctx.Fail("(root)", "expected {\"objects\": [...]}");
     error = ctx.error;
@@ -249,7 +362,7 @@ bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, S
   }
   const json& objects = parsed["objects"];
   for (size_t i = 0; i < objects.size(); ++i) {
-    if (!BuildObject(ctx, objects[i], fmt::format("objects[{}]", i), nullptr)) {
+    if (!BuildObject(ctx, objects[i], JsonPath{nullptr, "objects", i}, nullptr)) {
       error = ctx.error;
       return false;
     }

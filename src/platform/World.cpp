@@ -280,7 +280,12 @@ void World::Frame(double dt, const FrameEvents& events) {
   }
   if (events.pause) SendPause(true);
   if (events.resume) SendPause(false);
-  if (events.quit) SendQuit();
+  if (events.quit) {
+    // The application is ending: nothing more happens in this frame, so no
+    // play can end after the status was saved on quit.
+    SendQuit();
+    return;
+  }
 
   // 2. time
   ++frame_;
@@ -331,22 +336,39 @@ void World::SendQuit() {
   ForEachLiveComponent([&](Component& c) { c.OnApplicationQuit(); });
 }
 
+void World::AppendOrder(GameObject& object) {
+  for (auto& c : object.components_)
+    if (c->live_ && !(c->started_ && c->skipUpdate_)) order_.emplace_back(c.get());
+  for (auto& child : object.transform_.children_)
+    if (child->activeSelf_) AppendOrder(*child);
+}
+
 void World::RebuildOrder() {
   order_.clear();
-  std::function<void(GameObject&)> collect = [&](GameObject& go) {
-    if (!go.activeSelf_) return;
-    for (auto& c : go.components_)
-      if (c->live_ && !(c->started_ && c->skipUpdate_)) order_.emplace_back(c.get());
-    for (auto& child : go.transform_.children_) collect(*child);
-  };
-  ForEachScene([&](Scene& s) {
-    for (auto& root : s.roots_) collect(*root);
-  });
+  for (auto& s : scenes_) {
+    if (!s->loaded_) continue;
+    for (auto& root : s->roots_)
+      if (root->activeSelf_) AppendOrder(*root);
+  }
+  for (auto& root : persistent_->roots_)
+    if (root->activeSelf_) AppendOrder(*root);
   hierarchyDirty_ = false;
+  skippersInOrder_ = false;
+}
+
+// The same list a rebuild would give while nothing else changed: nothing can
+// have joined it, and leaving keeps the order of the rest.
+void World::DropSkippers() {
+  std::erase_if(order_, [](const Handle<Component>& h) {
+    const Component* c = h.Get();
+    return !c || !c->live_ || (c->started_ && c->skipUpdate_);
+  });
+  skippersInOrder_ = false;
 }
 
 void World::RunFirstFrames() {
   if (hierarchyDirty_) RebuildOrder();
+  else if (skippersInOrder_) DropSkippers();
   for (size_t i = 0; i < order_.size(); ++i) {
     Component* c = order_[i].Get();
     if (!c || !c->live_ || c->started_) continue;
@@ -368,8 +390,8 @@ void World::RunUpdates() {
     c->OnUpdate();
     if (c->skipUpdate_) sawSkipper = true;
   }
-  // Drop components that turned out to have no per-frame step.
-  if (sawSkipper) MarkHierarchyDirty();
+  // Drop components that turned out to have no per-frame step (next frame).
+  if (sawSkipper) skippersInOrder_ = true;
 }
 
 void World::StartRoutine(Component& owner, std::string name, Routine routine) {

@@ -137,6 +137,8 @@ class World {
   void ResumeRoutines();
   void ProcessDestroyQueue();
   void RebuildOrder();
+  void AppendOrder(GameObject& object);
+  void DropSkippers();
   void DestroyTree(GameObject& object);
   void ForEachLiveComponent(const std::function<void(Component&)>& visit);
 
@@ -169,6 +171,9 @@ class World {
   std::vector<Handle<Component>> destroyComponents_;
 
   bool hierarchyDirty_ = true;
+  // Components found to have no per-frame step wait in order_ until this is
+  // handled: dropping them needs no walk of the hierarchy.
+  bool skippersInOrder_ = false;
   std::vector<Handle<Component>> order_;  // live components, hierarchy order
 
   std::unique_ptr<TweenManager> tweens_;

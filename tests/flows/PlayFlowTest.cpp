@@ -166,3 +166,26 @@ TEST_F(FlowTest, PauseSavesTheStatus) {
 
 }  // namespace
 }  // namespace Orvel::MineSweeper::testing
+
+namespace Orvel::MineSweeper::testing {
+namespace {
+
+TEST_F(FlowTest, NothingHappensAfterTheQuitThatSavedTheStatus) {
+  StartPlay();
+  Tile* mine = nullptr;
+  for (Tile* t : Map()->Tiles())
+    if (t->IsMine()) mine = t;
+  ASSERT_NE(mine, nullptr);
+  // A tap on a mine and the quit arrive in the same frame.
+  const glm::vec2 p = ScreenOf(mine->Row(), mine->Column());
+  Pointer("down", p);
+  Pointer("up", p);
+  Send(R"({"cmd":"quit"})");
+  Engine::CloseSaves();
+  const auto saved = Engine::Saves().LoadIntList("PlayCount", {});
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[0], Game()->GameStatus()->GetMapRecord(MapSize::Easy).playCount);
+}
+
+}  // namespace
+}  // namespace Orvel::MineSweeper::testing

@@ -1,6 +1,7 @@
 // window_probe: the game in a real window (run it under Xvfb), driven to an
 // 11 x 17 board whose biggest empty region is then tapped open. Prints one
-// JSON line: the CPU time per frame while the cascade runs, the draw calls of
+// JSON line: the CPU time per frame while the cascade runs (all of it, and the
+// main thread's outside drawing), the wall time of drawing, the draw calls of
 // a frame of the full board, and the peak resident memory of the play.
 #include <fmt/format.h>
 #include <unistd.h>
@@ -43,6 +44,36 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The window backend with the main thread's CPU time inside Render counted,
+// so the game's own share of a frame can be told from the drawing.
+class TimedBackend final : public Engine::Backend {
+ public:
+  explicit TimedBackend(Engine::SdlBackend& inner) : inner_(inner) {}
+  void PollEvents(Engine::FrameEvents& events) override { inner_.PollEvents(events); }
+  double FrameDelta() override { return inner_.FrameDelta(); }
+  Engine::ScreenInfo Screen() const override { return inner_.Screen(); }
+  void Render(const Engine::DrawList& drawList) override {
+    const double start = ThreadCpuSeconds();
+    inner_.Render(drawList);
+    renderCpu_ = ThreadCpuSeconds() - start;
+  }
+  bool WantsDrawList() const override { return inner_.WantsDrawList(); }
+  Engine::AudioDevice& Audio() override { return inner_.Audio(); }
+  bool OpenURL(const std::string& url) override { return inner_.OpenURL(url); }
+  bool ReadAsset(const std::string& path, std::string& contents) override { return inner_.ReadAsset(path, contents); }
+  double LastRenderCpu() const { return renderCpu_; }
+
+ private:
+  Engine::SdlBackend& inner_;
+  double renderCpu_ = 0.0;
+};
+
 long PeakResidentKiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -59,7 +90,7 @@ double Median(std::vector<double> values) {
 
 class Probe {
  public:
-  explicit Probe(Engine::SdlBackend& backend) : backend_(backend) {}
+  explicit Probe(Engine::Backend& backend) : backend_(backend) {}
 
   void Frame() {
     Engine::FrameEvents events;
@@ -95,7 +126,7 @@ class Probe {
   static GameState State() { return GameManager::Instance() ? GameManager::Instance()->State() : GameState::Title; }
 
  private:
-  Engine::SdlBackend& backend_;
+  Engine::Backend& backend_;
   std::vector<Engine::PointerEvent> pending_;
 };
 
@@ -156,11 +187,12 @@ int main(int argc, char** argv) {
   std::string error;
   auto backend = Engine::SdlBackend::Create(options, error);
   if (!backend) return Fail("no window: " + error);
-  Engine::World::Get().SetBackend(backend.get());
+  TimedBackend timed(*backend);
+  Engine::World::Get().SetBackend(&timed);
   Engine::Random::Seed(seed);
   if (!Orvel::MineSweeper::StartGame(error)) return Fail("the game does not start: " + error);
 
-  Probe probe(*backend);
+  Probe probe(timed);
   // Title, first guide, then the settings window switches to the hard board.
   probe.FramesUntil([&] { return probe.Click("Title/TouchScreen"); }, 600);
   probe.FramesUntil([] { return Probe::State() == GameState::Help; }, 60);
@@ -188,13 +220,15 @@ int main(int argc, char** argv) {
   probe.Queue(Engine::PointerAction::Up, {p.x, p.y});
 
   // Frame by frame while the cascade opens tiles (and a few frames past it).
-  std::vector<double> cpu, wall, render, drawCalls;
+  std::vector<double> cpu, wall, render, game, drawCalls;
   int still = 0, last = -1;
   for (int frame = 0; frame < 600 && still < 5; ++frame) {
     const double c0 = CpuSeconds();
+    const double t0 = ThreadCpuSeconds();
     const auto w0 = std::chrono::steady_clock::now();
     probe.Frame();
     cpu.push_back(CpuSeconds() - c0);
+    game.push_back(ThreadCpuSeconds() - t0 - timed.LastRenderCpu());
     wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
     render.push_back(backend->LastRenderSeconds());
     drawCalls.push_back(backend->LastDrawCalls());
@@ -206,13 +240,14 @@ int main(int argc, char** argv) {
   cpu.resize(cascadeFrames);
   wall.resize(cascadeFrames);
   render.resize(cascadeFrames);
+  game.resize(cascadeFrames);
   drawCalls.resize(cascadeFrames);
 
   std::printf(
       "{\"cascadeFrames\": %zu, \"openedTiles\": %d, \"cpuPerFrameMs\": %.3f, \"wallPerFrameMs\": %.3f, "
-      "\"renderPerFrameMs\": %.3f, \"drawCallsIdle\": %.0f, \"drawCallsCascade\": %.0f, \"peakResidentKiB\": %ld}\n",
+      "\"renderPerFrameMs\": %.3f, \"gamePerFrameMs\": %.4f, \"drawCallsIdle\": %.0f, \"drawCallsCascade\": %.0f, \"peakResidentKiB\": %ld}\n",
       cascadeFrames, map->NoDistroyedTiles(), Median(cpu) * 1e3, Median(wall) * 1e3, Median(render) * 1e3,
-      Median(idleDrawCalls), Median(drawCalls), PeakResidentKiB());
+      Median(game) * 1e3, Median(idleDrawCalls), Median(drawCalls), PeakResidentKiB());
   Engine::World::Reset();
   backend.reset();
   Engine::CloseSaves();

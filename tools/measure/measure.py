@@ -123,8 +123,9 @@ def wait_for_window(pid, env, deadline):
 
 def game_start(binary, display):
     """The game from its start: to its first presented frame (the automation
-    answers a command after the frame it ran in has been drawn and swapped),
-    to its window being mapped, and its peak memory two seconds in."""
+    answers a one-frame step after that frame has been drawn and swapped; the
+    answer names the frame, normally the first), to its window being mapped,
+    and its peak memory two seconds in."""
     with tempfile.TemporaryDirectory(prefix="ms3d-perf-") as saves:
         mapped = {}
         start = time.monotonic()
@@ -133,7 +134,8 @@ def game_start(binary, display):
                                 text=True, env=display.env)
         watcher = threading.Thread(target=lambda: mapped.update(t=wait_for_window(game.pid, display.env, 20)))
         watcher.start()
-        game.stdin.write('{"cmd":"step","seconds":0}\n')
+        # One frame's step: answered right after that frame is drawn and swapped.
+        game.stdin.write('{"cmd":"step","seconds":0.001}\n')
         game.stdin.flush()
         answer = json.loads(game.stdout.readline())
         first_frame = time.monotonic() - start
@@ -148,7 +150,36 @@ def game_start(binary, display):
     if not answer.get("ok") or answer.get("frame", 0) < 1:
         raise RuntimeError(f"unexpected first answer {answer}")
     mapped_at = mapped.get("t")
-    return {"firstFrame": first_frame, "mapped": None if mapped_at is None else mapped_at, "peakKiB": peak}
+    return {"firstFrame": first_frame, "frame": answer["frame"], "mapped": mapped_at, "peakKiB": peak}
+
+
+HARD_BOARD = [
+    '{"cmd":"step","seconds":2}', '{"cmd":"click","object":"TouchScreen"}', '{"cmd":"step","seconds":0.05}',
+    '{"cmd":"click","object":"UI/Help/CloseButton"}', '{"cmd":"click","object":"UI/Play/Setup"}',
+    '{"cmd":"click","object":"UI/Setting/TileSelect/Hard"}', '{"cmd":"click","object":"UI/Setting/ButtonClose"}',
+    '{"cmd":"step","seconds":1}',
+]
+
+
+def headless_peak_kib(binary):
+    """Peak memory of the game alone: headless, driven to an 11 x 17 board."""
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-") as saves:
+        game = subprocess.Popen([binary, "--headless", "--control", "stdio", "--save-dir", saves],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        for line in HARD_BOARD:
+            game.stdin.write(line + "\n")
+            game.stdin.flush()
+            game.stdout.readline()
+        game.stdin.write('{"cmd":"state"}\n')
+        game.stdin.flush()
+        rows = json.loads(game.stdout.readline())["state"].get("board", {}).get("rows")
+        peak = peak_resident_kib(game.pid)
+        game.stdin.write('{"cmd":"quit"}\n')
+        game.stdin.flush()
+        game.wait(timeout=20)
+    if rows != 17:
+        raise RuntimeError("the headless game did not reach an 11 x 17 board")
+    return peak
 
 
 def mines_start(display):
@@ -235,18 +266,23 @@ def report(build, runs):
     rows.append((f"CPU per frame while an 11×17 cascade opens, window {WINDOW} (Xvfb, llvmpipe), whole process",
                  fmt(cpu, "ms", 2), "< 8 ms", verdict(cpu, 8),
                  "window_probe: process CPU time over the cascade's frames, software rasterizer included"))
-    rows.append(("  of which drawing and swapping (llvmpipe)", fmt(render, "ms", 2), "—", "—",
+    game = median([p["gamePerFrameMs"] for p in probes])
+    rows.append(("  the game and engine alone (main thread, outside drawing)", fmt(game, "ms", 3), "< 8 ms",
+                 verdict(game, 8), "window_probe: thread CPU time of the frame less that inside Render"))
+    rows.append(("  wall time of drawing and swapping (llvmpipe)", fmt(render, "ms", 2), "—", "—",
                  "window_probe: SdlBackend::LastRenderSeconds"))
-    rows.append(("  of which the game and engine", fmt(None if cpu is None else max(cpu - render, 0.0), "ms", 3), "—",
-                 "—", "the difference of the two"))
     first = median([o["firstFrame"] for o in ours])
+    frames = sorted({o["frame"] for o in ours})
     rows.append(("Start to first presented title frame, window", fmt(first and first * 1e3, "ms", 0), "< 200 ms",
                  verdict(first and first * 1e3, 200),
-                 "from the process start to the answer of a command sent at once (answered after its frame is "
-                 "drawn and swapped)"))
+                 "from the process start to the answer of a one-frame step sent at once, written after that "
+                 f"frame is drawn and swapped (answered in frame {'/'.join(map(str, frames))})"))
     peak = median([p["peakResidentKiB"] / 1024 for p in probes])
     rows.append(("Peak resident memory during an 11×17 play, window", fmt(peak, "MiB"), "< 110 MiB",
-                 verdict(peak, 110), "window_probe: VmHWM at the end of the cascade"))
+                 verdict(peak, 110), "window_probe: VmHWM at the end of the cascade (Mesa included)"))
+    headless = median([headless_peak_kib(game_binary) / 1024 for _ in range(runs)])
+    rows.append(("  the same play headless (no window, no Mesa)", fmt(headless, "MiB"), "—", "—",
+                 "minesweeper3d --headless --control stdio to an 11×17 board: VmHWM"))
     idle = median([p["drawCallsIdle"] for p in probes])
     busy = median([p["drawCallsCascade"] for p in probes])
     rows.append(("Draw calls per frame on an 11×17 board (still / cascading)",
@@ -298,9 +334,10 @@ def render_markdown(rows, comparison, have_mines, info, runs):
     lines += [
         "",
         "Start-up is timed from the process start. The game's first frame is the moment its automation "
-        "interface answers a command sent at once: the answer comes after that frame has been drawn and "
-        "swapped. For the comparison both are timed to their window being mapped, which is all that can "
-        "be seen of GNOME Mines from outside.",
+        "interface answers a one-frame step sent at once: the answer comes after that frame has been drawn "
+        "and swapped. For the comparison both are timed to their window being mapped, which is all that can "
+        "be seen of GNOME Mines from outside. The game's peak memory in the window includes Mesa's software "
+        "renderer; the headless row shows the game without it.",
         "",
     ]
     return "\n".join(lines)

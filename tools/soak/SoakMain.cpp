@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
     total.counts.freshInstalls += r.counts.freshInstalls;
     total.counts.settingsVisits += r.counts.settingsVisits;
     total.counts.reviewPopups += r.counts.reviewPopups;
+    total.counts.changedAfterQuitSave += r.counts.changedAfterQuitSave;
     total.passed = total.passed && r.passed;
   }
   std::printf(
@@ -201,6 +202,11 @@ int main(int argc, char** argv) {
       "%d settings visits, %d review popups, %lld frames\n",
       total.games, total.wins, total.losses, total.counts.abandoned, total.counts.restarts,
       total.counts.freshInstalls, total.counts.settingsVisits, total.counts.reviewPopups, total.frames);
+  if (total.counts.changedAfterQuitSave > 0) {
+    std::printf("soak: FAIL: %d times the status changed in a quit's frame after the quit had saved it\n",
+                total.counts.changedAfterQuitSave);
+    total.passed = false;
+  }
   std::printf("soak: %.1f s, %.1f games/s, %.0f frames/s\n", seconds, total.games / seconds,
               static_cast<double>(total.frames) / seconds);
   if (!total.passed) return 1;

@@ -69,9 +69,15 @@ void SoakPlayer::Boot(std::optional<StatusCopy> expected) {
 void SoakPlayer::Restart(bool freshInstall) {
   Orvel::MineSweeper::GameManager* gm = driver_.Game();
   if (InPlay()) ++counts_.abandoned;
-  driver_.Quit();
+  // The quit saves first thing in its frame: what it saves is the status as the frame starts.
   std::optional<StatusCopy> before;
   if (gm && gm->GameStatus()) before = StatusCopy::Of(*gm->GameStatus());
+  driver_.Quit();
+  // Nothing may change the status after the quit saved it (the frame ends at the quit).
+  gm = driver_.Game();
+  if (before && gm && gm->GameStatus() && !(StatusCopy::Of(*gm->GameStatus()) == *before))
+    ++counts_.changedAfterQuitSave;
+  handledEnd_ = watch_.LastEndFrame();  // an end in the quit's frame has no result window to wait for
   driver_.Shutdown();
   ++counts_.restarts;
   if (freshInstall) {

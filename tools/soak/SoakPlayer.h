@@ -23,6 +23,7 @@ struct SoakCounts {
   int abandoned = 0;  // plays left by a size change, a quit or the title
   int settingsVisits = 0;
   int reviewPopups = 0;
+  int changedAfterQuitSave = 0;  // the status changed later in the quit's own frame
 };
 
 class SoakPlayer {
