@@ -77,6 +77,9 @@ void GameManager::LoadMap(MapSize mapSize) {
   // outside the three boards leaves no loading screen and no stray handler.
   const char* format = SceneFormat(mapSize);
   if (!format) return;
+  // A result still waiting to pop up belongs to the board being replaced
+  // (the settings window can change the size in the two seconds after an end).
+  StopRoutine("PopResultWindow");
   UI()->SetActiveLoadingScreen(true);
   Engine::World& world = Engine::World::Get();
   if (sceneLoadedToken) world.SceneLoaded().Unsubscribe(sceneLoadedToken);

@@ -189,3 +189,27 @@ TEST_F(FlowTest, NothingHappensAfterTheQuitThatSavedTheStatus) {
 
 }  // namespace
 }  // namespace Orvel::MineSweeper::testing
+
+namespace Orvel::MineSweeper::testing {
+namespace {
+
+TEST_F(FlowTest, ANewBoardDropsTheResultOfThePlayItReplaces) {
+  StartPlay();
+  Tile* mine = nullptr;
+  for (Tile* t : Map()->Tiles())
+    if (t->IsMine()) mine = t;
+  ASSERT_NE(mine, nullptr);
+  Tap(mine->Row(), mine->Column());
+  ASSERT_EQ(Map()->GetMapState(), MapState::Fail);
+  // Within the two seconds before the result, the player picks another size.
+  Click("UI/Play/Setup");
+  Game()->LoadMap(MapSize::Normal);
+  Step(2.5);
+  EXPECT_EQ(Game()->State(), GameState::Play);
+  EXPECT_EQ(Map()->MapSize(), MapSize::Normal);
+  EXPECT_EQ(Map()->GetMapState(), MapState::Playing);
+  EXPECT_EQ(Game()->GameStatus()->GetMapRecord(MapSize::Easy).playCount, 1);
+}
+
+}  // namespace
+}  // namespace Orvel::MineSweeper::testing
