@@ -149,7 +149,8 @@ void FieldReader::Color(const char* key, glm::vec4& out) {
   const auto* j = Take(key);
   if (!j) return;
   if (j->is_string()) {
-    if (!ParseHexColor(j->get_ref<const std::string&>(), out)) Fail(key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    if (!ParseHexColor(j->get_ref<const std::string&>(), out))
+      Fail(key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
     return;
   }
   glm::vec4 v{1.0f};

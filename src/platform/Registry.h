@@ -103,7 +103,9 @@ class FieldReader {
     bool read = false;
   };
   static constexpr size_t kInlineFields = 8;
-  Field& FieldAt(size_t index) { return index < kInlineFields ? inlineFields_[index] : moreFields_[index - kInlineFields]; }
+  Field& FieldAt(size_t index) {
+    return index < kInlineFields ? inlineFields_[index] : moreFields_[index - kInlineFields];
+  }
   const Field& FieldAt(size_t index) const {
     return index < kInlineFields ? inlineFields_[index] : moreFields_[index - kInlineFields];
   }
@@ -130,6 +132,11 @@ struct ComponentType {
 
 class ComponentRegistry {
  public:
+  ComponentRegistry() = default;
+  // The name index points into types_.
+  ComponentRegistry(const ComponentRegistry&) = delete;
+  ComponentRegistry& operator=(const ComponentRegistry&) = delete;
+
   template <class T>
   class Registration {
    public:

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <iterator>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/Assets.h"
 #include "platform/Registry.h"
@@ -134,13 +137,15 @@ bool LoadPrefab(BuildContext& ctx, const std::string& name, const JsonPath& path
   if (it == ctx.prefabs.end()) {
     std::string text;
     std::string file = fmt::format("prefabs/{}.json", name);
-    if (!Assets::ReadText(file, text)) return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
+    if (!Assets::ReadText(file, text))
+      return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
     json parsed = json::parse(text, nullptr, false);
     const json* object = nullptr;
     if (!parsed.is_discarded() && parsed.is_object())
       if (auto found = parsed.find("object"); found != parsed.end() && found->is_object()) object = &*found;
     if (!object)
-      return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' is not valid (needs {{\"object\": {{...}}}})", file));
+      return ctx.Fail(path, ".prefab",
+                      fmt::format("prefab file '{}' is not valid (needs {{\"object\": {{...}}}})", file));
     it = ctx.prefabs.emplace(name, Prefab{std::move(file), std::move(parsed), nullptr}).first;
     it->second.object = &*it->second.parsed.find("object");
   }

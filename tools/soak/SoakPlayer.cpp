@@ -132,11 +132,12 @@ void SoakPlayer::AfterEnd() {
   stuckSteps_ = 0;
   boardActions_ = 0;
   // The result window opens two seconds after the end; the ended board takes
-  // no touches meanwhile. (A window opened in the very frame of the end may
-  // have put a new board up already.)
+  // no touches meanwhile. A window opened in the very frame of the end may
+  // have put a new board up already: that board drops the ended play's result.
   for (int frame = 0; frame < 150 && State() != GameState::Result && !watch_.Failed(); ++frame) {
     Orvel::MineSweeper::MapManager* map = driver_.Map();
-    if (map && map->GetMapState() != MapState::Playing && Chance(0.02)) TapBoardUnderWindow();
+    if (map && map->GetMapState() == MapState::Playing) return;  // replaced: no result to wait for
+    if (map && Chance(0.02)) TapBoardUnderWindow();
     else driver_.Frame();
   }
   if (watch_.Failed()) return;

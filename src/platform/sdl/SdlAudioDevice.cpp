@@ -33,7 +33,9 @@ void SdlAudioDevice::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChu
 
 bool SdlAudioDevice::TryOpen() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  for (int rate : {44100, 22050}) {
+  // The game's clips are 22050 Hz: opening at their rate keeps the converted
+  // chunks at half the memory of 44100 Hz, with nothing lost.
+  for (int rate : {22050, 44100}) {
     if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
       Mix_AllocateChannels(kChannels);
       return true;
