@@ -2,6 +2,7 @@
 """Window tests: the real binary in an X window (run under Xvfb with Mesa's
 software renderer), driven by real X pointer events (xdotool) at positions read
 through the automation interface, checked through screenshots."""
+import atexit
 import ctypes
 import json
 import os
@@ -18,6 +19,20 @@ def fail(message):
     raise SystemExit("FAIL: " + message)
 
 
+RUNNING = []
+
+
+def stop_all():
+    """A failed check must not leave a game window running."""
+    for proc in RUNNING:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+atexit.register(stop_all)
+
+
 class Window:
     def __init__(self, binary, save_dir, extra_env=None, seed=5):
         env = dict(os.environ)
@@ -26,6 +41,7 @@ class Window:
             [binary, "--window", "540x960", "--seed", str(seed), "--save-dir", save_dir, "--control", "stdio"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(save_dir, "log.txt"), "a"),
             text=True, bufsize=1, env=env)
+        RUNNING.append(self.proc)
         self.window = None
         self.send({"cmd": "step", "seconds": 0.05})  # the backend has finished setting up its window
         deadline = time.time() + 20
