@@ -118,11 +118,11 @@ int RunLoop(Engine::Backend& backend, bool control, double step, long long frame
       automation->BeforeFrame(events);
     }
     world.Frame(backend.FrameDelta(), events);
-    if (n == 0 && !CheckBoardsOrReport()) return 1;
     if (automation) {
       automation->AfterFrame();
       WriteAnswers(*automation);
     }
+    if (n == 0 && !CheckBoardsOrReport()) return 1;
     if (world.QuitRequested()) break;
     if (fixed && frames < 0) std::this_thread::sleep_for(std::chrono::duration<double>(step));
   }
