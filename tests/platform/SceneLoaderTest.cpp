@@ -77,6 +77,11 @@ const BadScene kBadScenes[] = {
      {"near", "0 < near < far"}},
     {"UnknownField", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fov": 60}]}]})",
      {"objects[0].components[0]", "unknown field 'fov' for Camera"}},
+    {"UnknownFieldAfterManyKnownOnes",  // past the fields a reader keeps inline
+     R"({"objects": [{"name": "UI", "components": [{"type": "Image", "color": "#ffffff", "raycastTarget": false,
+          "shape": "Ring", "fillAmount": 0.5, "cornerRadius": 2, "outline": 1, "outlineColor": [0, 0, 0],
+          "ringThickness": 3, "zoom": 2}]}]})",
+     {"objects[0].components[0]", "unknown field 'zoom' for Image"}},
     {"MissingRequiredChild",
      R"({"objects": [{"name": "Panel", "components": [{"type": "Recorder", "requireChild": "Label"}],
                       "children": [{"name": "Other"}]}]})",
