@@ -474,13 +474,7 @@ void World::ProcessDestroyQueue() {
     for (auto& h : components) {
       Component* c = h.Get();
       if (!c || c->destroying_) continue;
-      c->destroying_ = true;
-      if (c->live_) {
-        c->live_ = false;
-        c->OnDisable();
-      }
-      if (c->created_) c->OnDestroy();
-      StopRoutines(*c, {}, true);
+      TearDown(*c);
       auto& list = c->owner_->components_;
       auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
       if (it != list.end()) list.erase(it);
@@ -493,17 +487,19 @@ void World::ProcessDestroyQueue() {
   }
 }
 
-void World::DestroyTree(GameObject& object) {
-  for (auto& c : object.components_) {
-    if (c->destroying_) continue;
-    c->destroying_ = true;
-    if (c->live_) {
-      c->live_ = false;
-      c->OnDisable();
-    }
-    if (c->created_) c->OnDestroy();
-    StopRoutines(*c, {}, true);
+void World::TearDown(Component& c) {
+  c.destroying_ = true;
+  if (c.live_) {
+    c.live_ = false;
+    c.OnDisable();
   }
+  if (c.created_) c.OnDestroy();
+  StopRoutines(c, {}, true);
+}
+
+void World::DestroyTree(GameObject& object) {
+  for (auto& c : object.components_)
+    if (!c->destroying_) TearDown(*c);
   for (size_t i = 0; i < object.transform_.children_.size(); ++i) DestroyTree(*object.transform_.children_[i]);
 }
 

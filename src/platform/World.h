@@ -140,6 +140,8 @@ class World {
   void AppendOrder(GameObject& object);
   void DropSkippers();
   void DestroyTree(GameObject& object);
+  // Disable and destroy steps of one component, and the end of its routines.
+  void TearDown(Component& component);
   void ForEachLiveComponent(const std::function<void(Component&)>& visit);
 
   Backend* backend_ = nullptr;
