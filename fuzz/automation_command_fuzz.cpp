@@ -19,11 +19,14 @@
 #include "game/Automation.h"
 #include "game/AutomationCommand.h"
 #include "game/GameStartup.h"
+#include "FuzzScratch.h"
 #include "platform/Logger.h"
 #include "platform/Random.h"
 #include "platform/SaveStore.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessBackend.h"
+
+using fuzz::Scratch;
 
 namespace {
 
@@ -36,23 +39,6 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr int kFramesPerInput = 60;
 // Inputs between fresh boots, so the game's state cannot drift for ever.
 constexpr int kInputsPerBoot = 2000;
-
-void RemoveScratch();
-
-const fs::path& Scratch() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "ms3d-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::atexit(RemoveScratch);
-    return fs::path(pattern);
-  }();
-  return folder;
-}
-
-void RemoveScratch() {
-  std::error_code ec;
-  fs::remove_all(Scratch(), ec);
-}
 
 class LiveGame {
  public:

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "platform/Logger.h"
 #include "platform/SaveStore.h"
+
+using fuzz::Scratch;
 
 namespace {
 
@@ -21,23 +24,6 @@ const char* const kKeys[] = {"CurrentMapSize",  "LightLevel",    "SoundOnOff", "
                              "ReviewRequested", "Nickname",      "PlayCount",  "PlayWin",
                              "BestPlayTime",    "TotalPlayTime", "int",        "bool",
                              "string",          "int_list",      "float_list"};
-
-void RemoveScratch();
-
-const fs::path& Scratch() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "ms3d-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::atexit(RemoveScratch);
-    return fs::path(pattern);
-  }();
-  return folder;
-}
-
-void RemoveScratch() {
-  std::error_code ec;
-  fs::remove_all(Scratch(), ec);
-}
 
 void EmptyScratch() {
   std::error_code ec;

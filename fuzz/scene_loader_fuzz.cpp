@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/GameComponents.h"
+#include "FuzzScratch.h"
 #include "platform/Logger.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
@@ -20,27 +21,11 @@
 #include "platform/World.h"
 #include "platform/headless/HeadlessBackend.h"
 
+using fuzz::Scratch;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-void RemoveScratch();
-
-// A scene with the game manager loads and saves the status: keep it out of the current folder.
-const fs::path& Scratch() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "ms3d-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::atexit(RemoveScratch);
-    return fs::path(pattern);
-  }();
-  return folder;
-}
-
-void RemoveScratch() {
-  std::error_code ec;
-  fs::remove_all(Scratch(), ec);
-}
 
 Engine::HeadlessBackend& Backend() {
   static Engine::HeadlessBackend backend;

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "audio/AudioManager.h"
 #include "game/GameManager.h"
 #include "platform/GameObject.h"
 
@@ -53,14 +52,7 @@ void AchievementPanel::OnCreate() {
     rows[i].open = Engine::Handle<Engine::GameObject>(row ? row->FindChild("Open") : nullptr);
   }
   summary = ComponentAt<Engine::Text>(&GetGameObject(), "Window/Summary");
-  closeButton = ComponentAt<Engine::Button>(&GetGameObject(), "CloseButton");
-  if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
-}
-
-void AchievementPanel::OnEnable() {
-  origin = pendingOrigin;
-  pendingOrigin = GameState::Result;
-  Fill();
+  BindCloseButton();
 }
 
 void AchievementPanel::Fill() {
@@ -90,9 +82,5 @@ void AchievementPanel::Fill() {
   if (Engine::Text* t = summary.Get()) t->SetText(fmt::format("{} / {} earned", earned, achievements.size()));
 }
 
-void AchievementPanel::OnClickButtonClose() {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Button);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(origin);
-}
 
 }  // namespace Orvel::MineSweeper

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "game/GameState.h"
-#include "platform/Component.h"
+#include "ui/RecordsPanel.h"
 #include "platform/Widgets.h"
 #include "status/GameStatus.h"
 
 namespace Orvel::MineSweeper {
 
-class AchievementPanel : public Engine::Component {
+class AchievementPanel : public RecordsPanel<AchievementPanel> {
  public:
   struct Achievement {
     std::string title;
@@ -22,10 +22,6 @@ class AchievementPanel : public Engine::Component {
   };
   using Records = std::array<GameStatus::MapRecord, 3>;  // Easy, Normal, Hard
 
-  // Where the next showing closes back to; the result panel unless told
-  // otherwise just before the panel is shown.
-  static void OpenFrom(GameState state) { pendingOrigin = state; }
-  GameState Origin() const { return origin; }
 
   // Every award in display order, judged from the three records.
   static std::vector<Achievement> Evaluate(const Records& records);
@@ -33,7 +29,6 @@ class AchievementPanel : public Engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnEnable() override;
 
  private:
   struct Row {
@@ -41,14 +36,10 @@ class AchievementPanel : public Engine::Component {
     Engine::Handle<Engine::Text> title, detail;
     Engine::Handle<Engine::GameObject> check, open;
   };
-  void Fill();
-  void OnClickButtonClose();
+  void Fill() override;
 
-  static inline GameState pendingOrigin = GameState::Result;
-  GameState origin = GameState::Result;
   std::array<Row, Count> rows;
   Engine::Handle<Engine::Text> summary;
-  Engine::Handle<Engine::Button> closeButton;
 };
 
 }  // namespace Orvel::MineSweeper

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "audio/AudioManager.h"
 #include "game/GameManager.h"
 #include "platform/GameObject.h"
 #include "ui/ResultWindowControl.h"
@@ -40,14 +39,7 @@ void RankingPanel::OnCreate() {
     rows[i].wins = ComponentAt<Engine::Text>(card, "Wins/Value");
     rows[i].rate = ComponentAt<Engine::Text>(card, "Rate/Value");
   }
-  closeButton = ComponentAt<Engine::Button>(&GetGameObject(), "CloseButton");
-  if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
-}
-
-void RankingPanel::OnEnable() {
-  origin = pendingOrigin;
-  pendingOrigin = GameState::Result;
-  Fill();
+  BindCloseButton();
 }
 
 void RankingPanel::Fill() {
@@ -63,9 +55,5 @@ void RankingPanel::Fill() {
   }
 }
 
-void RankingPanel::OnClickButtonClose() {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Button);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(origin);
-}
 
 }  // namespace Orvel::MineSweeper

@@ -6,18 +6,14 @@
 #include <string>
 
 #include "game/GameState.h"
-#include "platform/Component.h"
+#include "ui/RecordsPanel.h"
 #include "platform/Widgets.h"
 #include "status/GameStatus.h"
 
 namespace Orvel::MineSweeper {
 
-class RankingPanel : public Engine::Component {
+class RankingPanel : public RecordsPanel<RankingPanel> {
  public:
-  // Where the next showing closes back to; the result panel unless told
-  // otherwise just before the panel is shown.
-  static void OpenFrom(GameState state) { pendingOrigin = state; }
-  GameState Origin() const { return origin; }
 
   // "No Record" for a size not won yet, else the result window's clock face.
   static std::string BestTimeText(float bestPlayTime);
@@ -26,19 +22,14 @@ class RankingPanel : public Engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnEnable() override;
 
  private:
   struct Row {
     Engine::Handle<Engine::Text> best, plays, wins, rate;
   };
-  void Fill();
-  void OnClickButtonClose();
+  void Fill() override;
 
-  static inline GameState pendingOrigin = GameState::Result;
-  GameState origin = GameState::Result;
   std::array<Row, 3> rows;
-  Engine::Handle<Engine::Button> closeButton;
 };
 
 }  // namespace Orvel::MineSweeper
