@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "BenchWorld.h"
 #include "../tests/board/BoardTestPeer.h"
 #include "board/MapManager.h"
 #include "game/GameComponents.h"
@@ -25,12 +26,7 @@ constexpr const char* kHardBoard = "Map_11X17_1";
 
 // A fresh world on the headless backend that builds scenes from the assets.
 void FreshWorld(Engine::HeadlessBackend& backend) {
-  Engine::SetLogQuiet(true);
-  Engine::World::Reset();
-  Engine::World& world = Engine::World::Get();
-  world.SetBackend(&backend);
-  world.SetFixedStep(backend.Step());
-  Orvel::MineSweeper::RegisterGameComponents(world.Registry());
+  Engine::World& world = FreshBenchWorld(backend);
   world.SetSceneBuilder(Engine::AssetSceneBuilder());
   Engine::Random::Seed(42);
 }

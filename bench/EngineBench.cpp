@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "game/GameComponents.h"
 #include "platform/Assets.h"
 #include "platform/Logger.h"
@@ -20,14 +21,7 @@ namespace {
 
 constexpr const char* kHardBoardFile = "scenes/Map_11X17_1.json";
 
-void FreshWorld(Engine::HeadlessBackend& backend) {
-  Engine::SetLogQuiet(true);
-  Engine::World::Reset();
-  Engine::World& world = Engine::World::Get();
-  world.SetBackend(&backend);
-  world.SetFixedStep(backend.Step());
-  Orvel::MineSweeper::RegisterGameComponents(world.Registry());
-}
+void FreshWorld(Engine::HeadlessBackend& backend) { FreshBenchWorld(backend); }
 
 // Objects, components and field reads only: no file, no activation, no frame.
 void BM_BuildHardBoardFromText(benchmark::State& state) {

@@ -79,13 +79,19 @@ class Manager : public GameManager<Manager, AppState> {
   void ChangeState(AppState s) override { calls->log.push_back("ChangeState " + std::to_string(int(s))); }
 };
 
+// A manager wired to a status and an interface that both record into `calls`.
+Manager& SpawnManager(Calls& calls) {
+  Manager& manager = Engine::GameObject::Create("Manager").AddComponent<Manager>();
+  Panels& panels = Engine::GameObject::Create("UI").AddComponent<Panels>();
+  manager.calls = panels.calls = &calls;
+  panels.readState = [&manager] { return manager.State(); };
+  manager.Wire(panels);
+  return manager;
+}
+
 TEST_F(SingletonTest, TransitionStoresThenShowsThenReacts) {
   Calls calls;
-  Manager& manager = Spawn("Manager").AddComponent<Manager>();
-  Panels& panels = Spawn("UI").AddComponent<Panels>();
-  manager.calls = panels.calls = &calls;
-  panels.readState = [&] { return manager.State(); };
-  manager.Wire(panels);
+  Manager& manager = SpawnManager(calls);
   manager.TransitionState(AppState::Two);
   EXPECT_EQ(calls.log, (std::vector<std::string>{"ChangePanel 2 state 2", "ChangeState 2"}));
   calls.log.clear();
@@ -96,11 +102,7 @@ TEST_F(SingletonTest, TransitionStoresThenShowsThenReacts) {
 
 TEST_F(SingletonTest, PauseAndQuitSaveOnceEach) {
   Calls calls;
-  Manager& manager = Spawn("Manager").AddComponent<Manager>();
-  Panels& panels = Spawn("UI").AddComponent<Panels>();
-  manager.calls = panels.calls = &calls;
-  panels.readState = [&] { return manager.State(); };
-  manager.Wire(panels);
+  Manager& manager = SpawnManager(calls);
   EndFrame();  // first frame: Load
   Engine::World::Get().SendPause(true);
   Engine::World::Get().SendPause(false);

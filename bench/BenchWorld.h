@@ -1,0 +1,16 @@
+#pragma once
+// A fresh, quiet world on the headless backend with every game component registered.
+#include "game/GameComponents.h"
+#include "platform/Logger.h"
+#include "platform/World.h"
+#include "platform/headless/HeadlessBackend.h"
+
+inline Engine::World& FreshBenchWorld(Engine::HeadlessBackend& backend) {
+  Engine::SetLogQuiet(true);
+  Engine::World::Reset();
+  Engine::World& world = Engine::World::Get();
+  world.SetBackend(&backend);
+  world.SetFixedStep(backend.Step());
+  Orvel::MineSweeper::RegisterGameComponents(world.Registry());
+  return world;
+}
