@@ -10,8 +10,8 @@ bool ParseSize(std::string_view text, int& w, int& h) {
   if (x == std::string_view::npos) return false;
   auto a = std::from_chars(text.data(), text.data() + x, w);
   auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
-  return a.ec == std::errc() && a.ptr == text.data() + x && b.ec == std::errc() &&
-         b.ptr == text.data() + text.size() && w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+  return a.ec == std::errc() && a.ptr == text.data() + x && b.ec == std::errc() && b.ptr == text.data() + text.size() &&
+         w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
 }
 
 bool ParseRect(std::string_view text, Engine::Rect& r) {
@@ -93,7 +93,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(v)) return false;
       out.assetsDir = v;
     } else if (arg == "--window") {
-      if (!value(v) ) return false;
+      if (!value(v)) return false;
       if (!ParseSize(v, out.windowWidth, out.windowHeight)) {
         error = "--window needs WxH, for example 540x960";
         return false;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Backend.h"
+#include "engine/Backend.h"
 
 struct CommandLine {
   bool help = false;

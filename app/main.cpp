@@ -1,28 +1,28 @@
 // minesweeper3d: command line, choice of backend, the frame loop.
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <csignal>
 #include <cstdio>
 #include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "CommandLine.h"
+#include "engine/Application.h"
+#include "engine/Assets.h"
+#include "engine/Logger.h"
+#include "engine/Random.h"
+#include "engine/SaveStore.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "game/Automation.h"
 #include "game/GameStartup.h"
-#include "platform/Application.h"
-#include "platform/Assets.h"
-#include "platform/Logger.h"
-#include "platform/Random.h"
-#include "platform/SaveStore.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
 #ifdef MS3D_WITH_SDL
-#include "platform/sdl/SdlBackend.h"
+#include "engine/sdl/SdlBackend.h"
 #endif
 
 namespace {
@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
     Engine::ScreenInfo screen;
     screen.width = options.screenWidth;
     screen.height = options.screenHeight;
-    screen.safeArea = options.safeArea.value_or(
-        Engine::Rect{0, 0, float(options.screenWidth), float(options.screenHeight)});
+    screen.safeArea =
+        options.safeArea.value_or(Engine::Rect{0, 0, float(options.screenWidth), float(options.screenHeight)});
     auto h = std::make_unique<Engine::HeadlessBackend>(options.step, screen);
     headless = h.get();
     backend = std::move(h);

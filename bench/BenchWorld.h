@@ -1,9 +1,9 @@
 #pragma once
 // A fresh, quiet world on the headless backend with every game component registered.
+#include "engine/Logger.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "game/GameComponents.h"
-#include "platform/Logger.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
 
 inline Engine::World& FreshBenchWorld(Engine::HeadlessBackend& backend) {
   Engine::SetLogQuiet(true);

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "BenchWorld.h"
 #include "../tests/board/BoardTestPeer.h"
+#include "BenchWorld.h"
 #include "board/MapManager.h"
+#include "engine/Logger.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
+#include "engine/SceneLoader.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "game/GameComponents.h"
-#include "platform/Logger.h"
-#include "platform/Random.h"
-#include "platform/Render.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "BenchWorld.h"
+#include "engine/Assets.h"
+#include "engine/Logger.h"
+#include "engine/Registry.h"
+#include "engine/Render.h"
+#include "engine/SceneLoader.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "game/GameComponents.h"
-#include "platform/Assets.h"
-#include "platform/Logger.h"
-#include "platform/Registry.h"
-#include "platform/Render.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ void BM_ReadMeshRendererFields(benchmark::State& state) {
   Engine::GameObject owner("Figure");
   Engine::MeshRenderer renderer;
   for (auto _ : state) {
-    Engine::FieldReader reader(fields, [] { return std::string("object.components[0]"); }, owner);
+    Engine::FieldReader reader(
+        fields, [] { return std::string("object.components[0]"); }, owner);
     renderer.ReadFields(reader);
     benchmark::DoNotOptimize(reader.UnreadKeys().empty());
   }

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Logger.h"
-#include "platform/SaveStore.h"
+#include "engine/Logger.h"
+#include "engine/SaveStore.h"
 #include "status/GameStatus.h"
 
 namespace {

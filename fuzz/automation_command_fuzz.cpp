@@ -16,15 +16,15 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzScratch.h"
+#include "engine/Logger.h"
+#include "engine/Random.h"
+#include "engine/SaveStore.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "game/Automation.h"
 #include "game/AutomationCommand.h"
 #include "game/GameStartup.h"
-#include "FuzzScratch.h"
-#include "platform/Logger.h"
-#include "platform/Random.h"
-#include "platform/SaveStore.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
 
 using fuzz::Scratch;
 

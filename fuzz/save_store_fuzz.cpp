@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FuzzScratch.h"
-#include "platform/Logger.h"
-#include "platform/SaveStore.h"
+#include "engine/Logger.h"
+#include "engine/SaveStore.h"
 
 using fuzz::Scratch;
 

@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <string>
 
-#include "game/GameComponents.h"
 #include "FuzzScratch.h"
-#include "platform/Logger.h"
-#include "platform/Random.h"
-#include "platform/Render.h"
-#include "platform/SaveStore.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "engine/Logger.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
+#include "engine/SaveStore.h"
+#include "engine/SceneLoader.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "game/GameComponents.h"
 
 using fuzz::Scratch;
 

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/Assets.h"
+#include "engine/Random.h"
+#include "engine/Registry.h"
 #include "game/GameManager.h"
-#include "platform/Assets.h"
-#include "platform/Random.h"
-#include "platform/Registry.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -17,8 +17,8 @@ bool ReadInfo(const json& j, const std::string& where, Kivo::Core::AudioInfo& ou
     error = fmt::format("{}: expected {{\"clip\": path, \"volume\": 0..1}}", where);
     return false;
   }
-  if (j.contains("volume") && (!j["volume"].is_number() || j["volume"].get<double>() < 0 ||
-                               j["volume"].get<double>() > 1)) {
+  if (j.contains("volume") &&
+      (!j["volume"].is_number() || j["volume"].get<double>() < 0 || j["volume"].get<double>() > 1)) {
     error = fmt::format("{}.volume: expected a number from 0 to 1", where);
     return false;
   }
@@ -64,8 +64,9 @@ bool AudioResource::Load(const std::string& file, AudioResource& out, std::strin
   if (!ReadList(root, file, "bgmClips", 3, out.bgmClips, error)) return false;
   if (!ReadList(root, file, "tileCrash", 5, out.tileCrash, error)) return false;
   const std::pair<const char*, Kivo::Core::AudioInfo*> singles[] = {
-      {"titleStart", &out.titleStart}, {"button", &out.button},         {"toggle", &out.toggle},
-      {"flagInstall", &out.flagInstall}, {"flagRemove", &out.flagRemove}, {"explosion", &out.explosion},
+      {"titleStart", &out.titleStart}, {"button", &out.button},
+      {"toggle", &out.toggle},         {"flagInstall", &out.flagInstall},
+      {"flagRemove", &out.flagRemove}, {"explosion", &out.explosion},
       {"clear", &out.clear},           {"fail", &out.fail}};
   for (auto& [key, info] : singles) {
     if (!root.contains(key)) {

@@ -1,6 +1,6 @@
 #pragma once
 // Makes the board's components known to scene files by name.
-#include "platform/Registry.h"
+#include "engine/Registry.h"
 
 namespace Orvel::MineSweeper {
 

@@ -8,10 +8,10 @@
 #include <numeric>
 
 #include "board/BoardNeighbours.h"
-#include "platform/GameObject.h"
-#include "platform/Logger.h"
-#include "platform/Random.h"
-#include "platform/Registry.h"
+#include "engine/GameObject.h"
+#include "engine/Logger.h"
+#include "engine/Random.h"
+#include "engine/Registry.h"
 
 namespace Orvel::MineSweeper {
 
@@ -33,7 +33,8 @@ void MapManager::OnFirstFrame() {
 
 void MapManager::SortTiles() {
   std::vector<Tile*> found = GetGameObject().GetComponentsInChildren<Tile>(false);
-  std::stable_sort(found.begin(), found.end(), [](const Tile* a, const Tile* b) { return a->SortKey() < b->SortKey(); });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Tile* a, const Tile* b) { return a->SortKey() < b->SortKey(); });
   tiles = std::move(found);
   if (static_cast<int>(tiles.size()) != NoAllTiles())
     Engine::LogError(fmt::format("board '{}' holds {} tiles but is {} x {}; cells without a tile stay empty",
@@ -104,7 +105,8 @@ std::vector<Tile*> MapManager::GetAdjacencyTiles(const Tile& tile) const {
 }
 
 int MapManager::DisposalMines() const {
-  return static_cast<int>(std::count_if(tiles.begin(), tiles.end(), [](const Tile* t) { return t->IsMine() && t->HasFlag(); }));
+  return static_cast<int>(
+      std::count_if(tiles.begin(), tiles.end(), [](const Tile* t) { return t->IsMine() && t->HasFlag(); }));
 }
 
 int MapManager::NoDistroyedTiles() const {

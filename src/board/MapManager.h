@@ -9,7 +9,7 @@
 #include "board/MapState.h"
 #include "board/Tile.h"
 #include "core/MonoSingleton.h"
-#include "platform/Routine.h"
+#include "engine/Routine.h"
 #include "status/MapSize.h"
 
 namespace Orvel::MineSweeper {

@@ -3,9 +3,9 @@
 #include "board/MapManager.h"
 
 #include "audio/AudioManager.h"
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
 #include "game/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
 
 namespace Orvel::MineSweeper {
 

@@ -2,11 +2,11 @@
 // flag at once, and the input lock that windows and the end of play set.
 #include "board/MapManager.h"
 
+#include "engine/GameObject.h"
+#include "engine/Physics.h"
+#include "engine/Render.h"
+#include "engine/World.h"
 #include "game/GameManager.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/World.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {

@@ -53,8 +53,7 @@ void MapManager::DestoryTiles(int row, int col) {
       StartRoutine("DestoryAdjacencyTiles",
                    DestoryAdjacencyTiles(glm::vec2(static_cast<float>(row), static_cast<float>(col))));
       break;
-    case Tile::Type::Adjacency:
-      break;
+    case Tile::Type::Adjacency: break;
   }
 }
 

@@ -4,9 +4,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "audio/AudioManager.h"
+#include "engine/Random.h"
+#include "engine/Registry.h"
 #include "game/GameManager.h"
-#include "platform/Random.h"
-#include "platform/Registry.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
@@ -52,9 +52,7 @@ float Tile::SortKey() const {
   return p.x + 1000.0f * p.z;
 }
 
-Engine::Transform& Tile::TileTransform() const {
-  return tile ? tile->GetTransform() : GetTransform();
-}
+Engine::Transform& Tile::TileTransform() const { return tile ? tile->GetTransform() : GetTransform(); }
 
 void Tile::SetIsPointed(bool value) {
   isPointed = value;

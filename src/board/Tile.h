@@ -3,8 +3,8 @@
 // and the looks of its children. It decides nothing about the game.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
 
 namespace Orvel::MineSweeper {
 

@@ -1,7 +1,7 @@
 #include "core/AudioManagerBase.h"
 
-#include "platform/GameObject.h"
-#include "platform/Tween.h"
+#include "engine/GameObject.h"
+#include "engine/Tween.h"
 
 namespace Kivo::Core {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Enumeration.h"
-#include "platform/Audio.h"
-#include "platform/Component.h"
+#include "engine/Audio.h"
+#include "engine/Component.h"
 
 namespace Kivo::Core {
 

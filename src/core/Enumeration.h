@@ -5,7 +5,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/Audio.h"
+#include "engine/Audio.h"
 
 namespace Kivo::Core {
 

@@ -8,8 +8,8 @@
 
 #include "core/IGameStatus.h"
 #include "core/UIManagerBase.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "engine/GameObject.h"
+#include "engine/World.h"
 
 namespace Kivo::Core {
 

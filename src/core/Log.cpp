@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/Application.h"
-#include "platform/GameObject.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
 
 namespace Kivo::Core {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/MonoSingleton.h"
-#include "platform/Widgets.h"
+#include "engine/Widgets.h"
 
 namespace Kivo::Core {
 

@@ -3,8 +3,8 @@
 // of that class across the loaded scenes. It never creates one.
 #include <mutex>
 
-#include "platform/Component.h"
-#include "platform/World.h"
+#include "engine/Component.h"
+#include "engine/World.h"
 
 namespace Kivo::Core {
 

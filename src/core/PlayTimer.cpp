@@ -1,6 +1,6 @@
 #include "core/PlayTimer.h"
 
-#include "platform/World.h"
+#include "engine/World.h"
 
 namespace Kivo::Core {
 

@@ -2,7 +2,7 @@
 // Accumulates play time while running and calls a display hook every frame.
 #include <functional>
 
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 namespace Kivo::Core {
 

@@ -4,9 +4,9 @@
 // to re-lay the panels whenever the screen's safe area changes.
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
+#include "engine/GameObject.h"
+#include "engine/Widgets.h"
+#include "engine/World.h"
 
 namespace Kivo::Core {
 

@@ -7,12 +7,12 @@
 #include <map>
 
 #include "board/MapManager.h"
+#include "engine/GameObject.h"
+#include "engine/Physics.h"
+#include "engine/Render.h"
+#include "engine/Widgets.h"
+#include "engine/World.h"
 #include "game/GameManager.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
@@ -57,7 +57,9 @@ Engine::GameObject* FindActive(const std::string& nameOrPath, std::string& error
 }
 
 json RecordJson(const GameStatus::MapRecord& r) {
-  return {{"playCount", r.playCount}, {"playWin", r.playWin}, {"bestPlayTime", r.bestPlayTime},
+  return {{"playCount", r.playCount},
+          {"playWin", r.playWin},
+          {"bestPlayTime", r.bestPlayTime},
           {"totalPlayTime", r.totalPlayTime}};
 }
 }  // namespace
@@ -129,9 +131,18 @@ void Automation::Start(const AutomationCommand& c) {
       framesLeft_ = 2;
       return;
     }
-    case Kind::Pause: pendingPause_ = true; framesLeft_ = 1; return;
-    case Kind::Resume: pendingResume_ = true; framesLeft_ = 1; return;
-    case Kind::Quit: pendingQuit_ = true; framesLeft_ = 1; return;
+    case Kind::Pause:
+      pendingPause_ = true;
+      framesLeft_ = 1;
+      return;
+    case Kind::Resume:
+      pendingResume_ = true;
+      framesLeft_ = 1;
+      return;
+    case Kind::Quit:
+      pendingQuit_ = true;
+      framesLeft_ = 1;
+      return;
   }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Backend.h"
 #include "game/AutomationCommand.h"
-#include "platform/Backend.h"
 
 namespace Orvel::MineSweeper {
 

@@ -90,9 +90,9 @@ bool ParseAutomationCommand(const std::string& line, AutomationCommand& out, std
     return true;
   }
   const std::pair<const char*, AutomationCommand::Kind> simple[] = {{"pause", AutomationCommand::Kind::Pause},
-                                                                     {"resume", AutomationCommand::Kind::Resume},
-                                                                     {"quit", AutomationCommand::Kind::Quit},
-                                                                     {"state", AutomationCommand::Kind::State}};
+                                                                    {"resume", AutomationCommand::Kind::Resume},
+                                                                    {"quit", AutomationCommand::Kind::Quit},
+                                                                    {"state", AutomationCommand::Kind::State}};
   for (auto& [n, kind] : simple) {
     if (name != n) continue;
     out.kind = kind;

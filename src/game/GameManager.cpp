@@ -4,7 +4,7 @@
 
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "ui/ResultWindowControl.h"
 #include "ui/UIManager.h"
 
@@ -63,9 +63,7 @@ void GameManager::ChangeState(GameState state) {
     case GameState::Achievement:
       if (Kivo::Core::PlayTimer* timer = playTimer.Get()) timer->Pause();
       break;
-    case GameState::Play:
-      LoadMap(GameStatus()->CurrentMapSize());
-      break;
+    case GameState::Play: LoadMap(GameStatus()->CurrentMapSize()); break;
     case GameState::Title:
       if (AudioManager* audio = AudioManager::Instance()) audio->PlayBGM(BGMName::Track00);
       break;

@@ -6,10 +6,10 @@
 
 #include "core/GameManagerBase.h"
 #include "core/PlayTimer.h"
+#include "engine/Render.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
 #include "game/GameState.h"
-#include "platform/Render.h"
-#include "platform/Routine.h"
-#include "platform/Scene.h"
 #include "status/GameStatus.h"
 #include "status/MapSize.h"
 

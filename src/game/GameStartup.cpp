@@ -1,15 +1,15 @@
 #include "game/GameStartup.h"
 
+#include "engine/Render.h"
+#include "engine/SceneLoader.h"
+#include "engine/World.h"
 #include "game/GameComponents.h"
-#include "platform/Render.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
 
 namespace Orvel::MineSweeper {
 
 const char* const* BoardSceneNames() {
-  static const char* const names[] = {"Map_7X11_1",  "Map_7X11_2",  "Map_7X11_3",  "Map_9X14_1", "Map_9X14_2",
-                                      "Map_9X14_3",  "Map_11X17_1", "Map_11X17_2", "Map_11X17_3", nullptr};
+  static const char* const names[] = {"Map_7X11_1", "Map_7X11_2",  "Map_7X11_3",  "Map_9X14_1",  "Map_9X14_2",
+                                      "Map_9X14_3", "Map_11X17_1", "Map_11X17_2", "Map_11X17_3", nullptr};
   return names;
 }
 

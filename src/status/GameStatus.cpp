@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Logger.h"
-#include "platform/SaveStore.h"
+#include "engine/Logger.h"
+#include "engine/SaveStore.h"
 
 namespace Orvel::MineSweeper {
 namespace {

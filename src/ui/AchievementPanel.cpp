@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/GameObject.h"
 #include "game/GameManager.h"
-#include "platform/GameObject.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -81,6 +81,5 @@ void AchievementPanel::Fill() {
   }
   if (Engine::Text* t = summary.Get()) t->SetText(fmt::format("{} / {} earned", earned, achievements.size()));
 }
-
 
 }  // namespace Orvel::MineSweeper

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Widgets.h"
 #include "game/GameState.h"
-#include "ui/RecordsPanel.h"
-#include "platform/Widgets.h"
 #include "status/GameStatus.h"
+#include "ui/RecordsPanel.h"
 
 namespace Orvel::MineSweeper {
 
@@ -21,7 +21,6 @@ class AchievementPanel : public RecordsPanel<AchievementPanel> {
     bool earned = false;
   };
   using Records = std::array<GameStatus::MapRecord, 3>;  // Easy, Normal, Hard
-
 
   // Every award in display order, judged from the three records.
   static std::vector<Achievement> Evaluate(const Records& records);

@@ -3,9 +3,9 @@
 // is shown; closing it goes back to the play with the timer running.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Widgets.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Widgets.h"
 
 namespace Orvel::MineSweeper {
 

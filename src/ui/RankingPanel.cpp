@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/GameObject.h"
 #include "game/GameManager.h"
-#include "platform/GameObject.h"
 #include "ui/ResultWindowControl.h"
 
 namespace Orvel::MineSweeper {
@@ -54,6 +54,5 @@ void RankingPanel::Fill() {
     SetText(rows[i].rate, WinRateText(record));
   }
 }
-
 
 }  // namespace Orvel::MineSweeper

@@ -5,16 +5,15 @@
 #include <array>
 #include <string>
 
+#include "engine/Widgets.h"
 #include "game/GameState.h"
-#include "ui/RecordsPanel.h"
-#include "platform/Widgets.h"
 #include "status/GameStatus.h"
+#include "ui/RecordsPanel.h"
 
 namespace Orvel::MineSweeper {
 
 class RankingPanel : public RecordsPanel<RankingPanel> {
  public:
-
   // "No Record" for a size not won yet, else the result window's clock face.
   static std::string BestTimeText(float bestPlayTime);
   // "66.67 %".

@@ -2,9 +2,9 @@
 // Base of the panels opened from the result panel or the settings window
 // (ranking, awards): each showing refills the content from the status, and
 // the close button goes back to the panel it was opened from.
+#include "engine/Component.h"
+#include "engine/Widgets.h"
 #include "game/GameState.h"
-#include "platform/Component.h"
-#include "platform/Widgets.h"
 
 namespace Orvel::MineSweeper {
 

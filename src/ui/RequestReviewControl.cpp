@@ -1,8 +1,8 @@
 #include "ui/RequestReviewControl.h"
 
+#include "engine/Application.h"
+#include "engine/GameObject.h"
 #include "game/GameManager.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
 
 namespace Orvel::MineSweeper {
 namespace {

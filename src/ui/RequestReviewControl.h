@@ -1,8 +1,8 @@
 #pragma once
 // The review popup of the clear window: rate the game on its store page (and
 // go back to the title), or play on.
-#include "platform/Component.h"
-#include "platform/Widgets.h"
+#include "engine/Component.h"
+#include "engine/Widgets.h"
 
 namespace Orvel::MineSweeper {
 

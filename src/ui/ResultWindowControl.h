@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Widgets.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Widgets.h"
 #include "status/MapSize.h"
 
 namespace Orvel::MineSweeper {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/Random.h"
-#include "platform/Registry.h"
-#include "platform/World.h"
+#include "engine/Random.h"
+#include "engine/Registry.h"
+#include "engine/World.h"
 
 namespace Orvel::MineSweeper {
 

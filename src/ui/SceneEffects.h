@@ -4,10 +4,10 @@
 // figure's idle behaviour.
 #include <glm/glm.hpp>
 
-#include "platform/Animator.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Render.h"
+#include "engine/Animator.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Render.h"
 
 namespace Orvel::MineSweeper {
 

@@ -4,10 +4,10 @@
 
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Registry.h"
 #include "game/GameManager.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
 #include "ui/AchievementPanel.h"
 #include "ui/RankingPanel.h"
 #include "ui/ResultWindowControl.h"
@@ -49,12 +49,13 @@ std::string SettingWindowControl::TotalTimeText(float totalPlayTime) {
 }
 
 std::string SettingWindowControl::StatisticText(const GameStatus::MapRecord& record) {
-  return fmt::format("Play games: {0}\nWin rate:  {1:.2f} % \nBest Time: {2} \nTotal Play Time: {3}",
-                     record.playCount, record.WinRate(), BestTimeText(record.bestPlayTime),
-                     TotalTimeText(record.totalPlayTime));
+  return fmt::format("Play games: {0}\nWin rate:  {1:.2f} % \nBest Time: {2} \nTotal Play Time: {3}", record.playCount,
+                     record.WinRate(), BestTimeText(record.bestPlayTime), TotalTimeText(record.totalPlayTime));
 }
 
-void SettingWindowControl::ReadFields(Engine::FieldReader& f) { f.ComponentOn<Engine::Button>("helpButton", helpButton); }
+void SettingWindowControl::ReadFields(Engine::FieldReader& f) {
+  f.ComponentOn<Engine::Button>("helpButton", helpButton);
+}
 
 std::vector<Engine::Handle<Engine::Toggle>> SettingWindowControl::TogglesBelow(const char* childName) const {
   std::vector<Engine::Handle<Engine::Toggle>> out;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Widgets.h"
+#include "engine/Component.h"
+#include "engine/Widgets.h"
 #include "status/GameStatus.h"
 
 namespace Orvel::MineSweeper {

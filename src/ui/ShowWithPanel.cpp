@@ -1,6 +1,6 @@
 #include "ui/ShowWithPanel.h"
 
-#include "platform/Registry.h"
+#include "engine/Registry.h"
 
 namespace Orvel::MineSweeper {
 

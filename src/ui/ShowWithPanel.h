@@ -1,8 +1,8 @@
 #pragma once
 // Keeps a 3D decoration's children shown only while an interface panel is
 // (the turning mine belongs to the title screen, not to the board).
-#include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
 
 namespace Orvel::MineSweeper {
 

@@ -4,11 +4,11 @@
 
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
+#include "engine/GameObject.h"
+#include "engine/Render.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
 #include "game/GameManager.h"
-#include "platform/GameObject.h"
-#include "platform/Render.h"
-#include "platform/Tween.h"
-#include "platform/World.h"
 #include "ui/Format.h"
 #include "ui/HelpPlayer.h"
 
@@ -105,8 +105,8 @@ Engine::GameObject* UIManager::Panel(GameState state) const {
 }
 
 void UIManager::ChangePanel(GameState gameState) {
-  for (auto* panel : {&titlePanel, &playPanel, &resultPanel, &settingPanel, &rankingPanel, &achievementPanel,
-                      &helpPanel})
+  for (auto* panel :
+       {&titlePanel, &playPanel, &resultPanel, &settingPanel, &rankingPanel, &achievementPanel, &helpPanel})
     if (Engine::GameObject* p = panel->Get()) p->SetActive(false);
 
   switch (gameState) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/UIManagerBase.h"
+#include "engine/Routine.h"
+#include "engine/Widgets.h"
 #include "game/GameState.h"
-#include "platform/Routine.h"
-#include "platform/Widgets.h"
 #include "status/MapSize.h"
 
 namespace Orvel::MineSweeper {

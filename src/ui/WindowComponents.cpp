@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/Animator.h"
-#include "platform/Registry.h"
+#include "engine/Animator.h"
+#include "engine/Registry.h"
 #include "ui/AchievementPanel.h"
 #include "ui/HelpPlayer.h"
 #include "ui/RankingPanel.h"

@@ -2,21 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "audio/AudioManager.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/SceneLoader.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "game/GameComponents.h"
-#include "platform/SceneLoader.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/Tween.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
 
 namespace Orvel::MineSweeper {
 namespace {
 
 TEST(TileCrashIndex, ChoosesByTheNumberOfTilesOpened) {
-  const struct {
-    int tiles, index;
-  } fixed[] = {{0, 0}, {-3, 0}, {10, 2}, {19, 2}, {20, 1}, {29, 1}, {30, 0}, {187, 0}};
+  const struct { int tiles, index; } fixed[] = {{0, 0}, {-3, 0}, {10, 2}, {19, 2}, {20, 1}, {29, 1}, {30, 0}, {187, 0}};
   for (auto& c : fixed) EXPECT_EQ(AudioManager::TileCrashIndex(c.tiles), c.index) << c.tiles;
   Engine::Random::Seed(3);
   std::set<int> seen;
@@ -53,7 +51,8 @@ class AudioManagerTest : public ::testing::Test {
     world.SetSceneBuilder([](const std::string&, Engine::Scene& scene, std::string& error) {
       return Engine::BuildSceneFromJson("audio test", R"({"objects": [{"name": "Audio", "components": [
           {"type": "AudioManager", "audioResource": "audio/catalogue.json"},
-          {"type": "AudioSource", "loop": true}]}]})", scene, error);
+          {"type": "AudioSource", "loop": true}]}]})",
+                                        scene, error);
     });
     std::string error;
     ASSERT_TRUE(world.LoadSceneNow("audio", error)) << error;

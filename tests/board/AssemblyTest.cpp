@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "BoardTestSupport.h"
-#include "platform/Physics.h"
+#include "engine/Physics.h"
 
 namespace Orvel::MineSweeper::testing {
 namespace {
@@ -66,9 +66,7 @@ TEST_F(BoardTest, CellsAndNeighbours) {
   EXPECT_EQ(fifteen.GetGameObject().Name(), "Tile (15)");
   EXPECT_EQ(map.NoAllTiles(), 21);
 
-  const struct {
-    int row, column;
-  } offBoard[] = {{-1, 0}, {-1, 3}, {0, 7}, {2, 7}, {3, 0}, {3, 6}, {0, -1}};
+  const struct { int row, column; } offBoard[] = {{-1, 0}, {-1, 3}, {0, 7}, {2, 7}, {3, 0}, {3, 6}, {0, -1}};
   for (auto c : offBoard) EXPECT_EQ(BoardTestPeer::GetTile(map, c.row, c.column), nullptr) << c.row << "," << c.column;
   EXPECT_EQ(BoardTestPeer::GetTile(map, 2, 6), map.Tiles()[20]);
 
@@ -83,7 +81,8 @@ TEST_F(BoardTest, CellsAndNeighbours) {
   };
   for (auto& c : around) {
     std::vector<int> indexes;
-    for (const Tile* t : BoardTestPeer::Adjacent(map, At(c.row, c.column))) indexes.push_back(t->Row() * 7 + t->Column());
+    for (const Tile* t : BoardTestPeer::Adjacent(map, At(c.row, c.column)))
+      indexes.push_back(t->Row() * 7 + t->Column());
     EXPECT_EQ(indexes, c.neighbours) << c.row << "," << c.column;
   }
 }

@@ -7,8 +7,8 @@
 // play). GameBoardTest loads the real main scene first, so the mines-left
 // counter, the flag gauge, the camera shake and the end of play are the
 // game's own.
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,21 +18,21 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioManager.h"
 #include "BoardTestPeer.h"
+#include "audio/AudioManager.h"
 #include "board/MapManager.h"
 #include "board/Tile.h"
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
+#include "engine/SaveStore.h"
+#include "engine/SceneLoader.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "game/GameComponents.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/Render.h"
-#include "platform/SaveStore.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
@@ -190,8 +190,9 @@ class GameBoardTest : public BoardTest {
  protected:
   void SetUp() override {
     hasGame = true;
-    saveDir = std::filesystem::temp_directory_path() /
-              fmt::format("ms3d-board-{}-{}", ::getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    saveDir =
+        std::filesystem::temp_directory_path() /
+        fmt::format("ms3d-board-{}-{}", ::getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(saveDir);
     Engine::CloseSaves();
     Engine::SetSaveFolder(saveDir);

@@ -11,9 +11,9 @@ constexpr double kDelay = MapManager::MapDestroyDelay;
 
 // 5 x 5 with every border cell a mine: the centre is empty, its eight neighbours are numbers.
 std::initializer_list<std::pair<int, int>> Ring() {
-  static const std::initializer_list<std::pair<int, int>> ring = {
-      {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0}, {1, 4}, {2, 0},
-      {2, 4}, {3, 0}, {3, 4}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}};
+  static const std::initializer_list<std::pair<int, int>> ring = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0},
+                                                                  {1, 4}, {2, 0}, {2, 4}, {3, 0}, {3, 4}, {4, 0},
+                                                                  {4, 1}, {4, 2}, {4, 3}, {4, 4}};
   return ring;
 }
 
@@ -34,7 +34,8 @@ TEST_F(BoardTest, CascadeOpensTheNeighboursOneStepApartInTheirOrder) {
   std::map<std::pair<int, int>, double> openedAt;
   for (int frame = 0; frame < 30; ++frame) {
     for (auto cell : order)
-      if (!openedAt.count(cell) && At(cell.first, cell.second).IsDestroyed()) openedAt[cell] = Engine::Time::Now() - tapped;
+      if (!openedAt.count(cell) && At(cell.first, cell.second).IsDestroyed())
+        openedAt[cell] = Engine::Time::Now() - tapped;
     Frames(1);
   }
   for (int k = 0; k < 8; ++k) {

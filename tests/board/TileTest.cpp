@@ -14,14 +14,18 @@ struct MineCase {
 
 TEST_F(BoardTest, MineCodesCountEveryNeighbouringMineAndNineForOwnMine) {
   const MineCase cases[] = {
-      {"a mine with three neighbouring mines holds 12", 3, 3, {{1, 1}, {0, 0}, {0, 1}, {0, 2}},
+      {"a mine with three neighbouring mines holds 12",
+       3,
+       3,
+       {{1, 1}, {0, 0}, {0, 1}, {0, 2}},
        {11, 12, 11, 3, 12, 3, 1, 1, 1}},
-      {"eight neighbouring mines", 3, 3, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}},
+      {"eight neighbouring mines",
+       3,
+       3,
+       {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}},
        {11, 13, 11, 13, 8, 13, 11, 13, 11}},
-      {"a corner mine adds to exactly three tiles", 4, 4, {{0, 0}},
-       {9, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"side-by-side mines each hold 10", 4, 4, {{2, 1}, {2, 2}},
-       {0, 0, 0, 0, 1, 2, 2, 1, 1, 10, 10, 1, 1, 2, 2, 1}},
+      {"a corner mine adds to exactly three tiles", 4, 4, {{0, 0}}, {9, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"side-by-side mines each hold 10", 4, 4, {{2, 1}, {2, 2}}, {0, 0, 0, 0, 1, 2, 2, 1, 1, 10, 10, 1, 1, 2, 2, 1}},
   };
   for (const MineCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,8 +5,8 @@
 
 #include "core/GameManagerBase.h"
 #include "core/MonoSingleton.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "engine/GameObject.h"
+#include "engine/World.h"
 
 namespace Kivo::Core {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "board/MapManager.h"
+#include "engine/Random.h"
+#include "engine/SaveStore.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "game/Automation.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
-#include "platform/Random.h"
-#include "platform/SaveStore.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper::testing {
@@ -29,9 +29,9 @@ class FlowTest : public ::testing::Test {
   void Boot(int width, int height, uint64_t seed = 7) {
     Engine::World::Reset();
     if (saveDir_.empty()) {
-      saveDir_ = std::filesystem::temp_directory_path() /
-                 ("ms3d-flow-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      saveDir_ =
+          std::filesystem::temp_directory_path() / ("ms3d-flow-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
       std::filesystem::remove_all(saveDir_);
     }
     Engine::CloseSaves();

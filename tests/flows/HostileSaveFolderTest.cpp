@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "FlowFixture.h"
-#include "platform/Logger.h"
+#include "engine/Logger.h"
 
 namespace Orvel::MineSweeper::testing {
 namespace {

@@ -1,8 +1,8 @@
 // The board reads the pointer under the interface too, so no control of the
 // play panel may cover a tile on any portrait screen.
 #include "FlowFixture.h"
-#include "platform/Physics.h"
-#include "platform/Widgets.h"
+#include "engine/Physics.h"
+#include "engine/Widgets.h"
 
 namespace Orvel::MineSweeper::testing {
 namespace {
@@ -20,8 +20,8 @@ Engine::Rect ProjectedBounds(const Engine::BoxCollider& box, const Engine::Camer
   glm::vec2 lo{1e9f}, hi{-1e9f};
   const glm::vec3 half = box.Size() * 0.5f;
   for (int i = 0; i < 8; ++i) {
-    const glm::vec3 corner = box.Center() + glm::vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
-                                                      i & 4 ? half.z : -half.z);
+    const glm::vec3 corner =
+        box.Center() + glm::vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
     const glm::vec3 p = camera.WorldToScreenPoint(box.GetTransform().TransformPoint(corner));
     lo = glm::min(lo, glm::vec2(p));
     hi = glm::max(hi, glm::vec2(p));

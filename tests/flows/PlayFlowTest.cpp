@@ -2,7 +2,7 @@
 #include <set>
 
 #include "FlowFixture.h"
-#include "platform/Application.h"
+#include "engine/Application.h"
 
 namespace Orvel::MineSweeper::testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "FlowFixture.h"
 #include "audio/AudioManager.h"
-#include "platform/Audio.h"
-#include "platform/Widgets.h"
+#include "engine/Audio.h"
+#include "engine/Widgets.h"
 
 namespace Orvel::MineSweeper::testing {
 

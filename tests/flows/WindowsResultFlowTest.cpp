@@ -1,7 +1,7 @@
 // The result windows, the review popup and the ranking reached from a result,
 // through the real main scene.
 #include "WindowsFlowSupport.h"
-#include "platform/Application.h"
+#include "engine/Application.h"
 #include "ui/ResultWindowControl.h"
 
 namespace Orvel::MineSweeper::testing {

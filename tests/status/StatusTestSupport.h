@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "../platform/SaveStoreTestSupport.h"
-#include "platform/Logger.h"
-#include "platform/SaveStore.h"
+#include "../engine/SaveStoreTestSupport.h"
+#include "engine/Logger.h"
+#include "engine/SaveStore.h"
 #include "status/GameStatus.h"
 
 namespace Orvel::MineSweeper {

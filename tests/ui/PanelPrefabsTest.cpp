@@ -27,8 +27,8 @@ class PanelPrefabTest : public WindowSceneTest, public ::testing::WithParamInter
   Engine::Scene& LoadAllPanels() {
     std::string children;
     for (const Panel& p : panels)
-      children += std::string(children.empty() ? "" : ",") + R"({"name": ")" + p.name + R"(", "prefab": ")" +
-                  p.prefab + R"(", "active": false})";
+      children += std::string(children.empty() ? "" : ",") + R"({"name": ")" + p.name + R"(", "prefab": ")" + p.prefab +
+                  R"(", "active": false})";
     return LoadCanvas(children);
   }
 
@@ -91,8 +91,8 @@ class PanelLookTest : public WindowSceneTest {};
 TEST_F(PanelLookTest, EachPanelFillsTheScreenOverTheBlurredBoard) {
   std::string children;
   for (const Panel& p : panels)
-    children += std::string(children.empty() ? "" : ",") + R"({"name": ")" + p.name + R"(", "prefab": ")" +
-                p.prefab + R"(", "active": false})";
+    children += std::string(children.empty() ? "" : ",") + R"({"name": ")" + p.name + R"(", "prefab": ")" + p.prefab +
+                R"(", "active": false})";
   Engine::Scene& scene = LoadCanvas(children);
   for (const Panel& p : panels) {
     const std::string root = std::string("UI/") + p.name;

@@ -2,9 +2,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "WindowSceneFixture.h"
-#include "platform/Animator.h"
-#include "platform/Random.h"
-#include "platform/Render.h"
+#include "engine/Animator.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
 #include "ui/SceneEffects.h"
 
 namespace Orvel::MineSweeper::testing {

@@ -11,8 +11,8 @@ TEST(TimeText, RoundsToMillisecondsAndDropsHours) {
     float seconds;
     const char* text;
   } cases[] = {
-      {61.237f, "01:01:23"}, {2.0f - 0.0004f, "00:02:00"}, {3600.0f, "00:00:00"}, {0.0f, "00:00:00"},
-      {59.994f, "00:59:99"}, {754.5f, "12:34:50"},
+      {61.237f, "01:01:23"}, {2.0f - 0.0004f, "00:02:00"}, {3600.0f, "00:00:00"},
+      {0.0f, "00:00:00"},    {59.994f, "00:59:99"},        {754.5f, "12:34:50"},
   };
   for (auto& c : cases) EXPECT_EQ(UIManager::TimeText(c.seconds), c.text) << c.seconds;
 }
@@ -21,8 +21,8 @@ TEST(MinesText, HasTwoDigitsAfterTheSign) {
   const struct {
     int left, mines;
     const char* text;
-  } cases[] = {{10, 10, "10/10"}, {9, 9, "09/09"}, {-1, 10, "-01/10"}, {-12, 10, "-12/10"}, {120, 150, "120/150"},
-               {0, 7, "00/07"}};
+  } cases[] = {{10, 10, "10/10"},   {9, 9, "09/09"},       {-1, 10, "-01/10"},
+               {-12, 10, "-12/10"}, {120, 150, "120/150"}, {0, 7, "00/07"}};
   for (auto& c : cases) EXPECT_EQ(UIManager::MinesText(c.left, c.mines), c.text);
 }
 

@@ -19,9 +19,9 @@ TEST(ResultTime, RoundsToMillisecondsAndShowsMinutesSecondsHundredths) {
     float seconds;
     const char* text;
   } cases[] = {
-      {75.123f, "01:15:12"},  {3723.456f, "02:03:45"}, {59.9996f, "01:00:00"}, {0.0f, "00:00:00"},
-      {0.0049f, "00:00:00"},  {0.0149f, "00:00:01"},   {3600.0f, "00:00:00"},  {-1.5f, "00:-01:-50"},
-      {-61.0f, "-01:-01:00"},
+      {75.123f, "01:15:12"}, {3723.456f, "02:03:45"}, {59.9996f, "01:00:00"},
+      {0.0f, "00:00:00"},    {0.0049f, "00:00:00"},   {0.0149f, "00:00:01"},
+      {3600.0f, "00:00:00"}, {-1.5f, "00:-01:-50"},   {-61.0f, "-01:-01:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ResultWindowControl::PlayTimeText(c.seconds), c.text) << c.seconds;
 }
@@ -56,8 +56,13 @@ TEST(Statistics, BestTime) {
     float seconds;
     const char* text;
   } cases[] = {
-      {83.456f, "01:23:45"},   {0.0f, "00:00:00"},     {999998.5f, "No Record"}, {-1.0f, "No Record"},
-      {999998.0f, "46:38:01"}, {3723.456f, "02:03:45"}, {std::numeric_limits<float>::quiet_NaN(), "No Record"},
+      {83.456f, "01:23:45"},
+      {0.0f, "00:00:00"},
+      {999998.5f, "No Record"},
+      {-1.0f, "No Record"},
+      {999998.0f, "46:38:01"},
+      {3723.456f, "02:03:45"},
+      {std::numeric_limits<float>::quiet_NaN(), "No Record"},
   };
   for (const auto& c : cases) EXPECT_EQ(SettingWindowControl::BestTimeText(c.seconds), c.text) << c.seconds;
 }

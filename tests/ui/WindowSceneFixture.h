@@ -7,13 +7,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
-#include "platform/SceneLoader.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "engine/GameObject.h"
+#include "engine/Registry.h"
+#include "engine/Scene.h"
+#include "engine/SceneLoader.h"
+#include "engine/Widgets.h"
+#include "engine/World.h"
+#include "engine/headless/HeadlessBackend.h"
 #include "ui/WindowComponents.h"
 
 namespace Orvel::MineSweeper::testing {
@@ -42,7 +42,8 @@ class WindowSceneTest : public ::testing::Test {
     return LoadScene("canvas", R"({"objects": [{"name": "UI", "components": [
         {"type": "Canvas", "referenceResolution": [1080, 1920]},
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
-      "children": [)" + childrenJson + "]}]}");
+      "children": [)" + childrenJson +
+                                   "]}]}");
   }
   Engine::Scene& LoadScene(const std::string& name, std::string json) {
     scenes[name] = std::move(json);

@@ -8,9 +8,9 @@ namespace audiogen {
 namespace {
 
 constexpr double kFullScale = 32768.0;
-constexpr double kEdgeStartLimit = 0.01;   // a one-shot may begin on a soft transient
-constexpr double kEdgeEndLimit = 0.002;    // but must end at rest
-constexpr double kCutTailWarning = 0.03;   // about -30 dB under the peak
+constexpr double kEdgeStartLimit = 0.01;  // a one-shot may begin on a soft transient
+constexpr double kEdgeEndLimit = 0.002;   // but must end at rest
+constexpr double kCutTailWarning = 0.03;  // about -30 dB under the peak
 
 std::string Format(const char* label, double value) {
   std::ostringstream text;

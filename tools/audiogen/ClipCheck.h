@@ -11,12 +11,12 @@ namespace audiogen {
 
 struct ClipStats {
   double seconds = 0.0;
-  double peak = 0.0;        // full scale = 1
+  double peak = 0.0;  // full scale = 1
   double rms = 0.0;
   double firstSample = 0.0;
   double lastSample = 0.0;
-  double seamStep = 0.0;    // |last - first|: what a loop jumps by when it wraps
-  double typicalStep = 0.0; // 99.9th percentile of the steps between neighbours
+  double seamStep = 0.0;     // |last - first|: what a loop jumps by when it wraps
+  double typicalStep = 0.0;  // 99.9th percentile of the steps between neighbours
   double cutTail = 0.0;
 };
 

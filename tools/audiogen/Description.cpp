@@ -115,8 +115,7 @@ Voice ParseVoice(const std::string& name, const json& value) {
   if (const json* filters = fields.Child("filters")) {
     if (!filters->is_array()) fields.Fail("'filters' must be a list");
     for (size_t i = 0; i < filters->size(); ++i) {
-      voice.filters.push_back(
-          ParseFilter((*filters)[i], fields.Context() + ": filters[" + std::to_string(i) + "]"));
+      voice.filters.push_back(ParseFilter((*filters)[i], fields.Context() + ": filters[" + std::to_string(i) + "]"));
     }
   }
   fields.RejectUnknown();
@@ -160,8 +159,7 @@ Sequence ParseSequence(JsonFields& fields, const Sound& sound, const Description
     const double times = sound.LoopBeats() / sequence.lengthBeats;
     if (std::abs(times - std::round(times)) > 1e-6) {
       std::ostringstream why;
-      why << "lasts " << sequence.lengthBeats << " beats, which does not divide the loop's "
-          << sound.LoopBeats();
+      why << "lasts " << sequence.lengthBeats << " beats, which does not divide the loop's " << sound.LoopBeats();
       fields.Fail(why.str());
     }
   }

@@ -14,9 +14,9 @@ enum class FilterType { Lowpass, Highpass, Bandpass };
 
 struct Filter {
   FilterType type = FilterType::Lowpass;
-  double cutoff = 1000.0;             // Hz, or a multiple of the note's pitch with keyTrack
-  std::optional<double> cutoffEnd;    // glides to this over sweepTime
-  double sweepTime = 0.0;             // seconds; 0 glides over the whole note
+  double cutoff = 1000.0;           // Hz, or a multiple of the note's pitch with keyTrack
+  std::optional<double> cutoffEnd;  // glides to this over sweepTime
+  double sweepTime = 0.0;           // seconds; 0 glides over the whole note
   double q = 0.7071;
   bool keyTrack = false;
 };
@@ -52,10 +52,10 @@ struct Voice {
   std::string name;
   Wave wave = Wave::Sine;
   double duty = 0.5;
-  double detune = 0.0;  // cents between a pair of oscillators; 0 plays one
-  double pitch = 440.0; // what an unpitched "x" hit plays
+  double detune = 0.0;   // cents between a pair of oscillators; 0 plays one
+  double pitch = 440.0;  // what an unpitched "x" hit plays
   double gain = 1.0;
-  double gate = 1.0;    // share of a note's written length that is held
+  double gate = 1.0;  // share of a note's written length that is held
   Envelope envelope;
   Sweep sweep;
   Vibrato vibrato;
@@ -88,15 +88,15 @@ struct Scatter {
   int count = 0;
   double from = 0.0;
   double to = 1.0;
-  double bias = 1.0;       // >1 crowds the grains towards `from`
-  double pitchLow = 440.0; // Hz, spread evenly on a log scale
+  double bias = 1.0;        // >1 crowds the grains towards `from`
+  double pitchLow = 440.0;  // Hz, spread evenly on a log scale
   double pitchHigh = 440.0;
   double gainLow = 1.0;
   double gainHigh = 1.0;
-  double fadeTo = 1.0;     // gain multiplier reached at `to`
-  double stretchLow = 1.0; // scales the voice's decay and release per grain
+  double fadeTo = 1.0;      // gain multiplier reached at `to`
+  double stretchLow = 1.0;  // scales the voice's decay and release per grain
   double stretchHigh = 1.0;
-  double beats = 0.05;     // written length of each grain
+  double beats = 0.05;  // written length of each grain
   uint64_t seed = 1;
 };
 
@@ -115,8 +115,8 @@ struct Sound {
   bool loop = false;
   double tempo = 60.0;
   int beatsPerBar = 4;
-  int bars = 0;          // loops
-  double length = 0.0;   // seconds; derived from bars for loops
+  int bars = 0;         // loops
+  double length = 0.0;  // seconds; derived from bars for loops
   double peak = 0.89;
   double drive = 0.0;
   double fadeOut = 0.01;

@@ -10,9 +10,7 @@ JsonFields::JsonFields(const nlohmann::json& object, std::string context)
   if (!object.is_object()) Fail("must be a JSON object");
 }
 
-void JsonFields::Fail(const std::string& message) const {
-  throw DescriptionError(context + ": " + message);
-}
+void JsonFields::Fail(const std::string& message) const { throw DescriptionError(context + ": " + message); }
 
 bool JsonFields::Has(const std::string& key) const { return object.contains(key); }
 
@@ -29,8 +27,7 @@ const nlohmann::json& JsonFields::RequiredChild(const std::string& key) {
   return *value;
 }
 
-double JsonFields::CheckedNumber(const std::string& key, const nlohmann::json& value, double min,
-                                 double max) const {
+double JsonFields::CheckedNumber(const std::string& key, const nlohmann::json& value, double min, double max) const {
   if (!value.is_number()) Fail("'" + key + "' must be a number");
   const double number = value.get<double>();
   if (!std::isfinite(number) || number < min || number > max) {

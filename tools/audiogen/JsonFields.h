@@ -36,8 +36,7 @@ class JsonFields {
   [[noreturn]] void Fail(const std::string& message) const;
 
  private:
-  double CheckedNumber(const std::string& key, const nlohmann::json& value, double min,
-                       double max) const;
+  double CheckedNumber(const std::string& key, const nlohmann::json& value, double min, double max) const;
 
   const nlohmann::json& object;
   std::string context;

@@ -61,8 +61,7 @@ double PolyBlep(double phase, double step) {
 // One period of the wave at `phase` in [0, 1), band-limited where it matters.
 double WaveAt(Wave wave, double phase, double step, double duty) {
   switch (wave) {
-    case Wave::Sine:
-      return std::sin(2.0 * std::numbers::pi * phase);
+    case Wave::Sine: return std::sin(2.0 * std::numbers::pi * phase);
     case Wave::Triangle: {
       const double shifted = std::fmod(phase + 0.25, 1.0);
       return 1.0 - 4.0 * std::abs(shifted - 0.5);
@@ -72,10 +71,8 @@ double WaveAt(Wave wave, double phase, double step, double duty) {
       value += PolyBlep(phase, step) - PolyBlep(std::fmod(phase + 1.0 - duty, 1.0), step);
       return value - (2.0 * duty - 1.0);  // no DC for narrow pulses
     }
-    case Wave::Saw:
-      return 2.0 * phase - 1.0 - PolyBlep(phase, step);
-    case Wave::Noise:
-      return 0.0;
+    case Wave::Saw: return 2.0 * phase - 1.0 - PolyBlep(phase, step);
+    case Wave::Noise: return 0.0;
   }
   return 0.0;
 }
@@ -126,8 +123,7 @@ double PitchFactor(const Voice& voice, double t) {
 class FilterChain {
  public:
   FilterChain(const std::vector<Filter>& filters, double frequency, double duration, int sampleRate)
-      : filters(filters), frequency(frequency), duration(duration), sampleRate(sampleRate),
-        stages(filters.size()) {
+      : filters(filters), frequency(frequency), duration(duration), sampleRate(sampleRate), stages(filters.size()) {
     Update(0.0);
   }
 

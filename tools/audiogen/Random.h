@@ -24,8 +24,6 @@ class Random {
   uint64_t state;
 };
 
-inline uint64_t MixSeed(uint64_t seed, uint64_t value) {
-  return Random(seed ^ (value * 0xD1B54A32D192ED03ull)).Next();
-}
+inline uint64_t MixSeed(uint64_t seed, uint64_t value) { return Random(seed ^ (value * 0xD1B54A32D192ED03ull)).Next(); }
 
 }  // namespace audiogen

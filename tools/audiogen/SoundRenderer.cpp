@@ -38,11 +38,11 @@ size_t SampleAt(double beat, const Sound& sound, int sampleRate) {
   return static_cast<size_t>(std::llround(beat * samplesPerBeat));
 }
 
-void LaySequence(const Sequence& sequence, uint64_t seed, const Sound& sound,
-                 const Description& description, Mixdown& mix) {
+void LaySequence(const Sequence& sequence, uint64_t seed, const Sound& sound, const Description& description,
+                 Mixdown& mix) {
   const Voice& voice = description.voices.at(sequence.voice);
-  const int times = sound.loop ? static_cast<int>(std::llround(sound.LoopBeats() / sequence.lengthBeats))
-                               : sequence.repeat;
+  const int times =
+      sound.loop ? static_cast<int>(std::llround(sound.LoopBeats() / sequence.lengthBeats)) : sequence.repeat;
   for (int time = 0; time < times; ++time) {
     for (size_t n = 0; n < sequence.notes.size(); ++n) {
       const Note& note = sequence.notes[n];
@@ -54,15 +54,13 @@ void LaySequence(const Sequence& sequence, uint64_t seed, const Sound& sound,
         request.gain = sequence.gain * note.gain;
         request.stretch = sequence.stretch;
         request.seed = MixSeed(MixSeed(seed, static_cast<uint64_t>(time) * 65536 + n), p);
-        mix.Add(RenderNote(voice, request, description.sampleRate),
-                SampleAt(beat, sound, description.sampleRate));
+        mix.Add(RenderNote(voice, request, description.sampleRate), SampleAt(beat, sound, description.sampleRate));
       }
     }
   }
 }
 
-void LayScatter(const Scatter& scatter, const Sound& sound, const Description& description,
-                Mixdown& mix) {
+void LayScatter(const Scatter& scatter, const Sound& sound, const Description& description, Mixdown& mix) {
   const Voice& voice = description.voices.at(scatter.voice);
   Random random(scatter.seed);
   for (int i = 0; i < scatter.count; ++i) {
@@ -75,8 +73,7 @@ void LayScatter(const Scatter& scatter, const Sound& sound, const Description& d
     request.stretch = scatter.stretchLow + (scatter.stretchHigh - scatter.stretchLow) * random.Unit();
     request.writtenSeconds = scatter.beats * sound.SecondsPerBeat();
     request.seed = random.Next();
-    mix.Add(RenderNote(voice, request, description.sampleRate),
-            SampleAt(beat, sound, description.sampleRate));
+    mix.Add(RenderNote(voice, request, description.sampleRate), SampleAt(beat, sound, description.sampleRate));
   }
 }
 
@@ -90,8 +87,7 @@ void ApplyEcho(const Echo& echo, bool loop, int sampleRate, std::vector<double>&
   int passes = 1;
   if (loop) {
     const double generationsPerPass = static_cast<double>(length) / delay;
-    const double generationsNeeded =
-        echo.feedback > 0.0 ? std::log(1e-7) / std::log(echo.feedback) : 1.0;
+    const double generationsNeeded = echo.feedback > 0.0 ? std::log(1e-7) / std::log(echo.feedback) : 1.0;
     passes = 2 + static_cast<int>(std::ceil(generationsNeeded / generationsPerPass));
   }
   for (int pass = 0; pass < passes; ++pass) {

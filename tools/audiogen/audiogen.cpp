@@ -79,8 +79,8 @@ void PrintSummary(const std::vector<Clip>& clips, int sampleRate) {
       std::snprintf(edges, sizeof edges, "first %+.4f last %+.4f", stats.firstSample, stats.lastSample);
     }
     std::printf("%-18s %-8s %7.3fs %5.1f dBFS %5.1f dBFS  %s\n", clip.sound->file.c_str(),
-                clip.sound->loop ? "loop" : "one-shot", stats.seconds, ToDecibels(stats.peak),
-                ToDecibels(stats.rms), edges);
+                clip.sound->loop ? "loop" : "one-shot", stats.seconds, ToDecibels(stats.peak), ToDecibels(stats.rms),
+                edges);
     totalBytes += 44 + clip.pcm.size() * 2;
   }
   std::printf("%zu clips, %.2f MB at %d Hz, 16-bit mono\n", clips.size(), totalBytes / 1e6, sampleRate);

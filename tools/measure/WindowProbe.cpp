@@ -18,18 +18,18 @@
 
 #include "board/MapManager.h"
 #include "board/Tile.h"
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Logger.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
+#include "engine/SaveStore.h"
+#include "engine/Widgets.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlBackend.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
-#include "platform/Assets.h"
-#include "platform/GameObject.h"
-#include "platform/Logger.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Render.h"
-#include "platform/SaveStore.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
-#include "platform/sdl/SdlBackend.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -105,7 +105,9 @@ class Probe {
   void FramesUntil(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !done(); ++i) Frame();
   }
-  void Queue(Engine::PointerAction action, glm::vec2 p) { pending_.push_back({action, Engine::PointerButton::Primary, p}); }
+  void Queue(Engine::PointerAction action, glm::vec2 p) {
+    pending_.push_back({action, Engine::PointerButton::Primary, p});
+  }
 
   bool Click(const std::string& path) {
     Engine::GameObject* object = nullptr;
@@ -245,7 +247,8 @@ int main(int argc, char** argv) {
 
   std::printf(
       "{\"cascadeFrames\": %zu, \"openedTiles\": %d, \"cpuPerFrameMs\": %.3f, \"wallPerFrameMs\": %.3f, "
-      "\"renderPerFrameMs\": %.3f, \"gamePerFrameMs\": %.4f, \"drawCallsIdle\": %.0f, \"drawCallsCascade\": %.0f, \"peakResidentKiB\": %ld}\n",
+      "\"renderPerFrameMs\": %.3f, \"gamePerFrameMs\": %.4f, \"drawCallsIdle\": %.0f, \"drawCallsCascade\": %.0f, "
+      "\"peakResidentKiB\": %ld}\n",
       cascadeFrames, map->NoDistroyedTiles(), Median(cpu) * 1e3, Median(wall) * 1e3, Median(render) * 1e3,
       Median(game) * 1e3, Median(idleDrawCalls), Median(drawCalls), PeakResidentKiB());
   Engine::World::Reset();

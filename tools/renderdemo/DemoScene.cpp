@@ -135,27 +135,42 @@ void Number(CameraPass& pass, glm::vec3 at, int n) {
 
 void Mine(CameraPass& pass, glm::vec3 centre, float size) {
   Add(pass, MeshKind::Sphere, Shading::Lit, Place(centre, glm::vec3(0.52f * size)), Palette::kMine);
-  const std::array<glm::vec3, 10> spikes{{{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0},
-                                          {1, 1, 1}, {-1, 1, 1}, {1, 1, -1}, {-1, 1, -1}, {0, -1, 0}}};
+  const std::array<glm::vec3, 10> spikes{{{1, 0, 0},
+                                          {-1, 0, 0},
+                                          {0, 0, 1},
+                                          {0, 0, -1},
+                                          {0, 1, 0},
+                                          {1, 1, 1},
+                                          {-1, 1, 1},
+                                          {1, 1, -1},
+                                          {-1, 1, -1},
+                                          {0, -1, 0}}};
   for (glm::vec3 d : spikes) {
     glm::vec3 dir = glm::normalize(d);
-    Add(pass, MeshKind::Cone, Shading::Lit, PointAlong(centre + dir * 0.32f * size, dir, glm::vec3(0.15f, 0.24f, 0.15f) * size),
-        Palette::kMineSpike);
+    Add(pass, MeshKind::Cone, Shading::Lit,
+        PointAlong(centre + dir * 0.32f * size, dir, glm::vec3(0.15f, 0.24f, 0.15f) * size), Palette::kMineSpike);
   }
   Add(pass, MeshKind::Torus, Shading::Lit, Place(centre, glm::vec3(0.62f * size, 0.5f * size, 0.62f * size)),
       Palette::kMineBand);
-  Add(pass, MeshKind::Sphere, Shading::Unlit, Place(centre + glm::vec3(-0.1f, 0.16f, 0.1f) * size, glm::vec3(0.09f * size)),
-      Palette::kGlint);
+  Add(pass, MeshKind::Sphere, Shading::Unlit,
+      Place(centre + glm::vec3(-0.1f, 0.16f, 0.1f) * size, glm::vec3(0.09f * size)), Palette::kGlint);
 }
 
 void Explosion(CameraPass& pass, glm::vec3 at, float time) {
   float pulse = 1.0f + 0.06f * std::sin(time * 9.0f);
   glm::vec3 c = at + glm::vec3(0, 0.45f, 0);
-  Add(pass, MeshKind::Sphere, Shading::Emissive, Place(c, glm::vec3(1.7f * pulse)), glm::vec4(glm::vec3(Palette::kExplosionOuter), 0.30f));
-  Add(pass, MeshKind::Sphere, Shading::Emissive, Place(c, glm::vec3(1.15f * pulse)), glm::vec4(glm::vec3(Palette::kExplosionFire), 0.55f));
-  Add(pass, MeshKind::Sphere, Shading::Emissive, Place(c, glm::vec3(0.65f * pulse)), glm::vec4(glm::vec3(Palette::kExplosionCore), 0.9f));
-  const std::array<glm::vec3, 6> sparks{{{0.9f, 0.5f, 0.2f}, {-0.8f, 0.7f, -0.3f}, {0.2f, 0.9f, -0.8f},
-                                         {-0.3f, 0.4f, 0.9f}, {0.7f, 1.1f, 0.6f}, {-0.9f, 1.0f, 0.5f}}};
+  Add(pass, MeshKind::Sphere, Shading::Emissive, Place(c, glm::vec3(1.7f * pulse)),
+      glm::vec4(glm::vec3(Palette::kExplosionOuter), 0.30f));
+  Add(pass, MeshKind::Sphere, Shading::Emissive, Place(c, glm::vec3(1.15f * pulse)),
+      glm::vec4(glm::vec3(Palette::kExplosionFire), 0.55f));
+  Add(pass, MeshKind::Sphere, Shading::Emissive, Place(c, glm::vec3(0.65f * pulse)),
+      glm::vec4(glm::vec3(Palette::kExplosionCore), 0.9f));
+  const std::array<glm::vec3, 6> sparks{{{0.9f, 0.5f, 0.2f},
+                                         {-0.8f, 0.7f, -0.3f},
+                                         {0.2f, 0.9f, -0.8f},
+                                         {-0.3f, 0.4f, 0.9f},
+                                         {0.7f, 1.1f, 0.6f},
+                                         {-0.9f, 1.0f, 0.5f}}};
   for (glm::vec3 s : sparks)
     Add(pass, MeshKind::Sphere, Shading::Emissive, Place(c + s * (0.9f + 0.1f * pulse), glm::vec3(0.16f)),
         glm::vec4(glm::vec3(Palette::kExplosionCore), 0.85f));
@@ -185,9 +200,8 @@ void Figure(CameraPass& pass, glm::vec3 on) {
 Cell CellAt(int c, int r, int columns, int rows, int& number) {
   number = 0;
   // A fixed layout for the 7 x 11 board; larger boards repeat its pattern.
-  static const std::array<const char*, 11> layout{
-      "##..1##", "#.12F1#", "#.1#2..", "..1...3", "P.2.M2.", "..1..1.",
-      "##4#...", "#5#6...", "#7##8..", "###.X..", "#F###.."};
+  static const std::array<const char*, 11> layout{"##..1##", "#.12F1#", "#.1#2..", "..1...3", "P.2.M2.", "..1..1.",
+                                                  "##4#...", "#5#6...", "#7##8..", "###.X..", "#F###.."};
   const char ch = layout[static_cast<size_t>(r % 11)][static_cast<size_t>(c % 7)];
   (void)columns;
   (void)rows;
@@ -278,8 +292,8 @@ void BuildInterface(const DemoOptions& options, int width, int height, DrawList&
                      TextAlign::Left, true));
   ui.push_back(Label({bar.x + bar.z - 356 * s, labelY, 300 * s, 56 * s}, "TIME", Type::kSmall * s, Palette::kTextDim,
                      TextAlign::Right, true));
-  ui.push_back(Label({bar.x + bar.z - 356 * s, valueY, 300 * s, 80 * s}, "00:12:34", Type::kHeading * s,
-                     Palette::kText, TextAlign::Right, true));
+  ui.push_back(Label({bar.x + bar.z - 356 * s, valueY, 300 * s, 80 * s}, "00:12:34", Type::kHeading * s, Palette::kText,
+                     TextAlign::Right, true));
   UiDraw ring;
   ring.kind = UiKind::Ring;
   const float ringSize = 124 * s;

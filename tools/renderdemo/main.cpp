@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "DemoScene.h"
-#include "platform/Logger.h"
-#include "platform/sdl/SdlBackend.h"
+#include "engine/Logger.h"
+#include "engine/sdl/SdlBackend.h"
 
 namespace {
 
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
   }
 
   Engine::LogInfo("Board " + std::to_string(options.scene.columns) + "x" + std::to_string(options.scene.rows) + ": " +
-                  std::to_string(meshes) + " meshes per pass, " + std::to_string(drawList.passes.size()) +
-                  " passes, " + std::to_string(backend->LastDrawCalls()) + " draw calls per frame");
+                  std::to_string(meshes) + " meshes per pass, " + std::to_string(drawList.passes.size()) + " passes, " +
+                  std::to_string(backend->LastDrawCalls()) + " draw calls per frame");
   Engine::LogInfo("Median over " + std::to_string(renderTimes.size()) + " frames: render " +
                   std::to_string(Median(renderTimes) * 1000.0) + " ms, frame " +
                   std::to_string(Median(frameTimes) * 1000.0) + " ms");

@@ -2,15 +2,15 @@
 
 #include "board/MapManager.h"
 #include "board/Tile.h"
+#include "engine/GameObject.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
+#include "engine/SaveStore.h"
+#include "engine/Widgets.h"
+#include "engine/World.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Render.h"
-#include "platform/SaveStore.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
 
 namespace Soak {
 namespace {

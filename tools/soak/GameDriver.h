@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Backend.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "engine/Backend.h"
+#include "engine/headless/HeadlessBackend.h"
 
 namespace Orvel::MineSweeper {
 class GameManager;

@@ -6,9 +6,9 @@
 
 #include "GameDriver.h"
 #include "board/MapManager.h"
+#include "engine/GameObject.h"
+#include "engine/World.h"
 #include "game/GameManager.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
 #include "ui/UIManager.h"
 
 namespace Soak {
@@ -24,13 +24,14 @@ std::string Describe(const Record& r) {
 }
 
 int FlagCount(const MapManager& map) {
-  return static_cast<int>(std::count_if(map.Tiles().begin(), map.Tiles().end(), [](const auto* t) { return t->HasFlag(); }));
+  return static_cast<int>(
+      std::count_if(map.Tiles().begin(), map.Tiles().end(), [](const auto* t) { return t->HasFlag(); }));
 }
 }  // namespace
 
 StatusCopy StatusCopy::Of(const GameStatus& status) {
-  return {status.CurrentMapSize(), status.LightLevel(),    status.SoundOnOff(), status.HelpPlayed(),
-          status.ReviewRequested(), status.Nickname(),      status.mapRecords};
+  return {status.CurrentMapSize(),  status.LightLevel(), status.SoundOnOff(), status.HelpPlayed(),
+          status.ReviewRequested(), status.Nickname(),   status.mapRecords};
 }
 
 std::string StatusCopy::Describe() const {
@@ -77,8 +78,9 @@ void PlayWatch::AfterFrame() {
     statusSeen_ = true;
     const StatusCopy loaded = StatusCopy::Of(*status);
     if (expectedAtBoot_ && !(loaded == *expectedAtBoot_))
-      return Fail(fmt::format("the status after a restart differs from the one before the quit\n  before: {}\n  after:  {}",
-                              expectedAtBoot_->Describe(), loaded.Describe()));
+      return Fail(
+          fmt::format("the status after a restart differs from the one before the quit\n  before: {}\n  after:  {}",
+                      expectedAtBoot_->Describe(), loaded.Describe()));
     records_ = status->mapRecords;
     for (const auto& [size, record] : records_)
       if (!bestWin_.contains(size)) bestWin_[size] = record.bestPlayTime;
@@ -167,7 +169,8 @@ void PlayWatch::CountEnd(MapManager& map, GameStatus& status) {
                             size, Describe(actual), Describe(expected)));
   records_[size] = actual;
   for (const auto& [s, record] : status.mapRecords)
-    if (record.playWin > record.playCount) return Fail(fmt::format("{} has more wins than plays: {}", s, Describe(record)));
+    if (record.playWin > record.playCount)
+      return Fail(fmt::format("{} has more wins than plays: {}", s, Describe(record)));
 
   const int shakes = ShakeCount();
   const int expectedShakes = shakes_ + (won ? 0 : 1);

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/Animator.h"
-#include "platform/Object.h"
-#include "platform/Signal.h"
+#include "engine/Animator.h"
+#include "engine/Object.h"
+#include "engine/Signal.h"
 #include "status/GameStatus.h"
 
 namespace Orvel::MineSweeper {

@@ -20,7 +20,7 @@
 #include "GameDriver.h"
 #include "PlayWatch.h"
 #include "SoakPlayer.h"
-#include "platform/Logger.h"
+#include "engine/Logger.h"
 
 namespace {
 
@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
   std::printf(
       "soak: %d games (%d won, %d lost), %d left unfinished, %d restarts (%d fresh installs), "
       "%d settings visits, %d review popups, %lld frames\n",
-      total.games, total.wins, total.losses, total.counts.abandoned, total.counts.restarts,
-      total.counts.freshInstalls, total.counts.settingsVisits, total.counts.reviewPopups, total.frames);
+      total.games, total.wins, total.losses, total.counts.abandoned, total.counts.restarts, total.counts.freshInstalls,
+      total.counts.settingsVisits, total.counts.reviewPopups, total.frames);
   if (total.counts.changedAfterQuitSave > 0) {
     std::printf("soak: FAIL: %d times the status changed in a quit's frame after the quit had saved it\n",
                 total.counts.changedAfterQuitSave);

@@ -6,11 +6,11 @@
 
 #include "board/MapManager.h"
 #include "board/Tile.h"
+#include "engine/GameObject.h"
+#include "engine/Widgets.h"
 #include "game/GameManager.h"
 #include "status/GameStatus.h"
 #include "ui/ResultWindowControl.h"
-#include "platform/GameObject.h"
-#include "platform/Widgets.h"
 
 namespace Soak {
 namespace {
@@ -141,7 +141,8 @@ void SoakPlayer::AfterEnd() {
     else driver_.Frame();
   }
   if (watch_.Failed()) return;
-  if (State() != GameState::Result) return watch_.Fail(fmt::format("no result window 2 s after the end, state {}", ToString(State())));
+  if (State() != GameState::Result)
+    return watch_.Fail(fmt::format("no result window 2 s after the end, state {}", ToString(State())));
 
   const std::string window = watch_.LastWon() ? "Result/ClearWindow" : "Result/FailWindow";
   const std::string other = watch_.LastWon() ? "Result/FailWindow" : "Result/ClearWindow";
@@ -240,7 +241,8 @@ void SoakPlayer::Hold() {
   else frames = Between(36, 70);
 
   const Tile* tile = nullptr;
-  if (frames >= 27 && Chance(0.7)) tile = PickTile([](const Tile& t) { return IsClosed(t) && t.IsMine() && !t.HasFlag(); });
+  if (frames >= 27 && Chance(0.7))
+    tile = PickTile([](const Tile& t) { return IsClosed(t) && t.IsMine() && !t.HasFlag(); });
   if (!tile && Chance(0.2)) tile = PickTile([](const Tile& t) { return IsClosed(t) && t.HasFlag(); });
   if (!tile) tile = PickTile(IsClosedSafe);
   if (tile) HoldTile(*tile, frames);

@@ -1,0 +1,159 @@
+#include "engine/Audio.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+#include <map>
+
+#include "engine/Assets.h"
+#include "engine/GameObject.h"
+#include "engine/Logger.h"
+#include "engine/Registry.h"
+#include "engine/World.h"
+
+namespace Engine {
+namespace {
+uint32_t Le32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+         uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint16_t Le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+
+std::map<std::string, std::unique_ptr<AudioClip>>& ClipCache() {
+  static std::map<std::string, std::unique_ptr<AudioClip>> cache;
+  return cache;
+}
+}  // namespace
+
+bool DecodeWav(const std::string& name, const std::string& b, ClipData& out, std::string& error) {
+  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
+    error = fmt::format("{}: not a RIFF/WAVE file", name);
+    return false;
+  }
+  int channels = 0, rate = 0, bits = 0, format = 0;
+  size_t dataAt = 0, dataSize = 0;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const std::string id = b.substr(at, 4);
+    const size_t size = Le32(b, at + 4);
+    const size_t body = at + 8;
+    if (size > b.size() - body) {
+      error = fmt::format("{}: chunk '{}' runs past the end of the file", name, id);
+      return false;
+    }
+    if (id == "fmt " && size >= 16) {
+      format = Le16(b, body);
+      channels = Le16(b, body + 2);
+      rate = static_cast<int>(Le32(b, body + 4));
+      bits = Le16(b, body + 14);
+    } else if (id == "data") {
+      dataAt = body;
+      dataSize = size;
+    }
+    at = body + size + (size & 1);
+  }
+  if (format != 1 || bits != 16 || channels < 1 || channels > 2 || rate <= 0) {
+    error = fmt::format("{}: only 16-bit PCM mono or stereo WAV is supported", name);
+    return false;
+  }
+  if (dataAt == 0) {
+    error = fmt::format("{}: no data chunk", name);
+    return false;
+  }
+  out.name = name;
+  out.channels = channels;
+  out.sampleRate = rate;
+  out.samples.resize(dataSize / 2);
+  std::memcpy(out.samples.data(), b.data() + dataAt, out.samples.size() * 2);
+  out.lengthSeconds = static_cast<double>(out.samples.size()) / channels / rate;
+  return true;
+}
+
+AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
+  auto& cache = ClipCache();
+  if (auto it = cache.find(relativePath); it != cache.end()) return it->second.get();
+  std::string bytes;
+  if (!Assets::ReadText(relativePath, bytes)) {
+    error = fmt::format("{}: sound file not found or unreadable", relativePath);
+    return nullptr;
+  }
+  ClipData data;
+  if (!DecodeWav(relativePath, bytes, data, error)) return nullptr;
+  auto clip = std::make_unique<AudioClip>(std::move(data));
+  AudioClip* raw = clip.get();
+  cache[relativePath] = std::move(clip);
+  return raw;
+}
+
+void FieldReader::Clip(const char* key, Handle<AudioClip>& out) {
+  const auto* j = Raw(key);
+  if (!j) return;
+  if (!j->is_string()) return Fail(key, "expected a sound file path");
+  std::string error;
+  AudioClip* clip = LoadClip(j->get<std::string>(), error);
+  if (!clip) return Fail(key, error);
+  out = Handle<AudioClip>(clip);
+}
+
+void AudioSource::SetVolume(float volume) {
+  volume_ = volume;
+  if (voice_ >= 0) World::Get().Audio().Device().SetVolume(voice_, volume);
+}
+
+void AudioSource::Play() {
+  if (!IsActiveAndEnabled()) return;
+  Stop();
+  AudioClip* clip = clip_.Get();
+  if (!clip) return;
+  voice_ = World::Get().Audio().Device().Play(clip->Data(), volume_, loop_);
+}
+
+void AudioSource::Stop() {
+  if (voice_ < 0) return;
+  World::Get().Audio().Device().Stop(voice_);
+  voice_ = -1;
+}
+
+bool AudioSource::IsPlaying() const { return voice_ >= 0 && World::Get().Audio().Device().IsPlaying(voice_); }
+
+void AudioSource::OnEnable() {
+  if (playOnAwake_) Play();
+}
+void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDestroy() { Stop(); }
+
+void AudioSource::ReadFields(FieldReader& f) {
+  f.Clip("clip", clip_);
+  f.Float("volume", volume_);
+  f.Bool("loop", loop_);
+  f.Bool("playOnAwake", playOnAwake_);
+}
+
+AudioSystem::AudioSystem() : silent_(std::make_unique<SilentAudioDevice>()) {}
+AudioSystem::~AudioSystem() = default;
+
+AudioDevice& AudioSystem::Device() {
+  if (World::Exists())
+    if (Backend* backend = World::Get().GetBackend()) return backend->Audio();
+  return *silent_;
+}
+
+void AudioSystem::Update(World&) {}
+
+int SilentAudioDevice::Play(const ClipData& clip, float, bool loop) {
+  const int id = nextVoice_++;
+  voices_[id] = {World::Get().Time(), clip.lengthSeconds, loop, false};
+  return id;
+}
+
+void SilentAudioDevice::Stop(int voice) { voices_.erase(voice); }
+
+void SilentAudioDevice::SetVolume(int, float) {}
+
+bool SilentAudioDevice::IsPlaying(int voice) const {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return false;
+  const Voice& v = it->second;
+  return v.loop || World::Get().Time() < v.start + v.length;
+}
+
+}  // namespace Engine

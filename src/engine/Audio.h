@@ -1,0 +1,92 @@
+#pragma once
+// Sound clips (16-bit PCM WAV assets) and sound sources.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/Backend.h"
+#include "engine/Component.h"
+
+namespace Engine {
+
+class World;
+
+class AudioClip : public Object {
+ public:
+  explicit AudioClip(ClipData data) : data_(std::move(data)) {}
+  const std::string& Name() const { return data_.name; }
+  double Length() const { return data_.lengthSeconds; }
+  const ClipData& Data() const { return data_; }
+
+ private:
+  ClipData data_;
+};
+
+// Decodes a RIFF/WAVE 16-bit PCM file; false with a message when it is not one.
+bool DecodeWav(const std::string& name, const std::string& bytes, ClipData& out, std::string& error);
+// Loads (once) a clip from the assets folder; null with a message on failure.
+AudioClip* LoadClip(const std::string& relativePath, std::string& error);
+
+class AudioSource : public Component {
+ public:
+  AudioClip* Clip() const { return clip_.Get(); }
+  void SetClip(AudioClip* clip) { clip_ = Handle<AudioClip>(clip); }
+  float Volume() const { return volume_; }
+  void SetVolume(float volume);
+  bool Loop() const { return loop_; }
+  void SetLoop(bool loop) { loop_ = loop; }
+  bool PlayOnAwake() const { return playOnAwake_; }
+  void SetPlayOnAwake(bool v) { playOnAwake_ = v; }
+
+  // Starts the clip from its beginning (only while active and enabled).
+  void Play();
+  void Stop();
+  bool IsPlaying() const;
+
+  void ReadFields(FieldReader& f) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  Handle<AudioClip> clip_;
+  float volume_ = 1.0f;
+  bool loop_ = false;
+  bool playOnAwake_ = false;
+  int voice_ = -1;
+};
+
+// The current sound output: the backend's device, or a silent one that keeps
+// each clip's real length (no backend: unit tests).
+class AudioSystem {
+ public:
+  AudioSystem();
+  ~AudioSystem();
+  AudioDevice& Device();
+  void Update(World& world);
+
+ private:
+  std::unique_ptr<AudioDevice> silent_;
+};
+
+// A device that plays nothing but reports is-playing for a clip's length,
+// measured on the engine clock.
+class SilentAudioDevice : public AudioDevice {
+ public:
+  int Play(const ClipData& clip, float volume, bool loop) override;
+  void Stop(int voice) override;
+  void SetVolume(int voice, float volume) override;
+  bool IsPlaying(int voice) const override;
+
+ private:
+  struct Voice {
+    double start = 0, length = 0;
+    bool loop = false, stopped = false;
+  };
+  std::unordered_map<int, Voice> voices_;
+  int nextVoice_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,82 @@
+#pragma once
+// The seam between the engine and a platform. Two implementations exist:
+// headless (fixed step, scripted pointer, silent sound) and sdl (window, GLES 3,
+// SDL_mixer, real clock, touch and mouse).
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DrawList.h"
+
+namespace Engine {
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+enum class PointerAction : uint8_t { Down, Up, Move };
+enum class PointerButton : uint8_t { Primary, Secondary };
+
+struct PointerEvent {
+  PointerAction action = PointerAction::Move;
+  PointerButton button = PointerButton::Primary;
+  glm::vec2 position{0.0f};  // screen pixels, origin bottom-left
+};
+
+// Everything a backend reports for one frame.
+struct FrameEvents {
+  std::vector<PointerEvent> pointer;
+  bool pause = false;   // application went to the background
+  bool resume = false;  // application came back
+  bool quit = false;    // window closed or SIGTERM
+};
+
+struct ScreenInfo {
+  int width = 1080;
+  int height = 1920;
+  Rect safeArea{0, 0, 1080, 1920};
+};
+
+// A decoded clip: mono or stereo 16-bit samples. Headless keeps only the length.
+struct ClipData {
+  std::string name;
+  double lengthSeconds = 0.0;
+  int sampleRate = 22050;
+  int channels = 1;
+  std::vector<int16_t> samples;  // interleaved; may be empty (headless)
+};
+
+// Sound output. Voices are opaque ids handed out by Play.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  // Starts `clip` from its beginning; returns a voice id (or -1 when silent).
+  virtual int Play(const ClipData& clip, float volume, bool loop) = 0;
+  virtual void Stop(int voice) = 0;
+  virtual void SetVolume(int voice, float volume) = 0;
+  virtual bool IsPlaying(int voice) const = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Gathers this frame's input and lifecycle events.
+  virtual void PollEvents(FrameEvents& events) = 0;
+  // Seconds since the previous frame (fixed in headless).
+  virtual double FrameDelta() = 0;
+  virtual ScreenInfo Screen() const = 0;
+  virtual void Render(const DrawList& drawList) = 0;
+  // False lets the engine skip building draw lists nobody looks at (headless).
+  virtual bool WantsDrawList() const { return true; }
+  virtual AudioDevice& Audio() = 0;
+  // Opens a web address in the browser or store app, without a shell.
+  virtual bool OpenURL(const std::string& url) = 0;
+  // Reads an asset file relative to the assets folder; false when missing.
+  virtual bool ReadAsset(const std::string& relativePath, std::string& contents) = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,117 @@
+#pragma once
+// A named, tagged node of a scene with a Transform and components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+
+namespace Engine {
+
+class Scene;
+
+class GameObject : public Object {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const;
+  // Runs OnCreate/OnEnable (or OnDisable) of the affected components before returning.
+  void SetActive(bool active);
+
+  Transform& GetTransform() { return transform_; }
+  const Transform& GetTransform() const { return transform_; }
+  Scene* GetScene() const { return scene_; }
+
+  // Adds a component; on an object already active in a loaded scene its
+  // OnCreate and OnEnable run inside this call.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *component;
+    Attach(std::move(component));
+    return ref;
+  }
+  // Adds an already constructed component (the scene loader's path).
+  Component& Attach(std::unique_ptr<Component> component);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+    return nullptr;
+  }
+  // This object's and its descendants' components, depth first.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    return FindInTree<T>(*this, includeInactive);
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    if (includeInactive || ActiveInHierarchy()) CollectInTree<T>(*this, includeInactive, out);
+    return out;
+  }
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+  // Child by a path of direct-child names, "A/B/C"; null when any step is missing.
+  GameObject* FindChild(std::string_view path) const;
+
+  // Creates an empty object under `parent`, or at the roots of the main scene.
+  static GameObject& Create(std::string name, Transform* parent = nullptr);
+
+ private:
+  friend class Transform;
+  friend class Scene;
+  friend class World;
+
+  template <class T>
+  static T* FindInTree(const GameObject& go, bool includeInactive) {
+    if (auto* t = go.GetComponent<T>()) return t;
+    for (auto& child : go.transform_.children_) {
+      if (!includeInactive && !child->activeSelf_) continue;
+      if (auto* t = FindInTree<T>(*child, includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  static void CollectInTree(const GameObject& go, bool includeInactive, std::vector<T*>& out) {
+    for (auto& c : go.components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    for (auto& child : go.transform_.children_) {
+      if (!includeInactive && !child->activeSelf_) continue;
+      CollectInTree<T>(*child, includeInactive, out);
+    }
+  }
+
+  void SetScene(Scene* scene);
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool destroyPending_ = false;
+  Scene* scene_ = nullptr;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Destroys at the end of the frame (children and components with it).
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+// Keeps the object (a root) alive across scene loads and unloads.
+void DontDestroyOnLoad(GameObject& object);
+
+}  // namespace Engine

@@ -1,0 +1,165 @@
+#include "engine/RenderGather.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "engine/GameObject.h"
+#include "engine/Render.h"
+#include "engine/Widgets.h"
+#include "engine/World.h"
+
+namespace Engine {
+namespace {
+struct Targets {
+  std::map<const RenderTexture*, int> index;
+  DrawList& out;
+  int For(const std::shared_ptr<RenderTexture>& rt) {
+    if (!rt || rt->Released()) return -1;
+    auto it = index.find(rt.get());
+    if (it != index.end()) return it->second;
+    const int i = static_cast<int>(out.renderTargets.size());
+    out.renderTargets.push_back({rt->Width(), rt->Height(), rt->DepthBits()});
+    index[rt.get()] = i;
+    return i;
+  }
+};
+
+void CollectMeshes(GameObject& go, const glm::mat4& parent, std::vector<MeshDraw>& out) {
+  if (!go.ActiveSelf()) return;
+  const glm::mat4 world = parent * go.GetTransform().LocalMatrix();
+  for (auto& c : go.Components()) {
+    auto* mr = dynamic_cast<MeshRenderer*>(c.get());
+    if (!mr || !mr->IsActiveAndEnabled()) continue;
+    MeshDraw& d = out.emplace_back();
+    d.mesh = mr->Mesh();
+    d.shading = mr->GetShading();
+    d.model = world;
+    d.color = mr->Color();
+    d.text = mr->Text();
+  }
+  Transform& t = go.GetTransform();
+  for (size_t i = 0; i < t.ChildCount(); ++i) CollectMeshes(t.GetChild(i).GetGameObject(), world, out);
+}
+
+void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw>& out) {
+  if (!go.ActiveSelf()) return;
+  const RectTransform* rt = go.GetComponent<RectTransform>();
+  if (rt) {
+    const Rect r = rt->ScreenRect();
+    const glm::vec4 rect{r.x, r.y, r.width, r.height};
+    const float pixels = scale * go.GetTransform().LossyScale().y;
+    if (const Image* img = go.GetComponent<Image>(); img && img->IsActiveAndEnabled()) {
+      UiDraw& d = out.emplace_back();
+      d.rect = rect;
+      d.color = img->Color();
+      d.cornerRadius = img->CornerRadius() * pixels;
+      d.outline = img->Outline() * pixels;
+      d.outlineColor = img->OutlineColor();
+      if (img->GetShape() == Image::Shape::Ring) {
+        d.kind = UiKind::Ring;
+        d.fill = img->FillAmount();
+        d.ringThickness = img->RingThickness();
+      }
+      if (Material* m = img->GetMaterial()) {
+        const int target = targets.For(m->GetTexture("_CameraOpaqueTexture"));
+        if (target >= 0) {
+          d.kind = UiKind::Texture;
+          d.renderTarget = target;
+          d.blur = m->Blur();
+        }
+      }
+    }
+    if (const Text* text = go.GetComponent<Text>(); text && text->IsActiveAndEnabled() && !text->GetText().empty()) {
+      UiDraw& d = out.emplace_back();
+      d.kind = UiKind::Text;
+      d.rect = rect;
+      d.color = text->Color();
+      d.text = text->GetText();
+      d.fontSize = text->FontSize() * pixels;
+      d.align = text->Align();
+      d.bold = text->Bold();
+    }
+  }
+  Transform& t = go.GetTransform();
+  for (size_t i = 0; i < t.ChildCount(); ++i) CollectUi(t.GetChild(i).GetGameObject(), scale, targets, out);
+}
+}  // namespace
+
+float AmbientFor(float intensity) { return 0.18f + 0.45f * intensity; }
+
+void BuildDrawList(World& world, DrawList& out) {
+  out.Clear();
+  Targets targets{{}, out};
+  std::vector<Camera*> cameras;
+  std::vector<GameObject*> roots;
+  std::vector<std::pair<int, GameObject*>> canvases;
+  const Light* light = nullptr;
+  world.ForEachScene([&](Scene& s) {
+    for (size_t i = 0; i < s.RootCount(); ++i) {
+      GameObject& root = s.GetRoot(i);
+      if (!root.ActiveInHierarchy()) continue;
+      roots.push_back(&root);
+      for (Camera* c : root.GetComponentsInChildren<Camera>())
+        if (c->IsActiveAndEnabled()) cameras.push_back(c);
+      for (Canvas* c : root.GetComponentsInChildren<Canvas>())
+        if (c->IsActiveAndEnabled()) canvases.emplace_back(c->SortOrder(), &c->GetGameObject());
+      if (!light)
+        for (Light* l : root.GetComponentsInChildren<Light>())
+          if (l->IsActiveAndEnabled()) {
+            light = l;
+            break;
+          }
+    }
+  });
+  if (light) {
+    out.lightDirection = light->GetTransform().Rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
+    out.lightIntensity = light->Intensity();
+    out.lightColor = light->Color();
+    out.ambient = AmbientFor(light->Intensity());
+  }
+  // Offscreen cameras first, then by depth; the main camera's pass comes last.
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
+    const bool aOff = a->TargetTexture() != nullptr, bOff = b->TargetTexture() != nullptr;
+    if (aOff != bOff) return aOff;
+    return a->Depth() < b->Depth();
+  });
+  std::vector<MeshDraw> meshes;
+  for (GameObject* root : roots) {
+    // Canvas trees hold no meshes worth walking.
+    if (root->GetComponent<Canvas>()) continue;
+    CollectMeshes(*root, glm::mat4(1.0f), meshes);
+  }
+  // The interface first: it tells which offscreen targets are shown this frame.
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [order, go] : canvases) {
+    const Canvas* canvas = go->GetComponent<Canvas>();
+    CollectUi(*go, canvas->ScaleFactor(), targets, out.ui);
+  }
+  // An offscreen camera whose picture no visible widget shows is not drawn.
+  std::vector<std::pair<Camera*, int>> drawn;
+  for (Camera* c : cameras) {
+    int target = -1;
+    if (const auto& rt = c->TargetTexture()) {
+      auto it = targets.index.find(rt.get());
+      if (it == targets.index.end()) continue;
+      target = it->second;
+    }
+    drawn.emplace_back(c, target);
+  }
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    Camera* c = drawn[i].first;
+    CameraPass& pass = out.passes.emplace_back();
+    pass.view = c->ViewMatrix();
+    pass.projection = c->ProjectionMatrix();
+    pass.position = c->GetTransform().Position();
+    pass.clearColor = c->ClearColor();
+    pass.renderTarget = drawn[i].second;
+    if (i + 1 == drawn.size()) pass.meshes = std::move(meshes);
+    else pass.meshes = meshes;
+  }
+}
+
+}  // namespace Engine

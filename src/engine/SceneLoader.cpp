@@ -1,0 +1,396 @@
+#include "engine/SceneLoader.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Registry.h"
+
+namespace Engine {
+namespace {
+using nlohmann::json;
+
+// Where the loader is inside a file: a chain of steps on the stack as it
+// descends ("objects[3]" > "children[0]" > "components[1]"), turned into text
+// only when a message or a kept reader needs it.
+struct JsonPath {
+  static constexpr size_t kNoIndex = static_cast<size_t>(-1);
+  const JsonPath* parent = nullptr;
+  const char* key = "";
+  size_t index = kNoIndex;
+
+  void AppendTo(std::string& out) const {
+    if (parent) {
+      parent->AppendTo(out);
+      out += '.';
+    }
+    out += key;
+    if (index != kNoIndex) fmt::format_to(std::back_inserter(out), "[{}]", index);
+  }
+  std::string Format(std::string_view suffix = {}) const {
+    std::string out;
+    AppendTo(out);
+    out += suffix;
+    return out;
+  }
+};
+
+struct Prefab {
+  std::string file;  // "prefabs/<name>.json", the label its faults carry
+  json parsed;
+  const json* object = nullptr;
+};
+
+// What a component left to check once every object of the scene exists.
+struct PendingChecks {
+  std::string_view file;  // the scene or prefab file the fields came from
+  std::string path;       // the component's, for messages
+  GameObject* target = nullptr;
+  std::vector<FieldReader::Deferred> deferred;
+  std::vector<std::string> requiredChildren;
+};
+
+struct BuildContext {
+  BuildContext(const std::string& fileLabel, Scene& scene) : file(fileLabel), scene(scene) {}
+
+  std::string_view file;  // the file being read; points at the caller's label or a prefab's
+  Scene& scene;
+  const ComponentRegistry* registry = nullptr;  // the world's, looked up at the first component
+  std::string error;
+  std::vector<PendingChecks> pending;
+  std::map<std::string, Prefab, std::less<>> prefabs;
+  int prefabDepth = 0;
+
+  bool Fail(std::string_view path, std::string_view message) {
+    if (error.empty()) error = fmt::format("{}: {}: {}", file, path, message);
+    return false;
+  }
+  bool Fail(const JsonPath& path, std::string_view suffix, std::string_view message) {
+    if (!error.empty()) return false;
+    return Fail(path.Format(suffix), message);
+  }
+};
+
+// An object's keys, found in one pass over it.
+struct ObjectFields {
+  const json* name = nullptr;
+  const json* tag = nullptr;
+  const json* active = nullptr;
+  const json* prefab = nullptr;
+  const json* position = nullptr;
+  const json* rotation = nullptr;
+  const json* scale = nullptr;
+  const json* components = nullptr;
+  const json* children = nullptr;
+  const std::string* unknownKey = nullptr;  // the first key that is none of these
+};
+
+// The member a key fills; null for a key objects do not have.
+using FieldSlot = const json* ObjectFields::*;
+FieldSlot SlotFor(std::string_view key) {
+  switch (key.size()) {
+    case 3:
+      if (key == "tag") return &ObjectFields::tag;
+      break;
+    case 4:
+      if (key == "name") return &ObjectFields::name;
+      break;
+    case 5:
+      if (key == "scale") return &ObjectFields::scale;
+      break;
+    case 6:
+      if (key == "active") return &ObjectFields::active;
+      if (key == "prefab") return &ObjectFields::prefab;
+      break;
+    case 8:
+      if (key == "position") return &ObjectFields::position;
+      if (key == "rotation") return &ObjectFields::rotation;
+      if (key == "children") return &ObjectFields::children;
+      break;
+    case 10:
+      if (key == "components") return &ObjectFields::components;
+      break;
+    default: break;
+  }
+  return nullptr;
+}
+
+// `j` must be an object.
+ObjectFields GatherFields(const json& j) {
+  ObjectFields fields;
+  for (const auto& [key, value] : j.get_ref<const json::object_t&>()) {
+    if (const FieldSlot slot = SlotFor(key)) fields.*slot = &value;
+    else if (!fields.unknownKey) fields.unknownKey = &key;
+  }
+  return fields;
+}
+
+bool LoadPrefab(BuildContext& ctx, const std::string& name, const JsonPath& path, const Prefab*& out) {
+  auto it = ctx.prefabs.find(name);
+  if (it == ctx.prefabs.end()) {
+    std::string text;
+    std::string file = fmt::format("prefabs/{}.json", name);
+    if (!Assets::ReadText(file, text))
+      return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
+    json parsed = json::parse(text, nullptr, false);
+    const json* object = nullptr;
+    if (!parsed.is_discarded() && parsed.is_object())
+      if (auto found = parsed.find("object"); found != parsed.end() && found->is_object()) object = &*found;
+    if (!object)
+      return ctx.Fail(path, ".prefab",
+                      fmt::format("prefab file '{}' is not valid (needs {{\"object\": {{...}}}})", file));
+    it = ctx.prefabs.emplace(name, Prefab{std::move(file), std::move(parsed), nullptr}).first;
+    it->second.object = &*it->second.parsed.find("object");
+  }
+  out = &it->second;
+  return true;
+}
+
+// A JSON number as get<float>() converts it, without its general machinery.
+float AsFloat(const json& j) {
+  if (const auto* d = j.get_ptr<const json::number_float_t*>()) return static_cast<float>(*d);
+  if (const auto* i = j.get_ptr<const json::number_integer_t*>()) return static_cast<float>(*i);
+  return static_cast<float>(*j.get_ptr<const json::number_unsigned_t*>());
+}
+
+bool ReadVec3(const json& j, glm::vec3& out) {
+  const auto* items = j.get_ptr<const json::array_t*>();
+  if (!items || items->size() != 3) return false;
+  for (int i = 0; i < 3; ++i) {
+    const json& item = (*items)[i];
+    if (!item.is_number()) return false;
+    out[i] = AsFloat(item);
+  }
+  return true;
+}
+
+GameObject* BuildObject(BuildContext& ctx, const json& j, const JsonPath& path, Transform* parent);
+
+bool AddComponents(BuildContext& ctx, const json& list, const JsonPath& path, GameObject& go) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& cj = list[i];
+    const JsonPath cpath{&path, "components", i};
+    const auto typeField = cj.find("type");  // end() for anything but an object
+    if (typeField == cj.end() || !typeField->is_string())
+      return ctx.Fail(cpath, {}, "expected {\"type\": \"ComponentName\", ...}");
+    const std::string& typeName = typeField->get_ref<const std::string&>();
+    if (!ctx.registry) ctx.registry = &World::Get().Registry();
+    const ComponentType* type = ctx.registry->Find(typeName);
+    if (!type) return ctx.Fail(cpath, ".type", fmt::format("unknown component type '{}'", typeName));
+    Component& component = go.Attach(type->create());
+    FieldReader reader(
+        cj, [&cpath] { return cpath.Format(); }, go);
+    component.ReadFields(reader);
+    if (!reader.Ok()) return ctx.Fail(reader.Path(), std::string_view(reader.Error()).substr(reader.Path().size() + 1));
+    const auto unread = reader.UnreadKeys();
+    if (!unread.empty()) return ctx.Fail(cpath, {}, fmt::format("unknown field '{}' for {}", unread.front(), typeName));
+    // Most components are done here; keep only what still needs the whole scene.
+    if (reader.DeferredRefs().empty() && reader.RequiredChildren().empty()) continue;
+    ctx.pending.push_back(
+        {ctx.file, reader.Path(), &go, std::move(reader.DeferredRefs()), std::move(reader.RequiredChildren())});
+  }
+  return true;
+}
+
+bool ApplyObject(BuildContext& ctx, const ObjectFields& f, const JsonPath& path, GameObject& go) {
+  if (f.unknownKey) return ctx.Fail(path, {}, fmt::format("unknown key '{}'", *f.unknownKey));
+  if (f.name) {
+    if (!f.name->is_string()) return ctx.Fail(path, ".name", "expected a string");
+    go.SetName(f.name->get<std::string>());
+  }
+  if (f.tag) {
+    if (!f.tag->is_string()) return ctx.Fail(path, ".tag", "expected a string");
+    go.SetTag(f.tag->get<std::string>());
+  }
+  if (f.active) {
+    if (!f.active->is_boolean()) return ctx.Fail(path, ".active", "expected true or false");
+    go.SetActive(f.active->get<bool>());
+  }
+  Transform& t = go.GetTransform();
+  glm::vec3 v;
+  if (f.position) {
+    if (!ReadVec3(*f.position, v)) return ctx.Fail(path, ".position", "expected [x, y, z]");
+    t.SetLocalPosition(v);
+  }
+  if (f.rotation) {
+    if (!ReadVec3(*f.rotation, v)) return ctx.Fail(path, ".rotation", "expected [x, y, z] in degrees");
+    t.SetLocalEulerAngles(v);
+  }
+  if (f.scale) {
+    if (!ReadVec3(*f.scale, v)) return ctx.Fail(path, ".scale", "expected [x, y, z]");
+    t.SetLocalScale(v);
+  }
+  if (f.components) {
+    if (!f.components->is_array()) return ctx.Fail(path, ".components", "expected a list");
+    if (!AddComponents(ctx, *f.components, path, go)) return false;
+  }
+  if (f.children) {
+    if (!f.children->is_array()) return ctx.Fail(path, ".children", "expected a list");
+    for (size_t i = 0; i < f.children->size(); ++i)
+      if (!BuildObject(ctx, (*f.children)[i], JsonPath{&path, "children", i}, &t)) return false;
+  }
+  return true;
+}
+
+GameObject* BuildObject(BuildContext& ctx, const json& j, const JsonPath& path, Transform* parent) {
+  if (!j.is_object()) {
+    ctx.Fail(path, {}, "expected an object");
+    return nullptr;
+  }
+  GameObject* go = nullptr;
+  if (parent) {
+    go = &GameObject::Create("GameObject", parent);
+  } else {
+    go = &ctx.scene.AddRoot(std::make_unique<GameObject>("GameObject"));
+  }
+  const ObjectFields fields = GatherFields(j);
+  if (fields.prefab) {
+    if (!fields.prefab->is_string()) {
+      ctx.Fail(path, ".prefab", "expected a prefab name");
+      return nullptr;
+    }
+    if (++ctx.prefabDepth > 8) {
+      ctx.Fail(path, ".prefab", "prefabs nest too deeply (a prefab that uses itself?)");
+      return nullptr;
+    }
+    const Prefab* prefab = nullptr;
+    if (!LoadPrefab(ctx, fields.prefab->get_ref<const std::string&>(), path, prefab)) return nullptr;
+    const std::string_view saved = ctx.file;
+    ctx.file = prefab->file;
+    const bool ok = ApplyObject(ctx, GatherFields(*prefab->object), JsonPath{nullptr, "object"}, *go);
+    ctx.file = saved;
+    --ctx.prefabDepth;
+    if (!ok) return nullptr;
+  }
+  if (!ApplyObject(ctx, fields, path, *go)) return nullptr;
+  return go;
+}
+
+GameObject* FindByPath(Scene& scene, const std::string& path) {
+  const size_t slash = path.find('/');
+  GameObject* root = scene.FindRoot(std::string_view(path).substr(0, slash));
+  if (!root || slash == std::string::npos) return root;
+  return root->FindChild(std::string_view(path).substr(slash + 1));
+}
+
+bool ResolveReferences(BuildContext& ctx) {
+  for (auto& checks : ctx.pending) {
+    ctx.file = checks.file;  // a fault in a prefab's fields names the prefab file
+    for (auto& ref : checks.deferred) {
+      GameObject* target = FindByPath(ctx.scene, ref.objectPath);
+      if (!target) return ctx.Fail(ref.fieldPath, fmt::format("no object at path '{}'", ref.objectPath));
+      if (!ref.bind(target))
+        return ctx.Fail(ref.fieldPath, fmt::format("the object at '{}' lacks the expected component", ref.objectPath));
+    }
+    for (auto& child : checks.requiredChildren) {
+      if (!checks.target->FindChild(child))
+        return ctx.Fail(checks.path,
+                        fmt::format("object '{}' is missing its required child '{}'", checks.target->Name(), child));
+    }
+  }
+  return true;
+}
+}  // namespace
+
+void FieldReader::Connections(const char* key, std::vector<Connection>& out) {
+  const auto* j = Take(key);
+  if (!j) return;
+  if (!j->is_array()) return Fail(key, "expected a list of {\"target\", \"component\", \"method\"[, \"arg\"]}");
+  out.clear();
+  out.reserve(j->size());
+  for (size_t i = 0; i < j->size(); ++i) {
+    const auto& e = (*j)[i];
+    const std::string where = fmt::format("{}[{}]", key, i);
+    if (!e.is_object() || !e.contains("target") || !e["target"].is_string() || !e.contains("component") ||
+        !e["component"].is_string() || !e.contains("method") || !e["method"].is_string())
+      return Fail(where, "expected {\"target\": path, \"component\": type, \"method\": name}");
+    const ComponentType* type = World::Get().Registry().Find(e["component"].get<std::string>());
+    if (!type) return Fail(where, fmt::format("unknown component type '{}'", e["component"].get<std::string>()));
+    auto method = type->methods.find(e["method"].get<std::string>());
+    if (method == type->methods.end())
+      return Fail(
+          where, fmt::format("{} has no method '{}' that scenes can call", type->name, e["method"].get<std::string>()));
+    Connection& c = out.emplace_back();
+    c.method = method->second;
+    if (e.contains("arg")) {
+      if (!e["arg"].is_number_integer()) return Fail(where, "arg must be an integer");
+      c.hasArg = true;
+      c.arg = e["arg"].get<int>();
+    }
+    const std::string typeName = type->name;
+    Defer(where.c_str(), e["target"].get<std::string>(), [&out, i, typeName](GameObject* go) {
+      const ComponentType* t = World::Get().Registry().Find(typeName);
+      for (auto& comp : go->Components()) {
+        if (t->isInstance(*comp)) {
+          out[i].target = Handle<Component>(comp.get());
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+}
+
+bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, Scene& scene, std::string& error) {
+  if (scene.IsLoaded()) {
+    // Components must read their fields before they are created, and a broken
+    // file must leave a running scene as it was: build aside, then move in.
+    Scene staging(scene.Name(), scene.Id());
+    if (!BuildSceneFromJson(fileLabel, text, staging, error)) return false;
+    World::Get().AdoptRoots(staging, scene);
+    return true;
+  }
+  json parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) {
+    error = fmt::format("{}: not valid JSON", fileLabel);
+    return false;
+  }
+  BuildContext ctx(fileLabel, scene);
+  if (!parsed.is_object() || !parsed.contains("objects") || !parsed["objects"].is_array()) {
+    ctx.Fail("(root)", "expected {\"objects\": [...]}");
+    error = ctx.error;
+    return false;
+  }
+  for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    if (it.key() != "objects") {
+      ctx.Fail("(root)", fmt::format("unknown key '{}'", it.key()));
+      error = ctx.error;
+      return false;
+    }
+  }
+  const json& objects = parsed["objects"];
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (!BuildObject(ctx, objects[i], JsonPath{nullptr, "objects", i}, nullptr)) {
+      error = ctx.error;
+      return false;
+    }
+  }
+  if (!ResolveReferences(ctx)) {
+    error = ctx.error;
+    return false;
+  }
+  return true;
+}
+
+bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string& error) {
+  const std::string file = fmt::format("scenes/{}.json", sceneName);
+  std::string text;
+  if (!Assets::ReadText(file, text)) {
+    error = fmt::format("{}: file not found or unreadable", file);
+    return false;
+  }
+  return BuildSceneFromJson(file, text, scene, error);
+}
+
+SceneBuilder AssetSceneBuilder() {
+  return
+      [](const std::string& name, Scene& scene, std::string& error) { return BuildSceneFromAsset(name, scene, error); };
+}
+
+}  // namespace Engine

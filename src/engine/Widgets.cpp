@@ -1,0 +1,310 @@
+#include "engine/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/GameObject.h"
+#include "engine/World.h"
+
+namespace Engine {
+namespace {
+struct Space {
+  Rect rect;              // in the parent's (unscaled) units
+  glm::vec2 scale{1.0f};  // to screen pixels
+  glm::vec2 offset{0.0f};
+};
+
+Rect Place(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 anchored,
+           glm::vec2 sizeDelta) {
+  const glm::vec2 pMin{parent.x, parent.y};
+  const glm::vec2 pSize{parent.width, parent.height};
+  const glm::vec2 aMin = pMin + anchorMin * pSize;
+  const glm::vec2 aMax = pMin + anchorMax * pSize;
+  const glm::vec2 size = (aMax - aMin) + sizeDelta;
+  const glm::vec2 pivotPos = aMin + (aMax - aMin) * pivot + anchored;
+  const glm::vec2 min = pivotPos - size * pivot;
+  return {min.x, min.y, size.x, size.y};
+}
+
+Space SpaceOf(const GameObject& go);
+
+// The space in which `go`'s children lay themselves out.
+Space ChildSpace(const GameObject& go) {
+  if (const Canvas* canvas = go.GetComponent<Canvas>()) {
+    const glm::vec2 size = canvas->Size();
+    return {{0, 0, size.x, size.y}, glm::vec2(canvas->ScaleFactor()), glm::vec2(0.0f)};
+  }
+  const RectTransform* rt = go.GetComponent<RectTransform>();
+  if (!rt) {
+    const Transform* parent = go.GetTransform().Parent();
+    if (parent) return ChildSpace(parent->GetGameObject());
+    const ScreenInfo screen = World::Get().Screen();
+    return {{0, 0, float(screen.width), float(screen.height)}, glm::vec2(1.0f), glm::vec2(0.0f)};
+  }
+  Space own = SpaceOf(go);
+  const glm::vec2 pivotPt =
+      glm::vec2(own.rect.x, own.rect.y) + glm::vec2(own.rect.width, own.rect.height) * rt->Pivot();
+  const glm::vec2 s = glm::vec2(go.GetTransform().LocalScale());
+  Space child;
+  child.rect = own.rect;
+  child.scale = own.scale * s;
+  child.offset = own.offset + own.scale * (pivotPt - pivotPt * s);
+  return child;
+}
+
+Space SpaceOf(const GameObject& go) {
+  const Transform* parent = go.GetTransform().Parent();
+  Space ps;
+  if (parent) {
+    ps = ChildSpace(parent->GetGameObject());
+  } else {
+    const ScreenInfo screen = World::Get().Screen();
+    ps = {{0, 0, float(screen.width), float(screen.height)}, glm::vec2(1.0f), glm::vec2(0.0f)};
+  }
+  if (const Canvas* canvas = go.GetComponent<Canvas>()) {
+    const glm::vec2 size = canvas->Size();
+    return {{0, 0, size.x, size.y}, glm::vec2(canvas->ScaleFactor()), glm::vec2(0.0f)};
+  }
+  const RectTransform* rt = go.GetComponent<RectTransform>();
+  if (!rt) return ps;
+  Space out = ps;
+  out.rect = Place(ps.rect, rt->AnchorMin(), rt->AnchorMax(), rt->Pivot(), rt->AnchoredPosition(), rt->SizeDelta());
+  return out;
+}
+}  // namespace
+
+float Canvas::ScaleFactor() const {
+  const ScreenInfo screen = World::Get().Screen();
+  const float logW = std::log2(std::max(1.0f, float(screen.width)) / reference_.x);
+  const float logH = std::log2(std::max(1.0f, float(screen.height)) / reference_.y);
+  return std::exp2(logW + (logH - logW) * match_);
+}
+
+glm::vec2 Canvas::Size() const {
+  const ScreenInfo screen = World::Get().Screen();
+  return glm::vec2(float(screen.width), float(screen.height)) / ScaleFactor();
+}
+
+void Canvas::ReadFields(FieldReader& f) {
+  f.Vec2("referenceResolution", reference_);
+  f.Float("match", match_);
+  f.Int("sortOrder", sortOrder_);
+  // Either would make the scale factor infinite or meaningless.
+  if (reference_.x <= 0.0f || reference_.y <= 0.0f)
+    f.Fail("referenceResolution", "expected a positive width and height");
+  if (match_ < 0.0f || match_ > 1.0f) f.Fail("match", "expected a number from 0 to 1");
+}
+
+glm::vec2 RectTransform::OffsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
+glm::vec2 RectTransform::OffsetMax() const { return anchoredPosition_ + sizeDelta_ * (glm::vec2(1.0f) - pivot_); }
+
+void RectTransform::SetOffsetMin(glm::vec2 v) {
+  const glm::vec2 delta = v - OffsetMin();
+  sizeDelta_ -= delta;
+  anchoredPosition_ += delta * (glm::vec2(1.0f) - pivot_);
+}
+
+void RectTransform::SetOffsetMax(glm::vec2 v) {
+  const glm::vec2 delta = v - OffsetMax();
+  sizeDelta_ += delta;
+  anchoredPosition_ += delta * pivot_;
+}
+
+Rect RectTransform::LocalRect() const { return SpaceOf(GetGameObject()).rect; }
+
+glm::vec2 RectTransform::Size() const {
+  const Rect r = LocalRect();
+  return {r.width, r.height};
+}
+
+Rect RectTransform::ScreenRect() const {
+  const GameObject& go = GetGameObject();
+  const Space sp = SpaceOf(go);
+  const glm::vec2 min{sp.rect.x, sp.rect.y};
+  const glm::vec2 size{sp.rect.width, sp.rect.height};
+  const glm::vec2 pivotPt = min + size * pivot_;
+  const glm::vec2 s = glm::vec2(go.GetTransform().LocalScale());
+  const glm::vec2 scaledMin = pivotPt + (min - pivotPt) * s;
+  const glm::vec2 screenMin = scaledMin * sp.scale + sp.offset;
+  const glm::vec2 screenSize = size * s * sp.scale;
+  return {screenMin.x, screenMin.y, screenSize.x, screenSize.y};
+}
+
+Canvas* RectTransform::GetCanvas() const {
+  for (const Transform* t = &GetTransform(); t; t = t->Parent())
+    if (Canvas* c = t->GetGameObject().GetComponent<Canvas>()) return c;
+  return nullptr;
+}
+
+void RectTransform::ReadFields(FieldReader& f) {
+  f.Vec2("anchorMin", anchorMin_);
+  f.Vec2("anchorMax", anchorMax_);
+  f.Vec2("pivot", pivot_);
+  f.Vec2("anchoredPosition", anchoredPosition_);
+  f.Vec2("sizeDelta", sizeDelta_);
+  // Stretch helpers: "offsetMin"/"offsetMax" as for an anchored rectangle.
+  if (f.Raw("offsetMin")) {
+    glm::vec2 v{0.0f};
+    f.Vec2("offsetMin", v);
+    SetOffsetMin(v);
+  }
+  if (f.Raw("offsetMax")) {
+    glm::vec2 v{0.0f};
+    f.Vec2("offsetMax", v);
+    SetOffsetMax(v);
+  }
+}
+
+void Graphic::ReadFields(FieldReader& f) {
+  f.Color("color", color_);
+  f.Bool("raycastTarget", raycastTarget_);
+}
+
+void Image::SetFillAmount(float v) { fill_ = std::clamp(v, 0.0f, 1.0f); }
+
+void Image::ReadFields(FieldReader& f) {
+  Graphic::ReadFields(f);
+  int shape = static_cast<int>(shape_);
+  f.Enum("shape", shape, {"Panel", "Ring"});
+  shape_ = static_cast<Shape>(shape);
+  float fill = fill_;
+  f.Float("fillAmount", fill);
+  SetFillAmount(fill);
+  f.Float("cornerRadius", cornerRadius_);
+  f.Float("outline", outline_);
+  f.Color("outlineColor", outlineColor_);
+  f.Float("ringThickness", ringThickness_);
+  f.MaterialRef("material", material_);
+}
+
+void Text::ReadFields(FieldReader& f) {
+  Graphic::ReadFields(f);
+  f.String("text", text_);
+  f.Float("fontSize", fontSize_);
+  int align = static_cast<int>(align_);
+  f.Enum("align", align, {"Left", "Center", "Right"});
+  align_ = static_cast<TextAlign>(align);
+  f.Bool("bold", bold_);
+}
+
+void Selectable::ReadFields(FieldReader& f) { f.Bool("interactable", interactable_); }
+
+void Button::Press() {
+  onClick_.Invoke();
+  for (auto& c : connections_)
+    if (Component* target = c.target.Get()) c.method(*target, c.arg);
+}
+
+void Button::ReadFields(FieldReader& f) {
+  Selectable::ReadFields(f);
+  f.Connections("onClick", connections_);
+}
+
+void Toggle::OnCreate() {
+  if (GameObject* mark = checkmark_.Get()) mark->SetActive(isOn_);
+}
+
+void Toggle::SetIsOn(bool on) { Apply(on, true); }
+void Toggle::SetIsOnWithoutNotify(bool on) { Apply(on, false); }
+
+void Toggle::Apply(bool on, bool notify) {
+  if (on == isOn_) return;
+  isOn_ = on;
+  if (GameObject* mark = checkmark_.Get()) mark->SetActive(on);
+  Handle<Toggle> self(this);
+  if (on)
+    if (ToggleGroup* group = group_.Get()) group->NotifyOn(*this);
+  if (!notify || !self) return;
+  onValueChanged_.Invoke(on);
+  for (auto& c : connections_) {
+    Component* target = c.target.Get();
+    if (!target) continue;
+    if (c.hasArg) {
+      if (on) c.method(*target, c.arg);
+    } else {
+      c.method(*target, on ? 1 : 0);
+    }
+  }
+}
+
+void Toggle::Press() {
+  if (isOn_ && group_ && !group_->AllowSwitchOff()) return;
+  SetIsOn(!isOn_);
+}
+
+void Toggle::ReadFields(FieldReader& f) {
+  Selectable::ReadFields(f);
+  f.Bool("isOn", isOn_);
+  f.ComponentOn<ToggleGroup>("group", group_);
+  f.Object("checkmark", checkmark_);
+  f.Connections("onValueChanged", connections_);
+}
+
+void ToggleGroup::NotifyOn(Toggle& on) {
+  // Members may sit anywhere in the group's scene, not only under its object.
+  std::vector<Handle<Toggle>> members;
+  auto collect = [&](const GameObject& tree) {
+    for (Toggle* t : tree.GetComponentsInChildren<Toggle>(true))
+      if (t != &on && t->Group() == this) members.emplace_back(t);
+  };
+  if (const Scene* scene = GetGameObject().GetScene()) {
+    for (size_t i = 0; i < scene->RootCount(); ++i) collect(scene->GetRoot(i));
+  } else {
+    collect(GetGameObject());
+  }
+  for (auto& t : members)
+    if (t && t->IsOn()) t->SetIsOn(false);
+}
+
+void ToggleGroup::ReadFields(FieldReader& f) { f.Bool("allowSwitchOff", allowSwitchOff_); }
+
+Selectable* EventSystem::WidgetAt(glm::vec2 point) const {
+  // The topmost raycast target under the point decides; the press goes to
+  // the nearest selectable at or above it, so a panel over a button blocks it.
+  GameObject* top = nullptr;
+  std::vector<std::pair<int, GameObject*>> canvases;
+  World::Get().ForEachScene([&](Scene& s) {
+    for (size_t i = 0; i < s.RootCount(); ++i) {
+      GameObject& root = s.GetRoot(i);
+      if (!root.ActiveInHierarchy()) continue;
+      for (Canvas* c : root.GetComponentsInChildren<Canvas>())
+        if (c->IsActiveAndEnabled()) canvases.emplace_back(c->SortOrder(), &c->GetGameObject());
+    }
+  });
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::function<void(GameObject&)> visit = [&](GameObject& go) {
+    if (!go.ActiveSelf()) return;
+    const Graphic* g = go.GetComponent<Graphic>();
+    const Selectable* sel = go.GetComponent<Selectable>();
+    const RectTransform* rt = go.GetComponent<RectTransform>();
+    if (rt && ((g && g->IsActiveAndEnabled() && g->RaycastTarget()) || (sel && sel->IsActiveAndEnabled()))) {
+      const Rect r = rt->ScreenRect();
+      if (point.x >= r.x && point.x <= r.x + r.width && point.y >= r.y && point.y <= r.y + r.height) top = &go;
+    }
+    Transform& t = go.GetTransform();
+    for (size_t i = 0; i < t.ChildCount(); ++i) visit(t.GetChild(i).GetGameObject());
+  };
+  for (auto& [order, go] : canvases) visit(*go);
+  for (Transform* t = top ? &top->GetTransform() : nullptr; t; t = t->Parent()) {
+    if (Selectable* s = t->GetGameObject().GetComponent<Selectable>())
+      return s->IsActiveAndEnabled() && s->Interactable() ? s : nullptr;
+  }
+  return nullptr;
+}
+
+void EventSystem::Dispatch(World& world) {
+  for (const PointerEvent& e : world.PointerEvents()) {
+    if (e.button != PointerButton::Primary) continue;
+    if (e.action == PointerAction::Down) {
+      pressed_ = Handle<Selectable>(WidgetAt(e.position));
+    } else if (e.action == PointerAction::Up) {
+      Selectable* released = WidgetAt(e.position);
+      Selectable* pressed = pressed_.Get();
+      pressed_ = nullptr;
+      if (pressed && pressed == released) pressed->Press();
+    }
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,519 @@
+#include "engine/World.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/Audio.h"
+#include "engine/Logger.h"
+#include "engine/Registry.h"
+#include "engine/RenderGather.h"
+#include "engine/Tween.h"
+#include "engine/Widgets.h"
+
+namespace Engine {
+
+struct RoutineEntry {
+  Handle<Component> owner;
+  Component* ownerKey = nullptr;  // identity, valid to compare after death
+  std::string name;
+  Routine::Handle handle;
+  double resumeAt = 0.0;
+  int64_t waitFrame = 0;
+  bool stopped = false;
+  bool running = false;
+};
+
+namespace {
+// Holds the current world. While a world is being torn down, Get() still
+// answers with it, so OnDestroy steps that reach the engine find the dying one.
+struct WorldHolder {
+  std::unique_ptr<World> world;
+  World* dying = nullptr;
+  void Clear() {
+    if (!world) return;
+    dying = world.get();
+    std::unique_ptr<World> old = std::move(world);
+    old.reset();
+    dying = nullptr;
+  }
+  ~WorldHolder() { Clear(); }
+};
+WorldHolder& Holder() {
+  static WorldHolder holder;
+  return holder;
+}
+constexpr double kWaitEpsilon = 1e-9;
+}  // namespace
+
+World::World()
+    : registry_(std::make_unique<ComponentRegistry>()),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", 0)),
+      tweens_(std::make_unique<TweenManager>()),
+      eventSystem_(std::make_unique<EventSystem>()),
+      audio_(std::make_unique<AudioSystem>()) {
+  persistent_->loaded_ = true;
+  RegisterEngineComponents(*registry_);
+}
+
+World::~World() {
+  // Tear down in a defined order: routines first (their frames may hold handles).
+  for (auto& r : routines_)
+    if (r->handle) r->handle.destroy();
+  routines_.clear();
+  tweens_->Clear();
+  for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it)
+    for (auto& root : (*it)->roots_) DestroyTree(*root);
+  for (auto& root : persistent_->roots_) DestroyTree(*root);
+  scenes_.clear();
+  persistent_.reset();
+}
+
+World& World::Get() {
+  WorldHolder& h = Holder();
+  if (h.dying) return *h.dying;
+  if (!h.world) h.world = std::make_unique<World>();
+  return *h.world;
+}
+
+void World::Reset() {
+  WorldHolder& h = Holder();
+  h.Clear();
+  h.world = std::make_unique<World>();
+}
+
+bool World::Exists() { return Holder().world != nullptr; }
+
+Scene& World::CreateScene(std::string name) {
+  scenes_.push_back(std::make_unique<Scene>(std::move(name), nextSceneId_++));
+  Scene& scene = *scenes_.back();
+  scene.loaded_ = true;
+  return scene;
+}
+
+Scene* World::MainScene() const { return scenes_.empty() ? nullptr : scenes_.front().get(); }
+
+std::vector<Scene*> World::LoadedScenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_)
+    if (s->loaded_) out.push_back(s.get());
+  return out;
+}
+
+Scene* World::FindScene(std::string_view name) const {
+  for (auto& s : scenes_)
+    if (s->loaded_ && s->name_ == name) return s.get();
+  return nullptr;
+}
+
+void World::ForEachScene(const std::function<void(Scene&)>& visit) const {
+  for (auto& s : scenes_)
+    if (s->loaded_) visit(*s);
+  visit(*persistent_);
+}
+
+bool World::LoadSceneNow(const std::string& name, std::string& error) {
+  if (!sceneBuilder_) {
+    error = "no scene builder is set";
+    return false;
+  }
+  auto scene = std::make_unique<Scene>(name, nextSceneId_++);
+  if (!sceneBuilder_(name, *scene, error)) return false;
+  scenes_.push_back(std::move(scene));
+  Scene& loaded = *scenes_.back();
+  loaded.loaded_ = true;
+  MarkHierarchyDirty();
+  std::vector<Handle<GameObject>> roots;
+  for (auto& root : loaded.roots_) roots.emplace_back(root.get());
+  for (auto& root : roots)
+    if (root && root->activeSelf_) Activate(*root);
+  return true;
+}
+
+void World::AdoptRoots(Scene& from, Scene& to) {
+  std::vector<Handle<GameObject>> moved;
+  for (auto& root : from.roots_) {
+    moved.emplace_back(root.get());
+    to.AddRoot(std::move(root));
+  }
+  from.roots_.clear();
+  MarkHierarchyDirty();
+  if (!to.loaded_) return;
+  for (auto& root : moved)
+    if (root && root->activeSelf_) Activate(*root);
+}
+
+void World::LoadSceneAsync(std::string name) { requests_.push_back({true, std::move(name), 0}); }
+
+void World::UnloadSceneAsync(std::string name) {
+  // Address the newest instance under that name that no earlier unload claims.
+  for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) {
+    Scene& s = **it;
+    if (!s.loaded_ || s.name_ != name) continue;
+    const bool claimed = std::any_of(requests_.begin(), requests_.end(),
+                                     [&](const SceneRequest& r) { return !r.load && r.sceneId == s.id_; });
+    if (claimed) continue;
+    requests_.push_back({false, name, s.id_});
+    return;
+  }
+  // Not loaded yet: cancel the pending load of that name instead.
+  for (auto it = requests_.rbegin(); it != requests_.rend(); ++it) {
+    if (it->load && it->name == name) {
+      requests_.erase(std::next(it).base());
+      return;
+    }
+  }
+  LogWarning(fmt::format("UnloadSceneAsync: no loaded scene named '{}'", name));
+}
+
+void World::ProcessSceneRequests() {
+  if (requests_.empty()) return;
+  std::vector<SceneRequest> requests = std::move(requests_);
+  requests_.clear();
+  for (auto& r : requests) {
+    if (r.load) continue;
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->id_ == r.sceneId; });
+    if (it == scenes_.end()) continue;
+    Scene& scene = **it;
+    while (!scene.roots_.empty()) DestroyNow(*scene.roots_.front());
+    scene.loaded_ = false;
+    scenes_.erase(it);
+    MarkHierarchyDirty();
+  }
+  std::vector<Handle<Component>> dummy;
+  std::vector<int> loadedIds;
+  for (auto& r : requests) {
+    if (!r.load) continue;
+    auto scene = std::make_unique<Scene>(r.name, nextSceneId_++);
+    std::string error;
+    if (!sceneBuilder_ || !sceneBuilder_(r.name, *scene, error)) {
+      LogError(fmt::format("cannot load scene '{}': {}", r.name, error.empty() ? "no scene builder" : error));
+      continue;
+    }
+    scenes_.push_back(std::move(scene));
+    Scene& loaded = *scenes_.back();
+    loaded.loaded_ = true;
+    loadedIds.push_back(loaded.id_);
+    MarkHierarchyDirty();
+    std::vector<Handle<GameObject>> roots;
+    for (auto& root : loaded.roots_) roots.emplace_back(root.get());
+    for (auto& root : roots)
+      if (root && root->activeSelf_) Activate(*root);
+  }
+  for (int id : loadedIds) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->id_ == id; });
+    if (it != scenes_.end()) sceneLoaded_.Invoke(**it);
+  }
+}
+
+void World::Activate(GameObject& object) {
+  if (!object.scene_ || !object.scene_->loaded_ || !object.ActiveInHierarchy()) return;
+  World& world = Get();
+  world.MarkHierarchyDirty();
+  std::vector<Handle<Component>> components;
+  components.reserve(object.components_.size());
+  for (auto& c : object.components_) components.emplace_back(c.get());
+  for (auto& handle : components) {
+    if (!object.ActiveInHierarchy()) return;
+    Component* c = handle.Get();
+    if (!c || c->destroying_) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      c->OnCreate();
+    }
+    c = handle.Get();
+    if (c && c->enabled_ && !c->live_ && object.ActiveInHierarchy()) {
+      c->live_ = true;
+      c->OnEnable();
+    }
+  }
+  std::vector<Handle<GameObject>> children;
+  children.reserve(object.transform_.children_.size());
+  for (auto& child : object.transform_.children_) children.emplace_back(child.get());
+  for (auto& child : children) {
+    if (!object.ActiveInHierarchy()) return;
+    if (child && child->activeSelf_ && child->transform_.parent_ == &object.transform_) Activate(*child);
+  }
+}
+
+void World::Deactivate(GameObject& object) {
+  Get().MarkHierarchyDirty();
+  std::vector<Handle<Component>> components;
+  for (auto& c : object.components_) components.emplace_back(c.get());
+  for (auto& handle : components) {
+    Component* c = handle.Get();
+    if (c && c->live_) {
+      c->live_ = false;
+      c->OnDisable();
+    }
+  }
+  std::vector<Handle<GameObject>> children;
+  for (auto& child : object.transform_.children_) children.emplace_back(child.get());
+  for (auto& child : children)
+    if (child && child->activeSelf_) Deactivate(*child);
+}
+
+ScreenInfo World::Screen() const {
+  if (hasScreenOverride_) return screenOverride_;
+  if (backend_) return backend_->Screen();
+  return ScreenInfo{};
+}
+
+void World::Frame(double dt, const FrameEvents& events) {
+  // 1. input and lifecycle events
+  events_ = events;
+  pointer_.down = pointer_.up = pointer_.secondaryDown = false;
+  for (const PointerEvent& e : events.pointer) {
+    pointer_.position = glm::vec3(e.position, 0.0f);
+    if (e.button == PointerButton::Secondary) {
+      if (e.action == PointerAction::Down) pointer_.secondaryDown = true;
+      continue;
+    }
+    if (e.action == PointerAction::Down) {
+      pointer_.down = true;
+      pointer_.held = true;
+    } else if (e.action == PointerAction::Up) {
+      pointer_.up = true;
+      pointer_.held = false;
+    }
+  }
+  if (events.pause) SendPause(true);
+  if (events.resume) SendPause(false);
+  if (events.quit) {
+    // The application is ending: nothing more happens in this frame, so no
+    // play can end after the status was saved on quit.
+    SendQuit();
+    return;
+  }
+
+  // 2. time
+  ++frame_;
+  deltaTime_ = static_cast<float>(dt);
+  time_ = fixedStep_ > 0.0 ? static_cast<double>(frame_) * fixedStep_ : time_ + dt;
+
+  // 3. scenes
+  ProcessSceneRequests();
+  // 4. widgets
+  eventSystem_->Dispatch(*this);
+  // 5, 6. first frames, updates
+  RunFirstFrames();
+  RunUpdates();
+  // 7. routines
+  ResumeRoutines();
+  // 8. tweens
+  tweens_->Advance(deltaTime_);
+  audio_->Update(*this);
+  // 9. destruction
+  ProcessDestroyQueue();
+  // 10. draw list
+  if (backend_ && backend_->WantsDrawList()) {
+    BuildDrawList(*this, drawList_);
+    backend_->Render(drawList_);
+  }
+}
+
+void World::ForEachLiveComponent(const std::function<void(Component&)>& visit) {
+  std::vector<Handle<Component>> all;
+  std::function<void(GameObject&)> collect = [&](GameObject& go) {
+    for (auto& c : go.components_)
+      if (c->live_) all.emplace_back(c.get());
+    for (auto& child : go.transform_.children_) collect(*child);
+  };
+  ForEachScene([&](Scene& s) {
+    for (auto& root : s.roots_) collect(*root);
+  });
+  for (auto& h : all)
+    if (Component* c = h.Get()) visit(*c);
+}
+
+void World::SendPause(bool paused) {
+  ForEachLiveComponent([&](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::SendQuit() {
+  quitRequested_ = true;
+  ForEachLiveComponent([&](Component& c) { c.OnApplicationQuit(); });
+}
+
+void World::AppendOrder(GameObject& object) {
+  for (auto& c : object.components_)
+    if (c->live_ && !(c->started_ && c->skipUpdate_)) order_.emplace_back(c.get());
+  for (auto& child : object.transform_.children_)
+    if (child->activeSelf_) AppendOrder(*child);
+}
+
+void World::RebuildOrder() {
+  order_.clear();
+  for (auto& s : scenes_) {
+    if (!s->loaded_) continue;
+    for (auto& root : s->roots_)
+      if (root->activeSelf_) AppendOrder(*root);
+  }
+  for (auto& root : persistent_->roots_)
+    if (root->activeSelf_) AppendOrder(*root);
+  hierarchyDirty_ = false;
+  skippersInOrder_ = false;
+}
+
+// The same list a rebuild would give while nothing else changed: nothing can
+// have joined it, and leaving keeps the order of the rest.
+void World::DropSkippers() {
+  std::erase_if(order_, [](const Handle<Component>& h) {
+    const Component* c = h.Get();
+    return !c || !c->live_ || (c->started_ && c->skipUpdate_);
+  });
+  skippersInOrder_ = false;
+}
+
+void World::RunFirstFrames() {
+  if (hierarchyDirty_) RebuildOrder();
+  else if (skippersInOrder_) DropSkippers();
+  for (size_t i = 0; i < order_.size(); ++i) {
+    Component* c = order_[i].Get();
+    if (!c || !c->live_ || c->started_) continue;
+    c->started_ = true;
+    if (!c->skipFirstFrame_) c->OnFirstFrame();
+  }
+}
+
+void World::RunUpdates() {
+  if (hierarchyDirty_) RebuildOrder();
+  bool sawSkipper = false;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    Component* c = order_[i].Get();
+    if (!c || !c->live_ || !c->started_) continue;
+    if (c->skipUpdate_) {
+      sawSkipper = true;
+      continue;
+    }
+    c->OnUpdate();
+    if (c->skipUpdate_) sawSkipper = true;
+  }
+  // Drop components that turned out to have no per-frame step (next frame).
+  if (sawSkipper) skippersInOrder_ = true;
+}
+
+void World::StartRoutine(Component& owner, std::string name, Routine routine) {
+  auto entry = std::make_unique<RoutineEntry>();
+  entry->owner = Handle<Component>(&owner);
+  entry->ownerKey = &owner;
+  entry->name = std::move(name);
+  entry->handle = routine.Release();
+  if (!entry->handle) return;
+  RoutineEntry& e = *entry;
+  routines_.push_back(std::move(entry));
+  e.running = true;
+  e.handle.resume();
+  e.running = false;
+  if (e.handle.done() || e.stopped) {
+    e.handle.destroy();
+    e.handle = {};
+    return;
+  }
+  e.resumeAt = time_ + e.handle.promise().waitSeconds;
+  e.waitFrame = frame_;
+}
+
+void World::StopRoutines(Component& owner, std::string_view name, bool all) {
+  for (auto& r : routines_) {
+    if (!r->handle || r->ownerKey != &owner) continue;
+    if (!all && r->name != name) continue;
+    r->stopped = true;
+    if (!r->running) {
+      r->handle.destroy();
+      r->handle = {};
+    }
+  }
+}
+
+size_t World::RunningRoutineCount() const {
+  return std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return r->handle && !r->stopped; });
+}
+
+void World::ResumeRoutines() {
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    RoutineEntry* e = routines_[i].get();
+    if (!e->handle || e->stopped || e->running) continue;
+    if (!e->owner) {  // its component is gone
+      e->handle.destroy();
+      e->handle = {};
+      continue;
+    }
+    if (e->waitFrame >= frame_ || time_ + kWaitEpsilon < e->resumeAt) continue;
+    e->running = true;
+    e->handle.resume();
+    e = routines_[i].get();
+    e->running = false;
+    if (e->handle.done() || e->stopped) {
+      e->handle.destroy();
+      e->handle = {};
+      continue;
+    }
+    e->resumeAt = time_ + e->handle.promise().waitSeconds;
+    e->waitFrame = frame_;
+  }
+  std::erase_if(routines_, [](auto& r) { return !r->handle && !r->running; });
+}
+
+void World::QueueDestroy(GameObject& object) {
+  if (object.destroyPending_) return;
+  object.destroyPending_ = true;
+  destroyObjects_.emplace_back(&object);
+}
+
+void World::QueueDestroy(Component& component) {
+  if (component.destroying_) return;
+  destroyComponents_.emplace_back(&component);
+}
+
+void World::ProcessDestroyQueue() {
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    auto components = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (auto& h : components) {
+      Component* c = h.Get();
+      if (!c || c->destroying_) continue;
+      TearDown(*c);
+      auto& list = c->owner_->components_;
+      auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+      if (it != list.end()) list.erase(it);
+      MarkHierarchyDirty();
+    }
+    auto objects = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    for (auto& h : objects)
+      if (GameObject* go = h.Get()) DestroyNow(*go);
+  }
+}
+
+void World::TearDown(Component& c) {
+  c.destroying_ = true;
+  if (c.live_) {
+    c.live_ = false;
+    c.OnDisable();
+  }
+  if (c.created_) c.OnDestroy();
+  StopRoutines(c, {}, true);
+}
+
+void World::DestroyTree(GameObject& object) {
+  for (auto& c : object.components_)
+    if (!c->destroying_) TearDown(*c);
+  for (size_t i = 0; i < object.transform_.children_.size(); ++i) DestroyTree(*object.transform_.children_[i]);
+}
+
+void World::DestroyNow(GameObject& object) {
+  Handle<GameObject> handle(&object);
+  DestroyTree(object);
+  if (!handle) return;
+  MarkHierarchyDirty();
+  auto& owners = object.transform_.OwnerList();
+  auto it = std::find_if(owners.begin(), owners.end(), [&](auto& p) { return p.get() == &object; });
+  assert(it != owners.end() && "Destroyed object is not owned by its parent or scene.");
+  std::unique_ptr<GameObject> doomed = std::move(*it);
+  owners.erase(it);
+  doomed.reset();
+}
+
+}  // namespace Engine

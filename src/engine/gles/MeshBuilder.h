@@ -1,0 +1,32 @@
+#pragma once
+// Procedural geometry for every MeshKind, built once on the CPU and uploaded
+// by GlMesh. Unit sized and centred on the origin; triangles wind
+// counter-clockwise seen from outside.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/DrawList.h"
+
+namespace Engine {
+
+struct MeshVertex {
+  glm::vec3 position{0.0f};
+  glm::vec3 normal{0.0f, 1.0f, 0.0f};
+  glm::vec2 uv{0.0f};
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint16_t> indices;
+};
+
+inline constexpr int kMeshKindCount = static_cast<int>(MeshKind::Text) + 1;
+
+// How far the rounded edge of a BevelBox reaches in from each face.
+inline constexpr float kBevelSize = 0.12f;
+
+MeshData BuildMesh(MeshKind kind);
+
+}  // namespace Engine

@@ -1,0 +1,103 @@
+#include "engine/gles/MeshPassRenderer.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+
+#include "engine/gles/Shaders.h"
+
+namespace Engine {
+
+MeshPassRenderer::~MeshPassRenderer() {
+  if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+}
+
+bool MeshPassRenderer::Init(std::string& error) {
+  if (!program_.Build(Shaders::kMeshVertex, Shaders::kMeshFragment, error)) return false;
+  u_.viewProjection = program_.Uniform("uViewProjection");
+  u_.shading = program_.Uniform("uShading");
+  u_.textured = program_.Uniform("uTextured");
+  u_.texture = program_.Uniform("uTexture");
+  u_.lightDirection = program_.Uniform("uLightDirection");
+  u_.lightColor = program_.Uniform("uLightColor");
+  u_.lightIntensity = program_.Uniform("uLightIntensity");
+  u_.ambient = program_.Uniform("uAmbient");
+  u_.cameraPosition = program_.Uniform("uCameraPosition");
+  for (int kind = 0; kind < kMeshKindCount; ++kind)
+    meshes_[static_cast<size_t>(kind)].Upload(BuildMesh(static_cast<MeshKind>(kind)));
+  glGenBuffers(1, &instanceBuffer_);
+  return true;
+}
+
+void MeshPassRenderer::Upload(const std::vector<InstanceData>& instances) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (instances.size() > instanceCapacity_)
+    instanceCapacity_ = std::max<size_t>(instances.size(), 2 * instanceCapacity_);
+  // Orphaning lets the driver hand out fresh storage instead of waiting on the last pass.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(InstanceData)), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
+                  instances.data());
+}
+
+void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls) {
+  batcher_.Build(pass.meshes, [&text](std::string_view s) {
+    const TextTexture* t = text.Get(s, kWorldTextPixels, true, true);
+    return t && t->height > 0 ? float(t->width) / float(t->height) : 0.0f;
+  });
+  if (batcher_.Batches().empty()) return;
+  Upload(batcher_.Instances());
+
+  glUseProgram(program_.Id());
+  glm::mat4 viewProjection = pass.projection * pass.view;
+  glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(u_.lightDirection, 1, glm::value_ptr(light.direction));
+  glUniform3fv(u_.lightColor, 1, glm::value_ptr(light.color));
+  glUniform1f(u_.lightIntensity, light.intensity);
+  glUniform1f(u_.ambient, light.ambient);
+  glUniform3fv(u_.cameraPosition, 1, glm::value_ptr(pass.position));
+  glUniform1i(u_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+
+  for (const MeshBatch& batch : batcher_.Batches()) {
+    switch (batch.layer) {
+      case BatchLayer::Opaque:
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        break;
+      case BatchLayer::Blended:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        break;
+      case BatchLayer::Additive:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDepthMask(GL_FALSE);
+        break;
+    }
+    // Flat meshes are seen from both sides.
+    if (batch.mesh == MeshKind::Quad || batch.mesh == MeshKind::Text) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+
+    const bool textured = batch.mesh == MeshKind::Text;
+    if (textured) {
+      const TextTexture* t = text.Get(batch.text, kWorldTextPixels, true, true);
+      if (!t) continue;
+      glBindTexture(GL_TEXTURE_2D, t->texture);
+    }
+    glUniform1i(u_.textured, textured ? 1 : 0);
+    glUniform1i(u_.shading, static_cast<int>(batch.shading));
+    meshes_[static_cast<size_t>(batch.mesh)].DrawInstanced(instanceBuffer_, batch.first, batch.count);
+    ++drawCalls;
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+}
+
+}  // namespace Engine

@@ -1,0 +1,52 @@
+#pragma once
+// Draws one camera pass's meshes: batched by MeshBatcher, one instanced draw
+// call per batch, lit by the scene's directional light.
+#include "engine/gles/Gl.h"
+
+#include <array>
+#include <string>
+
+#include "engine/DrawList.h"
+#include "engine/gles/GlMesh.h"
+#include "engine/gles/GlProgram.h"
+#include "engine/gles/MeshBatcher.h"
+#include "engine/gles/TextCache.h"
+
+namespace Engine {
+
+struct SceneLight {
+  glm::vec3 direction{0.0f, -1.0f, 0.0f};  // normalised, the way the light travels
+  glm::vec3 color{1.0f};
+  float intensity = 1.0f;
+  float ambient = 0.35f;
+};
+
+// Pixel height world text is rendered at before the quad scales it.
+inline constexpr int kWorldTextPixels = 96;
+
+class MeshPassRenderer {
+ public:
+  MeshPassRenderer() = default;
+  ~MeshPassRenderer();
+  MeshPassRenderer(const MeshPassRenderer&) = delete;
+  MeshPassRenderer& operator=(const MeshPassRenderer&) = delete;
+
+  bool Init(std::string& error);
+  // Draws into whatever framebuffer is bound; the caller has cleared it.
+  void Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls);
+
+ private:
+  void Upload(const std::vector<InstanceData>& instances);
+
+  std::array<GlMesh, kMeshKindCount> meshes_;
+  GlProgram program_;
+  GLuint instanceBuffer_ = 0;
+  size_t instanceCapacity_ = 0;  // in instances
+  MeshBatcher batcher_;
+  struct {
+    GLint viewProjection, shading, textured, texture, lightDirection, lightColor, lightIntensity, ambient,
+        cameraPosition;
+  } u_{};
+};
+
+}  // namespace Engine

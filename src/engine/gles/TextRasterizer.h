@@ -1,0 +1,32 @@
+#pragma once
+// Turns one string into a coverage bitmap. The window system supplies it
+// (SDL_ttf on the desktop and phones), so the renderer needs no font library.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+struct TextBitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> coverage;  // one byte a pixel, row 0 on top
+};
+
+class TextRasterizer {
+ public:
+  virtual ~TextRasterizer() = default;
+  // Takes the font files' contents (bold may be empty: regular is used).
+  // False when the regular font cannot be read.
+  virtual bool SetFonts(std::string regular, std::string bold) = 0;
+  virtual bool HasFonts() const = 0;
+  // One line (or several, split at '\n' and centred), or false.
+  virtual bool Render(std::string_view text, int pixelSize, bool bold, TextBitmap& out) = 0;
+  // Distance between baselines of consecutive lines.
+  virtual int LineSkip(int pixelSize, bool bold) = 0;
+  // Height of one rendered line, ascent plus descent.
+  virtual int LineHeight(int pixelSize, bool bold) = 0;
+};
+
+}  // namespace Engine

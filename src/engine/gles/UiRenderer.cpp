@@ -1,0 +1,169 @@
+#include "engine/gles/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "engine/gles/Shaders.h"
+
+namespace Engine {
+namespace {
+
+enum Mode : int { kPanel = 0, kRing = 1, kText = 2, kTexture = 3 };
+constexpr float kEdge = 1.0f;  // pixels added round shapes for their anti-aliased rim
+
+bool HasClip(const glm::vec4& clip) { return clip.z > 0.0f && clip.w > 0.0f; }
+
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool UiRenderer::Init(std::string& error) {
+  if (!program_.Build(Shaders::kUiVertex, Shaders::kUiFragment, error)) return false;
+  glGenVertexArrays(1, &vao_);
+  u_.rect = program_.Uniform("uRect");
+  u_.screen = program_.Uniform("uScreen");
+  u_.uv = program_.Uniform("uUV");
+  u_.mode = program_.Uniform("uMode");
+  u_.color = program_.Uniform("uColor");
+  u_.outlineColor = program_.Uniform("uOutlineColor");
+  u_.shape = program_.Uniform("uShape");
+  u_.radius = program_.Uniform("uRadius");
+  u_.outline = program_.Uniform("uOutline");
+  u_.fill = program_.Uniform("uFill");
+  u_.texture = program_.Uniform("uTexture");
+  return true;
+}
+
+void UiRenderer::BeginState(int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_.Id());
+  glBindVertexArray(vao_);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(u_.texture, 0);
+  glUniform2f(u_.screen, float(width), float(height));
+}
+
+void UiRenderer::Draw(const std::vector<UiDraw>& items, int width, int height, TextCache& text,
+                      const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls) {
+  if (items.empty() || !vao_) return;
+  drawCalls_ = 0;
+  BeginState(width, height);
+  for (const UiDraw& item : items) {
+    if (item.kind == UiKind::Texture) {
+      const bool known = item.renderTarget >= 0 && static_cast<size_t>(item.renderTarget) < targets.size();
+      const GlRenderTarget* target = known ? targets[static_cast<size_t>(item.renderTarget)].get() : nullptr;
+      if (!target || !target->Valid()) continue;
+      GLuint texture = target->Texture();
+      if (item.blur > 0.0f) {
+        GLuint blurred = blur.Blur(texture, target->Width(), target->Height(), item.blur, drawCalls);
+        BeginState(width, height);
+        if (blurred) texture = blurred;
+      }
+      if (HasClip(item.clip)) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(item.clip.x), int(item.clip.y), int(item.clip.z), int(item.clip.w));
+      }
+      Texture(item, texture);
+      glDisable(GL_SCISSOR_TEST);
+      continue;
+    }
+    if (HasClip(item.clip)) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(int(item.clip.x), int(item.clip.y), int(item.clip.z), int(item.clip.w));
+    }
+    switch (item.kind) {
+      case UiKind::Panel: Panel(item); break;
+      case UiKind::Ring: Ring(item); break;
+      case UiKind::Text: Text(item, text); break;
+      case UiKind::Texture: break;
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  drawCalls += drawCalls_;
+}
+
+void UiRenderer::Quad(glm::vec4 rect, glm::vec4 uv) {
+  glUniform4f(u_.rect, rect.x, rect.y, rect.z, rect.w);
+  glUniform4f(u_.uv, uv.x, uv.y, uv.z, uv.w);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  ++drawCalls_;
+}
+
+void UiRenderer::Panel(const UiDraw& item) {
+  const glm::vec4& r = item.rect;
+  if (r.z <= 0.0f || r.w <= 0.0f) return;
+  glm::vec2 half{r.z * 0.5f, r.w * 0.5f};
+  glUniform1i(u_.mode, kPanel);
+  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform4f(u_.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
+  glUniform4f(u_.shape, r.x + half.x, r.y + half.y, half.x, half.y);
+  glUniform1f(u_.radius, std::clamp(item.cornerRadius, 0.0f, std::min(half.x, half.y)));
+  glUniform1f(u_.outline, std::max(item.outline, 0.0f));
+  Quad({r.x - kEdge, r.y - kEdge, r.z + 2 * kEdge, r.w + 2 * kEdge}, {0, 0, 1, 1});
+}
+
+void UiRenderer::Ring(const UiDraw& item) {
+  const glm::vec4& r = item.rect;
+  float outer = std::min(r.z, r.w) * 0.5f;
+  if (outer <= 0.0f) return;
+  float inner = outer * (1.0f - std::clamp(item.ringThickness, 0.0f, 1.0f));
+  glm::vec2 centre{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+  glUniform1i(u_.mode, kRing);
+  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform4f(u_.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
+  glUniform4f(u_.shape, centre.x, centre.y, outer, inner);
+  glUniform1f(u_.fill, std::clamp(item.fill, 0.0f, 1.0f));
+  Quad({centre.x - outer - kEdge, centre.y - outer - kEdge, 2 * (outer + kEdge), 2 * (outer + kEdge)}, {0, 0, 1, 1});
+}
+
+void UiRenderer::Text(const UiDraw& item, TextCache& text) {
+  if (item.text.empty()) return;
+  const int size = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 512);
+  glUniform1i(u_.mode, kText);
+  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+
+  std::string_view all(item.text);
+  int lines = 1 + static_cast<int>(std::count(all.begin(), all.end(), '\n'));
+  int skip = text.LineSkip(size, item.bold);
+  float blockHeight = float((lines - 1) * skip + text.LineHeight(size, item.bold));
+  float top = std::round(item.rect.y + (item.rect.w + blockHeight) * 0.5f);
+
+  size_t start = 0;
+  for (int line = 0; line < lines; ++line) {
+    size_t end = all.find('\n', start);
+    std::string_view piece = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    start = end == std::string_view::npos ? all.size() : end + 1;
+    const TextTexture* tex = text.Get(piece, size, item.bold, false);
+    if (!tex) continue;
+    float x = item.rect.x;
+    if (item.align == TextAlign::Center) x += (item.rect.z - float(tex->width)) * 0.5f;
+    if (item.align == TextAlign::Right) x += item.rect.z - float(tex->width);
+    x = std::round(x);
+    float lineTop = top - float(line * skip);
+    glBindTexture(GL_TEXTURE_2D, tex->texture);
+    // Texture row 0 is the top of the line.
+    Quad({x, lineTop - float(tex->height), float(tex->width), float(tex->height)}, {0, 1, 1, 0});
+  }
+}
+
+void UiRenderer::Texture(const UiDraw& item, GLuint texture) {
+  const glm::vec4& r = item.rect;
+  if (r.z <= 0.0f || r.w <= 0.0f) return;
+  glUniform1i(u_.mode, kTexture);
+  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  Quad(r, {0, 0, 1, 1});
+}
+
+}  // namespace Engine

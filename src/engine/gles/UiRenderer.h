@@ -1,0 +1,45 @@
+#pragma once
+// Draws the interface items of a DrawList: an orthographic pass in screen
+// pixels (origin bottom-left), back to front, premultiplied alpha, no depth.
+#include "engine/gles/Gl.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DrawList.h"
+#include "engine/gles/GlBlur.h"
+#include "engine/gles/GlProgram.h"
+#include "engine/gles/GlRenderTarget.h"
+#include "engine/gles/TextCache.h"
+
+namespace Engine {
+
+class UiRenderer {
+ public:
+  UiRenderer() = default;
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  bool Init(std::string& error);
+  void Draw(const std::vector<UiDraw>& items, int width, int height, TextCache& text,
+            const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls);
+
+ private:
+  void BeginState(int width, int height);
+  void Panel(const UiDraw& item);
+  void Ring(const UiDraw& item);
+  void Text(const UiDraw& item, TextCache& text);
+  void Texture(const UiDraw& item, GLuint texture);
+  void Quad(glm::vec4 rect, glm::vec4 uv);
+
+  GlProgram program_;
+  GLuint vao_ = 0;
+  int drawCalls_ = 0;
+  struct {
+    GLint rect, screen, uv, mode, color, outlineColor, shape, radius, outline, fill, texture;
+  } u_{};
+};
+
+}  // namespace Engine

@@ -1,0 +1,49 @@
+#pragma once
+// The headless platform: no window, a fixed time step, a scripted pointer and
+// silent sound that keeps each clip's real length.
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Backend.h"
+
+namespace Engine {
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(double step = 1.0 / 60.0, ScreenInfo screen = {});
+
+  void PollEvents(FrameEvents& events) override;
+  double FrameDelta() override { return step_; }
+  ScreenInfo Screen() const override { return screen_; }
+  void Render(const DrawList& drawList) override;
+  bool WantsDrawList() const override { return recordDrawList_; }
+  AudioDevice& Audio() override { return audio_; }
+  bool OpenURL(const std::string& url) override;
+  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
+
+  // Scripting: events queued here reach the next frame, in order.
+  void QueuePointer(PointerAction action, glm::vec2 position, PointerButton button = PointerButton::Primary);
+  void QueuePause(bool paused);
+  void QueueQuit();
+  void SetScreen(ScreenInfo screen) { screen_ = screen; }
+  double Step() const { return step_; }
+
+  void SetRecordDrawList(bool record) { recordDrawList_ = record; }
+  int LastMeshCount() const { return lastMeshes_; }
+  const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+
+ private:
+  double step_;
+  ScreenInfo screen_;
+  FrameEvents pending_;
+  SilentAudioDevice audio_;
+  bool recordDrawList_ = false;
+  int lastMeshes_ = 0;
+  std::vector<std::string> openedUrls_;
+};
+
+// Runs `frames` frames of the current world on a headless backend.
+void RunFrames(HeadlessBackend& backend, int frames);
+
+}  // namespace Engine

@@ -1,0 +1,304 @@
+#include "engine/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <spdlog/spdlog.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+
+#include "engine/Logger.h"
+#include "engine/gles/GlRenderer.h"
+#include "engine/sdl/FrameClock.h"
+#include "engine/sdl/ImageWriter.h"
+#include "engine/sdl/SdlAudioDevice.h"
+#include "engine/sdl/SdlEvents.h"
+#include "engine/sdl/TtfRasterizer.h"
+
+namespace Engine {
+namespace {
+
+volatile std::sig_atomic_t g_terminateRequested = 0;
+void OnTerminate(int) { g_terminateRequested = 1; }
+
+constexpr const char* kRegularFont = "fonts/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "fonts/DejaVuSans-Bold.ttf";
+constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+// SDL_RWops reads plain files on desktops and files inside the APK on Android.
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) return false;
+  std::string data;
+  Sint64 size = SDL_RWsize(file);
+  if (size > 0) data.reserve(static_cast<size_t>(size));
+  char buffer[16384];
+  size_t got = 0;
+  while ((got = SDL_RWread(file, buffer, 1, sizeof buffer)) > 0) data.append(buffer, got);
+  SDL_RWclose(file);
+  contents = std::move(data);
+  return true;
+}
+
+// Asset paths stay inside the assets folder.
+bool IsSafeAssetPath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  for (const auto& part : std::filesystem::path(path))
+    if (part == "..") return false;
+  return true;
+}
+
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::string& error) {
+  auto backend = std::make_unique<SdlBackend>(Token{}, options);
+  if (!backend->Open(error)) return nullptr;
+  return backend;
+}
+
+SdlBackend::SdlBackend(Token, const SdlOptions& options) : options_(options) {}
+
+SdlBackend::~SdlBackend() {
+  if (previousTermHandler_) std::signal(SIGTERM, previousTermHandler_);
+  renderer_.reset();  // GL objects go while the context is current
+  audio_.reset();
+  DestroyWindowAndContext();
+  if (sdlStarted_) SDL_Quit();
+}
+
+bool SdlBackend::Open(std::string& error) {
+  if (options_.width <= 0 || options_.height <= 0) {
+    error = "Window size " + std::to_string(options_.width) + "x" + std::to_string(options_.height) + " is not valid";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    error = std::string("SDL could not start its video system: ") + SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+
+  std::string lastError;
+  // Multisampling first; without it if the driver refuses, or when rendering
+  // in software, where it doubles the cost of every frame.
+  for (int samples : {4, 0}) {
+    if (!CreateWindowAndContext(samples, lastError)) continue;
+    if (samples > 0 && IsSoftwareRenderer()) {
+      DestroyWindowAndContext();
+      continue;
+    }
+    break;
+  }
+  if (!context_) {
+    error = "No window with an OpenGL ES 3.0 context could be made: " + lastError;
+    return false;
+  }
+  if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
+    error = "The GL context is not OpenGL ES 3.0 or newer (version " + std::to_string(epoxy_gl_version()) + ")";
+    return false;
+  }
+
+  bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+  SDL_DisplayMode mode{};
+  int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
+  clock_ = std::make_unique<FrameClock>(refresh > 0 ? refresh : 60, vsync);
+
+  renderer_ = std::make_unique<GlRenderer>(std::make_unique<TtfRasterizer>());
+  std::string shaderError;
+  if (!renderer_->Init(shaderError)) {
+    error = "The renderer could not start: " + shaderError;
+    return false;
+  }
+  LoadFonts();
+  audio_ = std::make_unique<SdlAudioDevice>();
+  events_ = std::make_unique<SdlEventTranslator>();
+  events_->SetWindowId(SDL_GetWindowID(window_));
+  RefreshSize();
+  previousTermHandler_ = std::signal(SIGTERM, OnTerminate);
+  if (previousTermHandler_ == SIG_ERR) previousTermHandler_ = nullptr;
+
+  const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* glVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  LogInfo("Window " + std::to_string(drawableWidth_) + "x" + std::to_string(drawableHeight_) + " px, " +
+          (glVersion ? glVersion : "?") + " on " + (glRenderer ? glRenderer : "?") +
+          (vsync ? ", vsync" : ", no vsync"));
+  return true;
+}
+
+bool SdlBackend::CreateWindowAndContext(int samples, std::string& error) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                             options_.height, flags);
+  if (!window_) {
+    error = SDL_GetError();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
+    error = SDL_GetError();
+    DestroyWindowAndContext();
+    return false;
+  }
+  return true;
+}
+
+void SdlBackend::DestroyWindowAndContext() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  context_ = nullptr;
+  window_ = nullptr;
+}
+
+bool SdlBackend::IsSoftwareRenderer() {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!name) return false;
+  std::string_view renderer(name);
+  for (std::string_view software : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+    if (renderer.find(software) != std::string_view::npos) return true;
+  return false;
+}
+
+void SdlBackend::LoadFonts() {
+  std::string regular, bold;
+  bool fromAssets = ReadAsset(kRegularFont, regular);
+  if (!fromAssets) ReadWholeFile(std::string(kSystemFontFolder) + "DejaVuSans.ttf", regular);
+  if (!ReadAsset(kBoldFont, bold)) ReadWholeFile(std::string(kSystemFontFolder) + "DejaVuSans-Bold.ttf", bold);
+  if (!fromAssets && !regular.empty()) LogWarning("The font is missing from the assets; using the system's copy");
+  if (!renderer_->Text().SetFonts(std::move(regular), std::move(bold)))
+    LogWarning("No font could be loaded; text will not be drawn");
+}
+
+void SdlBackend::RefreshSize() {
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+}
+
+void SdlBackend::PollEvents(FrameEvents& events) {
+  events.pointer.clear();
+  events.pause = events.resume = events.quit = false;
+  RefreshSize();
+  WindowScale scale{windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      RefreshSize();
+      scale = {windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
+    }
+    events_->Translate(event, scale, events);
+  }
+  if (g_terminateRequested) events.quit = true;
+}
+
+double SdlBackend::FrameDelta() { return clock_->Next(); }
+
+ScreenInfo SdlBackend::Screen() const {
+  ScreenInfo info;
+  info.width = drawableWidth_;
+  info.height = drawableHeight_;
+  info.safeArea = options_.safeArea.value_or(Rect{0, 0, float(drawableWidth_), float(drawableHeight_)});
+  return info;
+}
+
+void SdlBackend::Render(const DrawList& drawList) {
+  double start = Seconds();
+  renderer_->Render(drawList, drawableWidth_, drawableHeight_);
+  SDL_GL_SwapWindow(window_);
+  lastRenderSeconds_ = Seconds() - start;
+  lastFrame_ = drawList;  // copy-assignment reuses last frame's storage
+  hasFrame_ = true;
+  if (!loggedDrawCalls_) {
+    spdlog::debug("First frame: {} draw calls", renderer_->LastDrawCalls());
+    loggedDrawCalls_ = true;
+  }
+}
+
+int SdlBackend::LastDrawCalls() const { return renderer_->LastDrawCalls(); }
+
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+  if (!hasFrame_) {
+    LogWarning("No frame has been drawn yet, so there is no screenshot to save");
+    return false;
+  }
+  // The presented buffer cannot be read back after the swap, so the same frame is drawn again unshown.
+  renderer_->Render(lastFrame_, drawableWidth_, drawableHeight_);
+  std::vector<uint8_t> pixels;
+  bool read = renderer_->ReadPixels(drawableWidth_, drawableHeight_, pixels);
+  std::string error;
+  if (!read || !WriteImage(path, drawableWidth_, drawableHeight_, pixels, error)) {
+    LogWarning("Screenshot " + path + " not saved: " + (read ? error : "the frame could not be read"));
+    return false;
+  }
+  return true;
+}
+
+AudioDevice& SdlBackend::Audio() { return *audio_; }
+
+bool SdlBackend::OpenURL(const std::string& url) {
+  if (url.empty()) return false;
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    LogWarning("Cannot open " + url + ": " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool SdlBackend::ReadAsset(const std::string& relativePath, std::string& contents) {
+  if (!IsSafeAssetPath(relativePath)) return false;
+  std::string path = options_.assetsFolder.empty() ? relativePath : options_.assetsFolder + "/" + relativePath;
+  return ReadWholeFile(path, contents);
+}
+
+std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
+  return SdlBackend::Create(options, error);
+}
+
+std::filesystem::path SdlPreferencePath() {
+  char* path = SDL_GetPrefPath("Minesweeper3D", "Minesweeper3D");
+  if (!path) return {};
+  std::filesystem::path result(path);
+  SDL_free(path);
+  return result;
+}
+
+std::optional<Rect> ParseSafeArea(std::string_view text) {
+  float values[4];
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (int i = 0; i < 4; ++i) {
+    while (at < end && *at == ' ') ++at;
+    auto [next, ec] = std::from_chars(at, end, values[i]);
+    if (ec != std::errc() || !std::isfinite(values[i])) return std::nullopt;
+    at = next;
+    while (at < end && *at == ' ') ++at;
+    if (i < 3) {
+      if (at == end || *at != ',') return std::nullopt;
+      ++at;
+    }
+  }
+  if (at != end) return std::nullopt;
+  Rect r{values[0], values[1], values[2], values[3]};
+  if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0) return std::nullopt;
+  return r;
+}
+
+}  // namespace Engine

@@ -1,0 +1,90 @@
+#pragma once
+// The backend for desktops and phones: an SDL2 window with an OpenGL ES 3
+// context, SDL_mixer sound, mouse and touch, a real clock. SDL and GL stay
+// inside the sdl sources; this header is safe to include anywhere.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Backend.h"
+
+struct SDL_Window;
+
+namespace Engine {
+
+struct SdlOptions {
+  int width = 540, height = 960;
+  bool fullscreen = false;
+  std::optional<Engine::Rect> safeArea;  // pixels, origin bottom-left; full drawable when empty
+  std::string assetsFolder;
+  std::string title = "Minesweeper 3D";
+};
+
+class FrameClock;
+class GlRenderer;
+class SdlAudioDevice;
+class SdlEventTranslator;
+
+class SdlBackend final : public Backend {
+  struct Token {};
+
+ public:
+  // Null with `error` set when no window or GL ES 3 context can be made.
+  static std::unique_ptr<SdlBackend> Create(const SdlOptions& options, std::string& error);
+
+  SdlBackend(Token, const SdlOptions& options);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  void PollEvents(FrameEvents& events) override;
+  double FrameDelta() override;
+  ScreenInfo Screen() const override;
+  void Render(const DrawList& drawList) override;
+  AudioDevice& Audio() override;
+  bool OpenURL(const std::string& url) override;
+  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
+
+  // Draw calls issued by the last Render.
+  int LastDrawCalls() const;
+  // Seconds the last Render took, swap included.
+  double LastRenderSeconds() const { return lastRenderSeconds_; }
+  // Saves the last presented frame (.png, .bmp or .ppm); false before the first frame.
+  bool SaveScreenshot(const std::string& path);
+
+ private:
+  bool Open(std::string& error);
+  bool CreateWindowAndContext(int samples, std::string& error);
+  void DestroyWindowAndContext();
+  static bool IsSoftwareRenderer();
+  void RefreshSize();
+  void LoadFonts();
+
+  SdlOptions options_;
+  bool sdlStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<SdlAudioDevice> audio_;
+  std::unique_ptr<FrameClock> clock_;
+  std::unique_ptr<SdlEventTranslator> events_;
+  int windowWidth_ = 0, windowHeight_ = 0;
+  int drawableWidth_ = 0, drawableHeight_ = 0;
+  DrawList lastFrame_;  // kept so a screenshot can redraw exactly what was presented
+  bool hasFrame_ = false;
+  bool loggedDrawCalls_ = false;
+  double lastRenderSeconds_ = 0.0;
+  void (*previousTermHandler_)(int) = nullptr;
+};
+
+std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error);
+
+// The per-user folder for saves and settings (also right on phones); empty when unknown.
+std::filesystem::path SdlPreferencePath();
+
+// Reads "x,y,w,h" (pixels, origin bottom-left), as given to --safe-area.
+std::optional<Rect> ParseSafeArea(std::string_view text);
+
+}  // namespace Engine

@@ -1,0 +1,98 @@
+#include "engine/sdl/SdlEvents.h"
+
+namespace Engine {
+namespace {
+
+glm::vec2 FromWindow(int x, int y, const WindowScale& s) {
+  float sx = float(s.drawableWidth) / float(s.windowWidth > 0 ? s.windowWidth : 1);
+  float sy = float(s.drawableHeight) / float(s.windowHeight > 0 ? s.windowHeight : 1);
+  return {float(x) * sx, float(s.drawableHeight) - float(y) * sy};
+}
+
+glm::vec2 FromNormalised(float x, float y, const WindowScale& s) {
+  return {x * float(s.drawableWidth), (1.0f - y) * float(s.drawableHeight)};
+}
+
+}  // namespace
+
+void SdlEventTranslator::Pause(FrameEvents& out) {
+  if (paused_) return;
+  paused_ = true;
+  out.pause = true;
+}
+
+void SdlEventTranslator::Resume(FrameEvents& out) {
+  if (!paused_) return;
+  paused_ = false;
+  out.resume = true;
+}
+
+void SdlEventTranslator::Mouse(const SDL_Event& event, const WindowScale& scale, FrameEvents& out) {
+  PointerEvent pointer;
+  if (event.type == SDL_MOUSEMOTION) {
+    // SDL repeats every touch as a mouse event; the finger already reported it.
+    if (event.motion.which == SDL_TOUCH_MOUSEID) return;
+    pointer.action = PointerAction::Move;
+    bool rightOnly = (event.motion.state & SDL_BUTTON_RMASK) && !(event.motion.state & SDL_BUTTON_LMASK);
+    pointer.button = rightOnly ? PointerButton::Secondary : PointerButton::Primary;
+    pointer.position = FromWindow(event.motion.x, event.motion.y, scale);
+  } else {
+    if (event.button.which == SDL_TOUCH_MOUSEID) return;
+    if (event.button.button == SDL_BUTTON_LEFT) pointer.button = PointerButton::Primary;
+    else if (event.button.button == SDL_BUTTON_RIGHT) pointer.button = PointerButton::Secondary;
+    else return;
+    pointer.action = event.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up;
+    pointer.position = FromWindow(event.button.x, event.button.y, scale);
+  }
+  out.pointer.push_back(pointer);
+}
+
+void SdlEventTranslator::Finger(const SDL_Event& event, const WindowScale& scale, FrameEvents& out) {
+  const SDL_TouchFingerEvent& f = event.tfinger;
+  // Touches SDL makes up from the mouse are already reported as the mouse.
+  if (f.touchId == SDL_MOUSE_TOUCHID) return;
+  PointerEvent pointer;
+  pointer.button = PointerButton::Primary;
+  pointer.position = FromNormalised(f.x, f.y, scale);
+  if (event.type == SDL_FINGERDOWN) {
+    if (finger_) return;  // only the first finger points
+    finger_ = f.fingerId;
+    pointer.action = PointerAction::Down;
+  } else {
+    if (!finger_ || *finger_ != f.fingerId) return;
+    pointer.action = event.type == SDL_FINGERUP ? PointerAction::Up : PointerAction::Move;
+    if (event.type == SDL_FINGERUP) finger_.reset();
+  }
+  out.pointer.push_back(pointer);
+}
+
+void SdlEventTranslator::Translate(const SDL_Event& event, const WindowScale& scale, FrameEvents& out) {
+  switch (event.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING: out.quit = true; break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND: Pause(out); break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND: Resume(out); break;
+    case SDL_WINDOWEVENT:
+      if (windowId_ != 0 && event.window.windowID != windowId_) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: out.quit = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: Pause(out); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: Resume(out); break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: Mouse(event, scale, out); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: Finger(event, scale, out); break;
+    default: break;
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,202 @@
+// Sound clips and sources: WAV decoding and how long a silent clip "plays".
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EngineFixture.h"
+#include "engine/Audio.h"
+
+using namespace Engine;
+using namespace EngineTesting;
+
+namespace {
+void Put16(std::string& b, uint16_t v) {
+  b += char(v & 0xff);
+  b += char(v >> 8);
+}
+void Put32(std::string& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff);
+}
+
+// Half a second of mono 22.05 kHz silence unless told otherwise.
+struct WavShape {
+  uint16_t format = 1, channels = 1, bits = 16;
+  uint32_t rate = 22050;
+  uint32_t frames = 11025;
+  std::string extraChunk;  // placed between "fmt " and "data"
+  bool withData = true;
+
+  WavShape& Format(uint16_t v) { return format = v, *this; }
+  WavShape& Channels(uint16_t v) { return channels = v, *this; }
+  WavShape& Bits(uint16_t v) { return bits = v, *this; }
+  WavShape& Rate(uint32_t v) { return rate = v, *this; }
+  WavShape& Frames(uint32_t v) { return frames = v, *this; }
+  WavShape& Extra(std::string chunk) { return extraChunk = std::move(chunk), *this; }
+  WavShape& NoData() { return withData = false, *this; }
+};
+
+std::string MakeWav(const WavShape& s) {
+  std::string body = "WAVE";
+  body += "fmt ";
+  Put32(body, 16);
+  Put16(body, s.format);
+  Put16(body, s.channels);
+  Put32(body, s.rate);
+  Put32(body, s.rate * s.channels * s.bits / 8);
+  Put16(body, uint16_t(s.channels * s.bits / 8));
+  Put16(body, s.bits);
+  body += s.extraChunk;
+  if (s.withData) {
+    const uint32_t bytes = s.frames * s.channels * s.bits / 8;
+    body += "data";
+    Put32(body, bytes);
+    body += std::string(bytes, '\0');
+  }
+  std::string wav = "RIFF";
+  Put32(wav, uint32_t(body.size()));
+  return wav + body;
+}
+
+TEST(DecodeWavTest, ReadsLengthRateAndChannels) {
+  ClipData mono, stereo;
+  std::string error;
+  ASSERT_TRUE(DecodeWav("mono.wav", MakeWav(WavShape()), mono, error)) << error;
+  EXPECT_DOUBLE_EQ(mono.lengthSeconds, 0.5);
+  EXPECT_EQ(mono.sampleRate, 22050);
+  EXPECT_EQ(mono.channels, 1);
+  EXPECT_EQ(mono.samples.size(), 11025u);
+
+  // An odd-sized chunk before the data is padded to an even length.
+  std::string list = "LIST";
+  Put32(list, 3);
+  list += "abc";
+  list += '\0';
+  const std::string wav = MakeWav(WavShape().Channels(2).Rate(44100).Frames(44100).Extra(list));
+  ASSERT_TRUE(DecodeWav("stereo.wav", wav, stereo, error)) << error;
+  EXPECT_DOUBLE_EQ(stereo.lengthSeconds, 1.0);
+  EXPECT_EQ(stereo.channels, 2);
+  EXPECT_EQ(stereo.samples.size(), 88200u);
+}
+
+struct BadWav {
+  const char* name;
+  std::string bytes;
+  const char* reason;
+};
+
+class BadWavTest : public ::testing::TestWithParam<BadWav> {};
+
+TEST_P(BadWavTest, RejectsItWithAMessage) {
+  ClipData clip;
+  std::string error;
+  EXPECT_FALSE(DecodeWav("sounds/x.wav", GetParam().bytes, clip, error));
+  EXPECT_NE(error.find("sounds/x.wav"), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+}
+
+std::string Truncated() {
+  std::string wav = MakeWav(WavShape());
+  return wav.substr(0, wav.size() - 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Garbage, BadWavTest,
+    ::testing::Values(BadWav{"Empty", "", "not a RIFF/WAVE"}, BadWav{"Text", "hello, this is text", "not a RIFF/WAVE"},
+                      BadWav{"RiffButNotWave", std::string("RIFF\x04\0\0\0AVI LIST", 16), "not a RIFF/WAVE"},
+                      BadWav{"CutShort", Truncated(), "runs past the end"},
+                      BadWav{"EightBit", MakeWav(WavShape().Bits(8)), "16-bit PCM"},
+                      BadWav{"FloatSamples", MakeWav(WavShape().Format(3).Bits(32)), "16-bit PCM"},
+                      BadWav{"ThreeChannels", MakeWav(WavShape().Channels(3)), "16-bit PCM"},
+                      BadWav{"ZeroRate", MakeWav(WavShape().Rate(0)), "16-bit PCM"},
+                      BadWav{"NoFormatChunk", std::string("RIFF\x04\0\0\0WAVE", 12), "16-bit PCM"},
+                      BadWav{"NoDataChunk", MakeWav(WavShape().NoData()), "no data chunk"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class AudioSourceTest : public EngineTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (!GetParam()) World().SetBackend(nullptr);  // no backend: the world's own silent device
+    ClipData data;
+    std::string error;
+    ASSERT_TRUE(DecodeWav("half.wav", MakeWav(WavShape()), data, error)) << error;
+    clip_ = std::make_unique<AudioClip>(std::move(data));
+    source_ = &GameObject::Create("Speaker").AddComponent<AudioSource>();
+    source_->SetClip(clip_.get());
+  }
+  std::unique_ptr<AudioClip> clip_;
+  AudioSource* source_ = nullptr;
+};
+
+TEST_P(AudioSourceTest, IsPlayingForTheClipsRealLength) {
+  Frames(3);
+  source_->Play();
+  EXPECT_TRUE(source_->IsPlaying());
+  Frames(29);
+  EXPECT_TRUE(source_->IsPlaying()) << "29 frames are 0.483 s of a 0.5 s clip";
+  Frames(1);
+  EXPECT_FALSE(source_->IsPlaying());
+
+  source_->Play();
+  Frames(10);
+  source_->Play();  // starts over
+  Frames(29);
+  EXPECT_TRUE(source_->IsPlaying());
+}
+
+TEST_P(AudioSourceTest, LoopingPlaysUntilStopped) {
+  source_->SetLoop(true);
+  source_->Play();
+  Frames(120);
+  EXPECT_TRUE(source_->IsPlaying());
+  source_->Stop();
+  EXPECT_FALSE(source_->IsPlaying());
+}
+
+TEST_P(AudioSourceTest, PlaysOnlyWhileActiveAndEnabled) {
+  source_->SetEnabled(false);
+  source_->Play();
+  EXPECT_FALSE(source_->IsPlaying());
+  source_->SetEnabled(true);
+  source_->SetLoop(true);
+  source_->Play();
+  source_->GetGameObject().SetActive(false);
+  EXPECT_FALSE(source_->IsPlaying()) << "deactivation stops the sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AudioSourceTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HeadlessBackend" : "NoBackend"; });
+
+class AudioAssetTest : public EngineTest {
+ protected:
+  TestAssets assets_;
+};
+
+TEST_F(AudioAssetTest, SceneSourcesLoadTheirClipAndMayPlayOnAwake) {
+  AddScene("Sound", R"({"objects": [{"name": "Speaker", "components": [
+    {"type": "AudioSource", "clip": "audio/blip.wav", "volume": 0.5, "playOnAwake": true}]}]})");
+  Scene& scene = LoadNow("Sound");
+  AudioSource& source = On<AudioSource>(scene, "Speaker");
+  ASSERT_NE(source.Clip(), nullptr);
+  EXPECT_DOUBLE_EQ(source.Clip()->Length(), 0.25);
+  EXPECT_TRUE(source.IsPlaying());
+  Frames(15);
+  EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST_F(AudioAssetTest, BrokenOrMissingClipFilesFailTheSceneWithTheirName) {
+  Scene scene("sound", 7);
+  std::string error;
+  EXPECT_FALSE(BuildSceneFromJson("sound.json", R"({"objects": [{"components": [
+    {"type": "AudioSource", "clip": "audio/garbage.wav"}]}]})",
+                                  scene, error));
+  EXPECT_NE(error.find("audio/garbage.wav: not a RIFF/WAVE file"), std::string::npos) << error;
+  EXPECT_NE(error.find("objects[0].components[0]"), std::string::npos) << error;
+
+  EXPECT_FALSE(BuildSceneFromJson("sound.json", R"({"objects": [{"components": [
+    {"type": "AudioSource", "clip": "audio/none.wav"}]}]})",
+                                  scene, error));
+  EXPECT_NE(error.find("audio/none.wav: sound file not found"), std::string::npos) << error;
+}
+
+}  // namespace

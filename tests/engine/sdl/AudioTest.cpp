@@ -1,0 +1,140 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "engine/Logger.h"
+#include "engine/sdl/SdlAudioDevice.h"
+#include "engine/sdl/SilentVoices.h"
+#include "engine/sdl/WavFile.h"
+
+namespace Engine {
+namespace {
+
+ClipData Tone(std::string name, double seconds, int rate = 22050, int channels = 1) {
+  ClipData clip;
+  clip.name = std::move(name);
+  clip.sampleRate = rate;
+  clip.channels = channels;
+  clip.lengthSeconds = seconds;
+  size_t frames = static_cast<size_t>(seconds * rate);
+  for (size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) clip.samples.push_back(static_cast<int16_t>(8000 * std::sin(double(i) * 0.05)));
+  return clip;
+}
+
+TEST(WavFile, SdlReadsBackTheClipsFormatAndSamples) {
+  for (auto [rate, channels] : {std::pair{22050, 1}, std::pair{44100, 2}}) {
+    ClipData clip = Tone("tone", 0.1, rate, channels);
+    std::vector<uint8_t> wav = BuildWav(clip);
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1, &spec, &data, &length), nullptr)
+        << SDL_GetError();
+    EXPECT_EQ(spec.freq, rate);
+    EXPECT_EQ(spec.channels, channels);
+    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    ASSERT_EQ(length, clip.samples.size() * 2);
+    EXPECT_EQ(0, std::memcmp(data, clip.samples.data(), length));
+    SDL_FreeWAV(data);
+  }
+}
+
+TEST(WavFile, AStereoClipWithAHalfFrameDropsIt) {
+  ClipData clip = Tone("odd", 0.01, 22050, 2);
+  clip.samples.push_back(1);
+  std::vector<uint8_t> wav = BuildWav(clip);
+  EXPECT_EQ(wav.size(), 44 + (clip.samples.size() - 1) * 2);
+}
+
+TEST(SilentVoices, LastTheirClipsLengthUnlessLoopedOrStopped) {
+  double now = 0.0;
+  SilentVoices voices([&] { return now; });
+  voices.Start(1, 0.5, false);
+  voices.Start(2, 0.5, true);
+  voices.Start(3, 2.0, false);
+  now = 0.49;
+  EXPECT_TRUE(voices.IsPlaying(1));
+  now = 0.5;
+  EXPECT_FALSE(voices.IsPlaying(1));
+  EXPECT_TRUE(voices.IsPlaying(2));
+  voices.Stop(2);
+  voices.Stop(3);
+  EXPECT_FALSE(voices.IsPlaying(2));
+  EXPECT_FALSE(voices.IsPlaying(3));
+  EXPECT_FALSE(voices.IsPlaying(99));
+}
+
+// SDL's dummy driver consumes sound in real time, like a device nobody hears.
+class MixerDevice : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+
+  static bool WaitUntilStopped(const AudioDevice& audio, int voice) {
+    for (int i = 0; i < 200 && audio.IsPlaying(voice); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !audio.IsPlaying(voice);
+  }
+};
+
+TEST_F(MixerDevice, PlaysStopsAndLoadsEachClipOnce) {
+  SdlAudioDevice audio;
+  ASSERT_NE(audio.Mode(), SdlAudioDevice::Output::Silent);
+  ClipData tick = Tone("tick", 0.05), music = Tone("music", 0.2);
+  int a = audio.Play(tick, 1.0f, false);
+  int b = audio.Play(tick, 0.5f, false);
+  int loop = audio.Play(music, 0.3f, true);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(audio.CachedClips(), 2u);
+  EXPECT_TRUE(audio.IsPlaying(loop));
+  EXPECT_TRUE(WaitUntilStopped(audio, a)) << "a 50 ms clip ends by itself";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(audio.IsPlaying(loop)) << "a looped clip outlives its length";
+  audio.SetVolume(loop, 0.0f);
+  audio.Stop(loop);
+  EXPECT_FALSE(audio.IsPlaying(loop));
+}
+
+TEST_F(MixerDevice, AnOldVoiceIdCannotTouchTheSoundThatReusedItsChannel) {
+  SdlAudioDevice audio;
+  ClipData clip = Tone("long", 1.0);
+  int first = audio.Play(clip, 1.0f, false);
+  audio.Stop(first);
+  int second = audio.Play(clip, 1.0f, false);
+  audio.Stop(first);
+  audio.SetVolume(first, 0.0f);
+  EXPECT_TRUE(audio.IsPlaying(second));
+  EXPECT_FALSE(audio.IsPlaying(first));
+}
+
+TEST_F(MixerDevice, ClipsWithoutSamplesStillLastTheirLength) {
+  SdlAudioDevice audio;
+  ClipData lengthOnly;
+  lengthOnly.name = "decoded elsewhere";
+  lengthOnly.lengthSeconds = 0.05;
+  int voice = audio.Play(lengthOnly, 1.0f, false);
+  EXPECT_TRUE(audio.IsPlaying(voice));
+  EXPECT_TRUE(WaitUntilStopped(audio, voice));
+}
+
+TEST(SdlAudioDevice, FallsBackToTheDummyDriverWithOneWarning) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  LogCapture log;
+  {
+    SdlAudioDevice audio;
+    EXPECT_EQ(audio.Mode(), SdlAudioDevice::Output::DummyDriver);
+    int voice = audio.Play(Tone("beep", 0.2), 1.0f, false);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  ASSERT_EQ(log.Messages().size(), 1u);
+  EXPECT_TRUE(log.Contains("dummy"));
+}
+
+}  // namespace
+}  // namespace Engine

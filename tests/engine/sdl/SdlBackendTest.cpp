@@ -1,0 +1,340 @@
+// These tests open a real window; they run under X (for example Xvfb with
+// DISPLAY=:99) and skip without a display.
+#include "engine/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "DemoScene.h"
+#include "engine/Logger.h"
+
+namespace Engine {
+namespace {
+
+constexpr int kWidth = 200, kHeight = 320;
+const glm::vec4 kClear{0.0f, 0.0f, 0.25f, 1.0f};
+
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // top row first
+  // Origin bottom-left, like the draw list.
+  glm::ivec4 At(int x, int y) const {
+    const uint8_t* p = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (Xvfb :99; DISPLAY=:99)";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.assetsFolder = MS3D_SOURCE_ASSETS;
+    std::string error;
+    backend_ = SdlBackend::Create(options, error);
+    ASSERT_TRUE(backend_) << error;
+  }
+
+  Pixels Capture(const DrawList& list) {
+    backend_->Render(list);
+    const auto path = std::filesystem::temp_directory_path() / ("ms3d-backend-" + std::to_string(getpid()) + ".bmp");
+    Pixels out;
+    if (!backend_->SaveScreenshot(path.string())) return out;
+    SDL_Surface* loaded = SDL_LoadBMP(path.string().c_str());
+    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (rgba) {
+      out.width = rgba->w;
+      out.height = rgba->h;
+      for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        out.rgba.insert(out.rgba.end(), row, row + rgba->w * 4);
+      }
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+    std::filesystem::remove(path);
+    return out;
+  }
+
+  static DrawList EmptyScreen() {
+    DrawList list;
+    CameraPass pass;
+    pass.clearColor = kClear;
+    list.passes.push_back(pass);
+    return list;
+  }
+
+  static CameraPass LookingDown() {
+    CameraPass pass;
+    pass.clearColor = kClear;
+    pass.position = {0, 5, 0};
+    pass.view = glm::lookAt(pass.position, glm::vec3(0), {0, 0, -1});
+    pass.projection = glm::perspective(glm::radians(40.0f), float(kWidth) / kHeight, 0.1f, 20.0f);
+    return pass;
+  }
+
+  std::unique_ptr<SdlBackend> backend_;
+};
+
+::testing::AssertionResult Near(glm::ivec4 got, glm::ivec4 want, int tolerance = 6) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(got[i] - want[i]) > tolerance)
+      return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r
+                                           << "," << want.g << "," << want.b << ")";
+  return ::testing::AssertionSuccess();
+}
+
+const glm::ivec4 kClearPixel{0, 0, 64, 255};
+
+TEST_F(SdlBackendTest, ReportsTheDrawableAndTheSafeAreaOverride) {
+  ScreenInfo screen = backend_->Screen();
+  EXPECT_EQ(screen.width, kWidth);
+  EXPECT_EQ(screen.height, kHeight);
+  EXPECT_EQ(screen.safeArea, (Rect{0, 0, float(kWidth), float(kHeight)}));
+
+  backend_.reset();
+  SdlOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.safeArea = Rect{0, 40, float(kWidth), kHeight - 90.0f};
+  std::string error;
+  backend_ = SdlBackend::Create(options, error);
+  ASSERT_TRUE(backend_) << error;
+  EXPECT_EQ(backend_->Screen().safeArea, *options.safeArea);
+}
+
+TEST_F(SdlBackendTest, PanelsAreRoundedAndPlacedFromTheBottomLeft) {
+  DrawList list = EmptyScreen();
+  UiDraw panel;
+  panel.kind = UiKind::Panel;
+  panel.rect = {20, 30, 100, 60};
+  panel.color = {1, 0, 0, 1};
+  panel.cornerRadius = 20;
+  panel.outline = 4;
+  panel.outlineColor = {0, 1, 0, 1};
+  list.ui.push_back(panel);
+  Pixels px = Capture(list);
+  ASSERT_EQ(px.width, kWidth);
+  EXPECT_TRUE(Near(px.At(70, 60), {255, 0, 0, 255}));
+  EXPECT_TRUE(Near(px.At(70, 31), {0, 255, 0, 255})) << "outline along the bottom edge";
+  EXPECT_TRUE(Near(px.At(21, 31), kClearPixel)) << "the corner is cut round";
+  EXPECT_TRUE(Near(px.At(70, 100), kClearPixel));
+  EXPECT_TRUE(Near(px.At(70, px.height - 60), kClearPixel)) << "nothing drawn upside down";
+}
+
+TEST_F(SdlBackendTest, RingsFillClockwiseFromTwelveOverAFaintTrack) {
+  DrawList list = EmptyScreen();
+  UiDraw ring;
+  ring.kind = UiKind::Ring;
+  ring.rect = {0, 60, 200, 200};  // centre (100, 160), outer radius 100
+  ring.color = {1, 1, 1, 1};
+  ring.ringThickness = 0.3f;  // band from radius 70 to 100
+  ring.fill = 0.6f;
+  list.ui.push_back(ring);
+  Pixels px = Capture(list);
+  const glm::ivec4 right = px.At(185, 160), bottom = px.At(100, 75), left = px.At(15, 160), top = px.At(100, 245);
+  EXPECT_TRUE(Near(right, {255, 255, 255, 255})) << "3 o'clock is a quarter round";
+  EXPECT_TRUE(Near(bottom, {255, 255, 255, 255})) << "6 o'clock is half round";
+  EXPECT_TRUE(Near(top, {255, 255, 255, 255})) << "12 o'clock starts the fill";
+  EXPECT_GT(left.r, 10) << "9 o'clock shows the track";
+  EXPECT_LT(left.r, 128);
+  EXPECT_TRUE(Near(px.At(85, 160), kClearPixel)) << "the hole";
+  EXPECT_TRUE(Near(px.At(70, 245), left, 12)) << "11 o'clock is track too";
+}
+
+TEST_F(SdlBackendTest, TextIsAlignedInsideItsRectangle) {
+  auto inkCentre = [&](TextAlign align) {
+    DrawList list = EmptyScreen();
+    UiDraw text;
+    text.kind = UiKind::Text;
+    text.rect = {0, 100, 200, 60};
+    text.text = "Hi";
+    text.fontSize = 40;
+    text.align = align;
+    text.color = {1, 1, 0, 1};
+    list.ui.push_back(text);
+    Pixels px = Capture(list);
+    double sumX = 0, sumY = 0, ink = 0;
+    for (int y = 0; y < px.height; ++y)
+      for (int x = 0; x < px.width; ++x)
+        if (px.At(x, y).r > 128) sumX += x, sumY += y, ++ink;
+    return glm::dvec3(ink ? sumX / ink : -1, ink ? sumY / ink : -1, ink);
+  };
+  glm::dvec3 left = inkCentre(TextAlign::Left), centre = inkCentre(TextAlign::Center),
+             right = inkCentre(TextAlign::Right);
+  ASSERT_GT(centre.z, 50) << "the text drew some pixels";
+  EXPECT_LT(left.x, 40);
+  EXPECT_NEAR(centre.x, 100, 10);
+  EXPECT_GT(right.x, 160);
+  EXPECT_NEAR(centre.y, 130, 8) << "vertically centred";
+}
+
+TEST_F(SdlBackendTest, TheThreeLightLevelsShadeALitTileDifferently) {
+  int previous = -1;
+  for (float intensity : {0.25f, 0.5f, 0.75f}) {
+    DrawList list;
+    list.lightIntensity = intensity;
+    list.ambient = 0.2f;
+    list.lightDirection = {0, -1, 0};
+    CameraPass pass = LookingDown();
+    MeshDraw tile;
+    tile.mesh = MeshKind::BevelBox;
+    tile.color = {0.8f, 0.8f, 0.8f, 1};
+    tile.model = glm::scale(glm::mat4(1), {2, 0.3f, 2});
+    pass.meshes.push_back(tile);
+    list.passes.push_back(pass);
+    int brightness = Capture(list).At(kWidth / 2, kHeight / 2).g;
+    EXPECT_GT(brightness, previous + 20) << "intensity " << intensity;
+    previous = brightness;
+  }
+}
+
+TEST_F(SdlBackendTest, ABoardTakesAFewInstancedDrawCalls) {
+  for (auto [columns, rows] : {std::pair{7, 11}, std::pair{11, 17}}) {
+    RenderDemo::DemoOptions options;
+    options.columns = columns;
+    options.rows = rows;
+    options.dialog = false;
+    DrawList list;
+    RenderDemo::BuildDemoScene(options, kWidth, kHeight, 0.0f, list);
+    backend_->Render(list);
+    EXPECT_GT(backend_->LastDrawCalls(), 5);
+    EXPECT_LE(backend_->LastDrawCalls(), 40) << columns << "x" << rows;
+  }
+}
+
+TEST_F(SdlBackendTest, RenderTargetsAreDrawnIntoTheInterfaceAndBlurKeepsFlatColour) {
+  for (float blur : {0.0f, 12.0f}) {
+    DrawList list = EmptyScreen();
+    list.renderTargets.push_back({64, 64, 24});
+    CameraPass offscreen;
+    offscreen.renderTarget = 0;
+    offscreen.clearColor = {0, 1, 0, 1};
+    list.passes.insert(list.passes.begin(), offscreen);
+    UiDraw copy;
+    copy.kind = UiKind::Texture;
+    copy.renderTarget = 0;
+    copy.rect = {50, 50, 100, 100};
+    copy.blur = blur;
+    copy.clip = {50, 50, 50, 100};  // the left half only
+    list.ui.push_back(copy);
+    Pixels px = Capture(list);
+    EXPECT_TRUE(Near(px.At(75, 100), {0, 255, 0, 255}, 8)) << "blur " << blur;
+    EXPECT_TRUE(Near(px.At(125, 100), kClearPixel)) << "clipped away";
+  }
+}
+
+TEST_F(SdlBackendTest, WorldTextAndEveryMeshKindDraw) {
+  DrawList list;
+  list.lightDirection = {0, -1, 0};
+  CameraPass pass = LookingDown();
+  for (MeshKind kind : {MeshKind::Box, MeshKind::BevelBox, MeshKind::Cylinder, MeshKind::Sphere, MeshKind::Cone,
+                        MeshKind::Quad, MeshKind::Torus, MeshKind::Text}) {
+    MeshDraw d;
+    d.mesh = kind;
+    d.shading = Shading::Unlit;
+    d.color = {1, 1, 1, 1};
+    d.text = "8";
+    d.model = glm::scale(glm::mat4(1), glm::vec3(2.5f));
+    pass.meshes = {d};
+    list.passes = {pass};
+    Pixels px = Capture(list);
+    int lit = 0;
+    for (int y = 0; y < px.height; ++y)
+      for (int x = 0; x < px.width; ++x) lit += px.At(x, y).r > 200;
+    EXPECT_GT(lit, 1000) << "mesh kind " << int(kind);
+  }
+}
+
+TEST_F(SdlBackendTest, ScreenshotsNeedAFrameAndAKnownType) {
+  LogCapture log;
+  EXPECT_FALSE(backend_->SaveScreenshot("/tmp/ms3d-none.png"));
+  backend_->Render(EmptyScreen());
+  EXPECT_FALSE(backend_->SaveScreenshot("/tmp/ms3d-shot.tga"));
+  const auto png = std::filesystem::temp_directory_path() / "ms3d-shot.png";
+  EXPECT_TRUE(backend_->SaveScreenshot(png.string()));
+  EXPECT_GT(std::filesystem::file_size(png), size_t(kWidth * kHeight * 3));
+  std::filesystem::remove(png);
+}
+
+TEST_F(SdlBackendTest, AssetsAreReadFromTheAssetsFolderOnly) {
+  std::string font;
+  EXPECT_TRUE(backend_->ReadAsset("fonts/DejaVuSans.ttf", font));
+  EXPECT_GT(font.size(), 100000u);
+  std::string missing = "untouched";
+  EXPECT_FALSE(backend_->ReadAsset("fonts/missing.ttf", missing));
+  EXPECT_EQ(missing, "untouched");
+  EXPECT_FALSE(backend_->ReadAsset("../CMakeLists.txt", missing));
+  EXPECT_FALSE(backend_->ReadAsset("/etc/hostname", missing));
+}
+
+TEST_F(SdlBackendTest, AStallIsClampedToATenthOfASecond) {
+  backend_->FrameDelta();
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_DOUBLE_EQ(backend_->FrameDelta(), 0.1);
+}
+
+TEST_F(SdlBackendTest, SigtermAsksTheGameToQuit) {
+  FrameEvents events;
+  backend_->PollEvents(events);
+  EXPECT_FALSE(events.quit);
+  std::raise(SIGTERM);
+  backend_->PollEvents(events);
+  EXPECT_TRUE(events.quit);
+}
+
+TEST(SdlBackendStart, FailsWithAMessageInsteadOfCrashing) {
+  SdlOptions bad;
+  bad.width = 0;
+  std::string error;
+  EXPECT_EQ(SdlBackend::Create(bad, error), nullptr);
+  EXPECT_NE(error.find("not valid"), std::string::npos);
+
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  setenv("DISPLAY", ":12345", 1);  // no server there
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  error.clear();
+  EXPECT_EQ(CreateSdlBackend(SdlOptions{}, error), nullptr);
+  EXPECT_FALSE(error.empty());
+  unsetenv("SDL_VIDEODRIVER");
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  else unsetenv("DISPLAY");
+}
+
+TEST(SdlBackendStart, ParsesSafeAreaOverrides) {
+  struct Case {
+    const char* text;
+    std::optional<Rect> want;
+  } cases[] = {
+      {"0,100,540,800", Rect{0, 100, 540, 800}},
+      {" 1.5 , 2,3 ,4", Rect{1.5f, 2, 3, 4}},
+      {"1,2,3", std::nullopt},
+      {"1,2,3,4,5", std::nullopt},
+      {"a,b,c,d", std::nullopt},
+      {"0,0,0,10", std::nullopt},
+      {"-1,0,10,10", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseSafeArea(c.text), c.want) << c.text;
+}
+
+TEST(SdlBackendStart, PreferencePathIsAWritableFolder) {
+  std::filesystem::path path = SdlPreferencePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+}  // namespace
+}  // namespace Engine
