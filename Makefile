@@ -48,3 +48,14 @@ clean:
 
 # Soak, fuzzing and the performance report live in mk/.
 -include mk/*.mk
+
+# Install into PREFIX (DESTDIR stages), and the Debian package (CPack) from the
+# same build: ./minesweeper3d_<version>_<arch>.deb.
+PREFIX ?= /usr/local
+.PHONY: install deb
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+deb: build
+	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/deb
+	cp $(BUILD)/deb/minesweeper3d_*.deb .

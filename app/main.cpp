@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "AssetFolder.h"
 #include "CommandLine.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
@@ -148,7 +149,12 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGTERM, OnTerminate);
   std::signal(SIGINT, OnTerminate);
-  if (!options.assetsDir.empty()) Engine::Assets::SetFolder(options.assetsDir);
+  std::filesystem::path assets;
+  if (!ChooseAssetFolder(options.assetsDir, assets, error)) {
+    std::fprintf(stderr, "minesweeper3d: cannot start: %s\n", error.c_str());
+    return 1;
+  }
+  Engine::Assets::SetFolder(assets);
   Engine::Random::Seed(options.seed ? *options.seed : static_cast<unsigned long long>(std::random_device{}()));
 
   std::unique_ptr<Engine::Backend> backend;
@@ -170,6 +176,7 @@ int main(int argc, char** argv) {
     sdl.fullscreen = options.fullscreen;
     sdl.safeArea = options.safeArea;
     sdl.assetsFolder = Engine::Assets::Folder().string();
+    sdl.appId = MS3D_APP_ID;
     backend = Engine::CreateSdlBackend(sdl, error);
     if (!backend) {
       std::fprintf(stderr, "minesweeper3d: cannot open a window: %s\n(use --headless to run without one)\n",

@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri mesa-utils
   python3
+  desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -80,6 +80,11 @@ bool SdlBackend::Open(std::string& error) {
   }
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (!options_.appId.empty()) {  // read when the window is made; the user's own setting wins
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
+  }
+  SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     error = std::string("SDL could not start its video system: ") + SDL_GetError();
     return false;

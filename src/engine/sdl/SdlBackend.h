@@ -20,6 +20,7 @@ struct SdlOptions {
   std::optional<Engine::Rect> safeArea;  // pixels, origin bottom-left; full drawable when empty
   std::string assetsFolder;
   std::string title = "Minesweeper 3D";
+  std::string appId;  // window class / app id: the desktop entry's name, so the desktop shows its icon
 };
 
 class FrameClock;
