@@ -184,6 +184,11 @@ def main():
         if r < 0.25:
             fail(f"the orange 3D of the logo is missing: {r:.2f} {g:.2f} {b:.2f}")
 
+        # The desktop matches the window to its menu entry and icon by the class.
+        wm_class = subprocess.run(["xprop", "-id", game.window, "WM_CLASS"], capture_output=True, text=True).stdout
+        if '"com.minesweeper3d.game", "com.minesweeper3d.game"' not in wm_class:
+            fail(f"the window class is not the desktop entry's: {wm_class.strip()}")
+
         game.press_control("UI/Title/TouchScreen")
         game.step(0.3)
         state = game.state()
