@@ -35,14 +35,24 @@ def units(build):
         yield source, deps
 
 
+def source_folder(build):
+    """The source folder the build was configured from (so an older checkout can be measured too)."""
+    cache = build / "CMakeCache.txt"
+    if cache.exists():
+        for line in cache.read_text().splitlines():
+            if line.startswith("CMAKE_HOME_DIRECTORY:INTERNAL="):
+                return pathlib.Path(line.split("=", 1)[1]).resolve()
+    return pathlib.Path(__file__).resolve().parents[2]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build")
     parser.add_argument("--list", action="store_true", help="name the translation units that parse it")
     parser.add_argument("header", nargs="?", default="nlohmann/json.hpp")
     args = parser.parse_args()
-    root = pathlib.Path(__file__).resolve().parents[2]
     build = pathlib.Path(args.build).resolve()
+    root = source_folder(build)
     total, users = collections.Counter(), collections.Counter()
     names = []
     for source, deps in units(args.build):
