@@ -7,13 +7,11 @@
 #   make fuzz-short   every fuzz target for 5 s from the committed seeds
 #   make perf         the performance table, also written to docs/performance.md
 # SOAK_SEED=N replays a soak (the seed is printed first).
-FUZZ_BUILD       ?= build-fuzz
 FUZZ_SECONDS     ?= 60
 FUZZ_SHORT_SECONDS ?= 5
 SOAK_GAMES       ?= 10000
 SOAK_SHORT_GAMES ?= 300
 SOAK_SEED        ?=
-SANITIZER_ENV    := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 SOAK_ARGS = --jobs $(JOBS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
@@ -25,16 +23,15 @@ soak: build
 soak-short: build
 	$(BUILD)/tools/soak/soak --games $(SOAK_SHORT_GAMES) $(SOAK_ARGS)
 
-# The same build folder and options as test-asan, so one sanitizer build serves both.
-soak-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMS3D_SANITIZE=ON -DMS3D_WITH_SDL=OFF $(CMAKE_ARGS)
+# The same build folder as test-asan, so one sanitizer build serves both.
+soak-asan: configure-asan
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target soak
 	$(SANITIZER_ENV) $(ASAN_BUILD)/tools/soak/soak --games $(SOAK_SHORT_GAMES) $(SOAK_ARGS)
 
-# The fuzz targets are a CMake project of their own, built with clang (fuzz/CMakeLists.txt).
+# The fuzz preset builds the engine and the game with clang's coverage hooks
+# and nothing else (fuzz/CMakeLists.txt).
 fuzz-build: deps
-	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	$(call configure_preset,fuzz,$(FUZZ_BUILD))
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build

@@ -8,7 +8,7 @@ PACKAGES=(
   libglm-dev libtweeny-dev libsqlite3-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri mesa-utils
   python3
   desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin

@@ -1,54 +1,21 @@
 #!/usr/bin/env python3
 """Writes assets/scenes/main.json: the managers, camera rig, light and the
-interface panels of the play. Run from the repository root:
+interface panels of the play.
 
-    python3 tools/scenegen/main_scene.py
+    python3 tools/scenegen/main_scene.py [--assets DIR] [--check]
 
 The window panels (result, settings, ranking, achievements, help) are prefabs
-of their own under assets/prefabs/; this scene only places them.
+of their own under assets/prefabs/ (tools/scenegen/panels.py); this scene only
+places them. --check writes nothing and fails when the committed file differs.
 """
+import argparse
 import json
 import pathlib
+import sys
 
-INK = "#263238"
+from scenefile import ASSETS, GOLD, PRIMARY, WHITE, emit, image, node, rect, stretch, text
+
 NIGHT = "#14202c"
-ACCENT = "#ff7043"
-GOLD = "#ffd54a"
-WHITE = "#ffffff"
-
-
-def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min),
-            "anchorMax": list(anchor_max or anchor_min), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def stretch():
-    return rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))
-
-
-def image(color, radius=0, **extra):
-    c = {"type": "Image", "color": color}
-    if radius:
-        c["cornerRadius"] = radius
-    c.update(extra)
-    return c
-
-
-def text(value, size=48, color=WHITE, bold=False, align="Center"):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color, "bold": bold, "align": align}
-
-
-def node(name, components=(), children=(), active=True, **transform):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    o.update(transform)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 def mesh(kind, color, shading="Lit", **extra):
@@ -96,52 +63,52 @@ def game_manager():
 def title_panel():
     return node("Title", [stretch()], [
         node("Shade", [stretch(), image("#0b131c73")]),
-        node("Logo", [rect((0.5, 0.72), pos=(0, 60), size=(1000, 160)), text("MINESWEEPER", 120, WHITE, True)]),
-        node("Logo3D", [rect((0.5, 0.72), pos=(0, -120), size=(600, 220)), text("3D", 220, ACCENT, True)]),
-        node("Tagline", [rect((0.5, 0.72), pos=(0, -280), size=(1000, 80)),
+        node("Logo", [rect((0, 60), (1000, 160), anchor=(0.5, 0.72)), text("MINESWEEPER", 120, WHITE, True)]),
+        node("Logo3D", [rect((0, -120), (600, 220), anchor=(0.5, 0.72)), text("3D", 220, PRIMARY, True)]),
+        node("Tagline", [rect((0, -280), (1000, 80), anchor=(0.5, 0.72)),
                          text("Clear the board. Mind the mines.", 44, "#b0bec5")]),
-        node("Start", [rect((0.5, 0.2), size=(1000, 100)), text("Touch the screen to start", 58, WHITE, True)]),
-        node("Version", [rect((1, 0), pivot=(1, 0), pos=(-30, 30), size=(400, 60)),
+        node("Start", [rect(size=(1000, 100), anchor=(0.5, 0.2)), text("Touch the screen to start", 58, WHITE, True)]),
+        node("Version", [rect((-30, 30), (400, 60), anchor=(1, 0), pivot=(1, 0)),
                          text("", 32, "#90a4ae", align="Right"), {"type": "VersionPrint"}]),
         node("TouchScreen", [stretch(), image("#00000000"), {"type": "Button"}]),
     ])
 
 
 def play_panel():
-    bar = node("TopBar", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 160)), image("#101a24e0")])
-    mine = node("Mine", [rect((0, 1), pivot=(0, 0.5), pos=(30, -80), size=(300, 110)),
+    bar = node("TopBar", [rect(size=(0, 160), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)), image("#101a24e0")])
+    mine = node("Mine", [rect((30, -80), (300, 110), anchor=(0, 1), pivot=(0, 0.5)),
                          image("#ffffff1a", 55)], [
-        node("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(82, 82)), image("#2b2b2e", 41)], [
-            node("Spark", [rect((0.72, 0.78), size=(22, 22)), image(GOLD, 11)])]),
-        node("Count", [rect((0, 0), (1, 1), pos=(50, 0), size=(-110, 0)), text("00/00", 62, WHITE, True)]),
+        node("Icon", [rect((14, 0), (82, 82), anchor=(0, 0.5), pivot=(0, 0.5)), image("#2b2b2e", 41)], [
+            node("Spark", [rect(size=(22, 22), anchor=(0.72, 0.78)), image(GOLD, 11)])]),
+        node("Count", [rect((50, 0), (-110, 0), anchor=(0, 0), anchor_max=(1, 1)), text("00/00", 62, WHITE, True)]),
     ])
-    play_time = node("PlayTime", [rect((0.5, 1), pos=(0, -62), size=(380, 90))], [
-        node("Text", [rect((0, 0), (1, 1), size=(0, 0)), text("00:00:00", 64, WHITE, True)]),
-        node("BestRecord", [rect((0.5, 0), pivot=(0.5, 1), pos=(0, 4), size=(380, 46))], [
-            node("Label", [rect((0, 0), (1, 1), size=(0, 0)), text("00:00:00", 34, GOLD)]),
+    play_time = node("PlayTime", [rect((0, -62), (380, 90), anchor=(0.5, 1))], [
+        node("Text", [stretch(), text("00:00:00", 64, WHITE, True)]),
+        node("BestRecord", [rect((0, 4), (380, 46), anchor=(0.5, 0), pivot=(0.5, 1))], [
+            node("Label", [stretch(), text("00:00:00", 34, GOLD)]),
         ], active=False),
     ])
-    size_marks = [node(n, [rect((1, 0.5), pivot=(1, 0.5), pos=(-20, 0), size=(150, 70)),
+    size_marks = [node(n, [rect((-20, 0), (150, 70), anchor=(1, 0.5), pivot=(1, 0.5)),
                            text(label, 36, WHITE, True)], active=False)
                   for n, label in (("TextEasy", "EASY"), ("TextNormal", "NORMAL"), ("TextHard", "HARD"))]
-    setup = node("Setup", [rect((1, 1), pivot=(1, 0.5), pos=(-30, -80), size=(290, 110)),
-                           image(ACCENT, 55), {"type": "Button"}], [
-        node("Gear", [rect((0, 0.5), pivot=(0, 0.5), pos=(22, 0), size=(80, 80)), text("\u2699", 70, WHITE, True)]),
+    setup = node("Setup", [rect((-30, -80), (290, 110), anchor=(1, 1), pivot=(1, 0.5)),
+                           image(PRIMARY, 55), {"type": "Button"}], [
+        node("Gear", [rect((22, 0), (80, 80), anchor=(0, 0.5), pivot=(0, 0.5)), text("\u2699", 70, WHITE, True)]),
         *size_marks,
     ])
-    gauge = node("FlagInstall", [rect((0.5, 0.5), size=(190, 190))], [
-        node("Back", [rect((0, 0), (1, 1), size=(0, 0)), image("#00000066", 95)]),
-        node("GaugeRing", [rect((0, 0), (1, 1), size=(-16, -16)),
+    gauge = node("FlagInstall", [rect(size=(190, 190))], [
+        node("Back", [stretch(), image("#00000066", 95)]),
+        node("GaugeRing", [stretch(8),
                            image("#ffd54a", shape="Ring", fillAmount=0.0, ringThickness=0.26)]),
-        node("Flag", [rect((0.5, 0.5), size=(60, 60)), text("\u2691", 60, "#e53935", True)]),
+        node("Flag", [rect(size=(60, 60)), text("\u2691", 60, "#e53935", True)]),
     ], active=False)
     return node("Play", [stretch()], [bar, mine, play_time, setup, gauge], active=False)
 
 
 def loading_screen():
     return node("LoadingScreen", [stretch(), image("#0b131cf2")], [
-        node("Label", [rect((0.5, 0.5), size=(800, 120)), text("Loading\u2026", 72, WHITE, True)]),
-        node("Hint", [rect((0.5, 0.5), pos=(0, -120), size=(900, 80)),
+        node("Label", [rect(size=(800, 120)), text("Loading\u2026", 72, WHITE, True)]),
+        node("Hint", [rect((0, -120), (900, 80)),
                       text("Every board is new: mines are laid at random.", 40, "#90a4ae")]),
     ])
 
@@ -149,7 +116,7 @@ def loading_screen():
 def interface():
     return node("UI", [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "match": 0.5},
-        rect((0, 0), (1, 1), size=(0, 0)),
+        stretch(),
         {"type": "UIManager"},
     ], [
         title_panel(),
@@ -160,7 +127,7 @@ def interface():
         node("Achievement", prefab="achievement_panel", active=False),
         node("Help", prefab="help_panel", active=False),
         loading_screen(),
-        node("Log", [rect((0, 1), pivot=(0, 1), pos=(20, -170), size=(1040, 300)),
+        node("Log", [rect((20, -170), (1040, 300), anchor=(0, 1), pivot=(0, 1)),
                      text("", 30, "#ffeb3b", align="Left"), {"type": "Log"}]),
     ])
 
@@ -171,11 +138,14 @@ def audio():
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--assets", default=str(ASSETS))
+    parser.add_argument("--check", action="store_true", help="fail when the committed file differs")
+    args = parser.parse_args()
     scene = {"objects": [game_manager(), interface(), audio()]}
-    out = pathlib.Path(__file__).resolve().parents[2] / "assets" / "scenes" / "main.json"
-    out.write_text(json.dumps(scene, indent=1) + "\n")
-    print(f"wrote {out}")
+    files = {pathlib.Path(args.assets) / "scenes" / "main.json": json.dumps(scene, indent=1) + "\n"}
+    return emit("main_scene", files, args.check)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

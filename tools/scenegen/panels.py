@@ -4,58 +4,26 @@ assets/prefabs/. Each panel sits under the main scene's "UI" canvas
 (1080 x 1920 reference) and is placed there by name, so scene paths in
 references start with "UI/<Panel>".
 
-    python3 tools/scenegen/panels.py assets/prefabs
+    python3 tools/scenegen/panels.py [--assets DIR] [--check]
+
+--check writes nothing and fails when the committed files differ.
 """
+import argparse
 import json
 import pathlib
 import sys
 
-INK = "#263238"
+from scenefile import ASSETS, GOLD, INK, PRIMARY, WHITE, emit, image, node, rect, stretch, text
+
 MUTED = "#78909c"
 CARD = "#fdfbf7f2"
 CHIP = "#eef1f3"
-PRIMARY = "#ff7043"
 SECONDARY = "#4fc3f7"
-WHITE = "#ffffff"
-GOLD = "#ffd54a"
 GREEN = "#66bb6a"
 SHADE = "#0b131c8c"
 TILE = "#8fb3d9"
 TILE_EDGE = "#5f86ad"
 OPENED = "#eef3f7"
-
-
-def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
-            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def stretch(inset=0):
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
-            "anchoredPosition": [0, 0], "sizeDelta": [-2 * inset, -2 * inset]}
-
-
-def image(color, radius=0, **extra):
-    c = {"type": "Image", "color": color}
-    if radius:
-        c["cornerRadius"] = radius
-    c.update(extra)
-    return c
-
-
-def text(value, size=48, color=INK, bold=False, align="Center"):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color, "bold": bold, "align": align}
-
-
-def node(name, components=(), children=(), active=True):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 def label(name, value, pos=(0, 0), size=(800, 80), font=48, color=INK, bold=False, align="Center", active=True):
@@ -361,14 +329,20 @@ def help_panel():
     ])
 
 
+PANELS = [("result_panel", result_panel), ("setting_panel", setting_panel), ("ranking_panel", ranking_panel),
+          ("achievement_panel", achievement_panel), ("help_panel", help_panel)]
+
+
 def main():
-    out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "assets/prefabs")
-    out.mkdir(parents=True, exist_ok=True)
-    for file, build in [("result_panel", result_panel), ("setting_panel", setting_panel),
-                        ("ranking_panel", ranking_panel), ("achievement_panel", achievement_panel),
-                        ("help_panel", help_panel)]:
-        (out / f"{file}.json").write_text(json.dumps({"object": build()}, indent=1, ensure_ascii=False) + "\n")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--assets", default=str(ASSETS))
+    parser.add_argument("--check", action="store_true", help="fail when the committed files differ")
+    args = parser.parse_args()
+    prefabs = pathlib.Path(args.assets) / "prefabs"
+    files = {prefabs / f"{name}.json": json.dumps({"object": build()}, indent=1, ensure_ascii=False) + "\n"
+             for name, build in PANELS}
+    return emit("panels", files, args.check)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

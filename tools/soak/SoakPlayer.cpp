@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "board/MapManager.h"
 #include "board/Tile.h"
@@ -60,7 +61,9 @@ bool SoakPlayer::Run(int games) {
 void SoakPlayer::Boot(std::optional<StatusCopy> expected) {
   const bool fresh = !expected.has_value();
   std::string error;
-  if (!driver_.Boot(rng_(), OneOf(kScreens), error)) return watch_.Fail("the game does not start: " + error);
+  // A booting game seeds the generator as the app does; the seed is the player's next draw.
+  const auto seed = static_cast<std::uint64_t>(Between(0, std::numeric_limits<int>::max() - 1));
+  if (!driver_.Boot(seed, OneOf(kScreens), error)) return watch_.Fail("the game does not start: " + error);
   watch_.OnBoot(std::move(expected), fresh);
   stuckSteps_ = 0;
   boardActions_ = 0;

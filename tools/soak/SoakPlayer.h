@@ -2,17 +2,19 @@
 // A decisive but fallible player: it mostly opens tiles it knows are safe and
 // flags mines it knows of, and now and then holds too short or too long,
 // presses numbers, taps during cascades, right-clicks, visits the windows,
-// pauses, quits and starts again. Every choice comes from one seeded source,
-// so a seed and a game count replay a run exactly.
+// pauses, quits and starts again. Every choice is drawn from the engine's
+// generator (engine/Random.h), the one the game lays its mines with: it is
+// specified, unlike the standard library's distributions, so a seed and a game
+// count replay a run exactly with any compiler and standard library.
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "GameDriver.h"
 #include "PlayWatch.h"
+#include "engine/Random.h"
 #include "game/GameState.h"
 
 namespace Soak {
@@ -28,7 +30,10 @@ struct SoakCounts {
 
 class SoakPlayer {
  public:
-  SoakPlayer(GameDriver& driver, PlayWatch& watch, std::uint64_t seed) : driver_(driver), watch_(watch), rng_(seed) {}
+  // Seeds the engine's generator: the player and the game draw from it in turn.
+  SoakPlayer(GameDriver& driver, PlayWatch& watch, std::uint64_t seed) : driver_(driver), watch_(watch) {
+    Engine::Random::Seed(seed);
+  }
 
   // Plays until `games` plays have finished or a rule broke; false on a broken rule.
   bool Run(int games);
@@ -56,8 +61,10 @@ class SoakPlayer {
 
   const Orvel::MineSweeper::Tile* PickTile(const std::function<bool(const Orvel::MineSweeper::Tile&)>& wanted);
   void HoldTile(const Orvel::MineSweeper::Tile& tile, int frames);
-  bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+  // True with probability p, to a millionth.
+  bool Chance(double p) { return Engine::Random::Range(0, 1000000) < static_cast<int>(p * 1000000 + 0.5); }
+  // Uniform in [low, high].
+  int Between(int low, int high) { return Engine::Random::Range(low, high + 1); }
   template <class T>
   const T& OneOf(const std::vector<T>& items) {
     return items[static_cast<size_t>(Between(0, static_cast<int>(items.size()) - 1))];
@@ -66,7 +73,6 @@ class SoakPlayer {
 
   GameDriver& driver_;
   PlayWatch& watch_;
-  std::mt19937_64 rng_;
   SoakCounts counts_;
   long long handledEnd_ = -1;
   int stuckSteps_ = 0;

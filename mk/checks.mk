@@ -1,0 +1,22 @@
+# Checks of the sources themselves, first in make test:
+#   make check-format   clang-format --dry-run -Werror over the tracked C++ files (tools/check/format.sh)
+#   make check-layers   no include crosses the layers (tools/check/layers.py)
+#   make check-assets   the committed scenes and prefabs are what their generators write
+#   make check          all three
+# That a wrong include fails to compile is a test of its own (tests/layers).
+
+.PHONY: check check-format check-layers check-assets
+
+check: check-format check-layers check-assets
+
+check-format: deps
+	@bash tools/check/format.sh
+
+check-layers: deps
+	@python3 tools/check/layers.py
+
+check-assets: deps
+	@python3 tools/boardgen/boardgen.py --check
+	@python3 tools/scenegen/panels.py --check
+	@python3 tools/scenegen/main_scene.py --check
+	@echo "assets: the boards, prefabs and main scene match their generators"

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Checks every #include of the C++ sources against the layers
+(docs/architecture.md, "Layers"):
+
+    python3 tools/check/layers.py
+
+  engine    src/engine          the engine only
+  headless  src/engine/headless engine + headless
+  gles      src/engine/gles     gles + the engine's draw data (DrawList.h, Logger.h) + GL
+  sdl       src/engine/sdl      engine + gles + sdl + SDL, GL
+  web       src/engine/web      engine + gles + web + emscripten, GL (planned)
+  core      src/core            engine + core
+  game      src/game, board, status, ui, audio: engine + core + the game modules
+
+that SDL, GL, emscripten, SQLite, tweeny and spdlog are included only in the
+layers that own them, and that no source anywhere reaches a header with "../".
+
+The build enforces the same layers with one include folder per layer target
+(src/CMakeLists.txt, ms3d_expose; tests/layers proves it), but a quoted
+include is looked up next to the including file first, so from src/engine a
+"sdl/SdlBackend.h" or from anywhere a "../" would still compile: this script
+closes those ways round. Each quoted include is resolved the way the compiler
+does (next to the file, then from src/), and the layer of the header it finds
+must be one the including layer may see. Exits 1 and names each offence.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SRC = ROOT / "src"
+FOLDERS = ["src", "app", "tests", "tools", "bench", "fuzz"]
+SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
+GAME_MODULES = ["game", "board", "status", "ui", "audio"]
+
+# "../" escapes that predate this check; each is owed a proper home. The
+# check fails once one of them is gone, so that its line is dropped here too.
+KNOWN_ESCAPES = {
+    ("bench/BoardBench.cpp", "../tests/board/BoardTestPeer.h"),  # issue 10, item 3
+    ("tests/status/StatusTestSupport.h", "../engine/SaveStoreTestSupport.h"),  # issue 10, the tests' folders
+}
+
+# Which layers each layer may include; "drawdata" is the part of the engine the
+# renderer sees, so it may include nothing else of the engine.
+MAY_INCLUDE = {
+    "drawdata": {"drawdata"},
+    "engine": {"engine", "drawdata"},
+    "headless": {"engine", "drawdata", "headless"},
+    "gles": {"gles", "drawdata"},
+    "sdl": {"engine", "drawdata", "gles", "sdl"},
+    "web": {"engine", "drawdata", "gles", "web"},
+    "core": {"engine", "drawdata", "core"},
+    "game": {"engine", "drawdata", "core", "game"},
+}
+DRAW_DATA = {"engine/DrawList.h", "engine/Logger.h"}
+
+# System headers owned by some layers: the window systems, GL and the engine's
+# own libraries. The "layer" of the draw data is the engine's here.
+SYSTEM = [
+    (re.compile(r"^(SDL2?/|SDL[_.A-Za-z0-9]*\.h$)"), "SDL", {"sdl"}),
+    (re.compile(r"^emscripten"), "emscripten", {"web"}),
+    (re.compile(r"^(GLES\d*/|GL/|EGL/|KHR/|epoxy/)"), "GL", {"gles", "sdl", "web"}),
+    (re.compile(r"^sqlite3\.h$"), "SQLite", {"engine"}),
+    (re.compile(r"^tweeny/"), "tweeny", {"engine"}),
+    (re.compile(r"^spdlog/"), "spdlog", {"engine", "headless", "sdl", "web"}),
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def layer_of(path):
+    """The layer of a file under src/, or None outside src/."""
+    try:
+        parts = path.relative_to(SRC).parts
+    except ValueError:
+        return None
+    if parts[0] == "engine":
+        if len(parts) > 2 and parts[1] in ("gles", "sdl", "headless", "web"):
+            return parts[1]
+        return "drawdata" if "/".join(parts) in DRAW_DATA else "engine"
+    if parts[0] == "core":
+        return "core"
+    if parts[0] in GAME_MODULES:
+        return "game"
+    return None
+
+
+def resolve(source, name):
+    """The file a quoted include names: next to the including file, then from src/."""
+    beside = (source.parent / name).resolve()
+    if beside.exists():
+        return beside
+    from_src = (SRC / name).resolve()
+    return from_src if from_src.exists() else None
+
+
+def sources():
+    for folder in FOLDERS:
+        for path in sorted((ROOT / folder).rglob("*")):
+            if path.suffix in SUFFIXES and path.is_file():
+                yield path
+
+
+def check():
+    offences = []
+    seen_escapes = set()
+    for source in sources():
+        relative = source.relative_to(ROOT).as_posix()
+        layer = layer_of(source)
+        for number, line in enumerate(source.read_text(errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            kind, name = match.groups()
+            where = "{0}:{1}: #include {2}{3}{4}".format(relative, number, kind, name, '"' if kind == '"' else ">")
+            if ".." in pathlib.PurePosixPath(name).parts:
+                if (relative, name) in KNOWN_ESCAPES:
+                    seen_escapes.add((relative, name))
+                else:
+                    offences.append(where + ": reaches out with ../ (include it by its layer path)")
+                continue
+            if layer is None:
+                continue
+            if kind == "<":
+                owner = "engine" if layer == "drawdata" else layer
+                for pattern, what, allowed in SYSTEM:
+                    if pattern.match(name) and owner not in allowed:
+                        offences.append("{0}: {1} is for {2} only, not for {3}".format(
+                            where, what, ", ".join(sorted(allowed)), owner))
+                continue
+            target = resolve(source, name)
+            if target is None:
+                continue  # not a project header; the compiler will say if it is missing
+            target_layer = layer_of(target)
+            if target_layer is None:
+                offences.append(where + ": {0} includes a header outside src/".format(layer))
+            elif target_layer not in MAY_INCLUDE[layer]:
+                shown = "the engine" if target_layer == "engine" else target_layer
+                includer = "the draw data" if layer == "drawdata" else layer
+                offences.append("{0}: {1} may not include {2} ({3})".format(
+                    where, includer, shown, target.relative_to(ROOT).as_posix()))
+    for relative, name in sorted(KNOWN_ESCAPES - seen_escapes):
+        offences.append('{0}: no longer includes "{1}": drop it from KNOWN_ESCAPES in tools/check/layers.py'.format(
+            relative, name))
+    return offences
+
+
+def main():
+    offences = check()
+    for offence in offences:
+        print("layers: " + offence, file=sys.stderr)
+    if offences:
+        print("layers: {0} include(s) cross the layers (docs/architecture.md)".format(len(offences)), file=sys.stderr)
+        return 1
+    print("layers: every include keeps to its layer")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
