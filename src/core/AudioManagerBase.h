@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AudioInfo.h"
 #include "core/Enumeration.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"

@@ -9,9 +9,8 @@
 #include "engine/Render.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
-#include "game/GameState.h"
+#include "shared/Enums.h"
 #include "status/GameStatus.h"
-#include "status/MapSize.h"
 
 namespace Orvel::MineSweeper {
 
@@ -19,6 +18,11 @@ class UIManager;
 
 class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
  public:
+  // Each board size has this many layouts, numbered from 1.
+  static constexpr int BoardLayouts = 3;
+  // The scene of one layout ("Map_9X14_2"); empty for a size without boards.
+  static std::string BoardSceneName(MapSize size, int layout);
+
   void LoadMap(MapSize mapSize);
   void UnLoadMap();
   void Replay();

@@ -23,8 +23,6 @@ class SettingWindowControl : public Engine::Component {
 
   // The four statistics lines of one record.
   static std::string StatisticText(const GameStatus::MapRecord& record);
-  // "No Record" outside 0..999998 s, else minutes, seconds and hundredths.
-  static std::string BestTimeText(float bestPlayTime);
   // "{0}h{1}m{2}s" of the hours within the day, minutes and seconds; "0h0m0s" for none.
   static std::string TotalTimeText(float totalPlayTime);
 

@@ -2,6 +2,7 @@
 // through the real main scene.
 #include "WindowsFlowSupport.h"
 #include "engine/Application.h"
+#include "ui/Format.h"
 #include "ui/ResultWindowControl.h"
 
 namespace Orvel::MineSweeper::testing {
@@ -21,7 +22,7 @@ TEST_F(WindowsFlowTest, TheResultWindowComesTwoSecondsAfterTheEndWithThePlayFigu
   EXPECT_TRUE(Shown("Result/ClearWindow"));
   EXPECT_FALSE(Shown("Result/FailWindow"));
   EXPECT_EQ(TextAt("Result/ClearWindow/Window/TileSize"), "Easy");
-  EXPECT_EQ(TextAt("Result/ClearWindow/Window/Time"), ResultWindowControl::PlayTimeText(playTime));
+  EXPECT_EQ(TextAt("Result/ClearWindow/Window/Time"), TimeText(playTime));
   EXPECT_EQ(TextAt("Result/ClearWindow/Window/BombDisposal"), "3 / " + std::to_string(Map()->NoMines()));
   EXPECT_TRUE(Shown("Result/ClearWindow/Window/BestRecord"));  // the first win is a best time
   EXPECT_FALSE(Shown("Result/ClearWindow/ReviewRequest"));

@@ -13,7 +13,7 @@
 
 #include "GameDriver.h"
 #include "PlayWatch.h"
-#include "game/GameState.h"
+#include "shared/Enums.h"
 
 namespace Soak {
 
