@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
 #include "engine/Random.h"
+#include "engine/World.h"
 #include "ui/ResultWindowControl.h"
 #include "ui/UIManager.h"
 
@@ -76,6 +77,7 @@ void GameManager::LoadMap(MapSize mapSize) {
   // A result still waiting to pop up belongs to the board being replaced
   // (the settings window can change the size in the two seconds after an end).
   StopRoutine("PopResultWindow");
+  boardRequestFrame = Engine::Time::FrameCount();
   UI()->SetActiveLoadingScreen(true);
   Engine::World& world = Engine::World::Get();
   if (sceneLoadedToken) world.SceneLoaded().Unsubscribe(sceneLoadedToken);
@@ -100,7 +102,7 @@ void GameManager::InitPlay() {
   Orvel::MineSweeper::GameStatus* status = GameStatus();
   SetLightLevel(status->LightLevel());
   AudioManager* audio = AudioManager::Instance();
-  if (audio) audio->SetActive(status->SoundOnOff());
+  if (audio) audio->SetActive(status->SoundOnOff(), boardRequestFrame);
   MapManager* map = MapManager::Instance();
   if (map) {
     map->SetMapSize(status->CurrentMapSize());
@@ -110,7 +112,7 @@ void GameManager::InitPlay() {
   if (map) UI()->SetMapInfo(map->MapSize());
   playTimer->Init();
   if (audio) {
-    audio->StopFX();
+    audio->StopFX(boardRequestFrame);
     audio->PlayBGMByStage();
   }
   if (!status->HelpPlayed()) {

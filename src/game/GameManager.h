@@ -2,6 +2,8 @@
 // The game's one persistent manager: the state machine over GameState, board
 // loading behind the loading screen, the start and end of a play, replay and
 // the light level.
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/GameManagerBase.h"
@@ -50,6 +52,9 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   Engine::Handle<Kivo::Core::PlayTimer> playTimer;
   Engine::Handle<Engine::Light> directionalLight;
   std::string currentSceneName;
+  // The frame that asked for the board being loaded: the sound of that action
+  // (the title's touch, Replay, the settings' close) outlives the play's set-up.
+  int64_t boardRequestFrame = std::numeric_limits<int64_t>::max();
   bool isNewBestRecord = false;
   Engine::SubscriptionToken sceneLoadedToken = 0;
 };

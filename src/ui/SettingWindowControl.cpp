@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
 #include "engine/Application.h"
@@ -89,19 +91,21 @@ void SettingWindowControl::OnCreate() {
 }
 
 void SettingWindowControl::OnEnable() {
+  // Back from the ranking or the awards, the size picked before the visit stands.
+  const bool keepPick = std::exchange(visitingRecords, false);
   MapManager* map = MapManager::Instance();
   if (!map) return;
   map->LockInput();
-  LoadSettingInfo();
+  LoadSettingInfo(keepPick);
 }
 
-void SettingWindowControl::LoadSettingInfo() {
+void SettingWindowControl::LoadSettingInfo(bool keepPick) {
   GameStatus* status = Status();
   if (!status) return;
-  selectedMapSize = static_cast<int>(status->CurrentMapSize());
+  if (!keepPick) selectedMapSize = static_cast<int>(status->CurrentMapSize());
   if (Engine::Toggle* toggle = ToggleAt(mapSizeToggles, selectedMapSize)) toggle->SetIsOn(true);
   if (Engine::Toggle* toggle = ToggleAt(lightLevelToggles, status->LightLevel())) toggle->SetIsOn(true);
-  UpdateMapRecord(status->GetMapRecord(MapSize::NoMapType));
+  UpdateMapRecord(status->GetMapRecord(keepPick ? static_cast<MapSize>(selectedMapSize) : MapSize::NoMapType));
   if (Engine::Toggle* toggle = soundToggle.Get()) toggle->SetIsOn(status->SoundOnOff());
   if (status->ReviewRequested())
     if (Engine::Button* button = reviewButton.Get()) button->GetGameObject().SetActive(false);
@@ -141,12 +145,14 @@ void SettingWindowControl::OnClickButtonReview() {
 void SettingWindowControl::OnClickButtonRanking() {
   PlayEffect(FXName::Toggle);
   RankingPanel::OpenFrom(GameState::Setting);
+  visitingRecords = true;
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Ranking);
 }
 
 void SettingWindowControl::OnClickButtonAchievement() {
   PlayEffect(FXName::Toggle);
   AchievementPanel::OpenFrom(GameState::Setting);
+  visitingRecords = true;
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Achievement);
 }
 

@@ -33,7 +33,8 @@ class SettingWindowControl : public Engine::Component {
   void OnEnable() override;
 
  private:
-  void LoadSettingInfo();
+  // With `keepPick`, the size picked in the window stays instead of the saved one.
+  void LoadSettingInfo(bool keepPick);
   void UpdateMapRecord(const GameStatus::MapRecord& mapRecord);
   void OnClickButtonReview();
   void OnClickButtonRanking();
@@ -49,6 +50,8 @@ class SettingWindowControl : public Engine::Component {
   Engine::Handle<Engine::Toggle> soundToggle;
   Engine::Handle<Engine::Button> closeButton;
   int selectedMapSize = 0;
+  // Left for the ranking or the awards, which close back to this window.
+  bool visitingRecords = false;
   Engine::Handle<Engine::Button> reviewButton;
   Engine::Handle<Engine::Button> rankingButton;
   Engine::Handle<Engine::Button> achievementButton;

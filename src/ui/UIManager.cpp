@@ -20,6 +20,18 @@ Engine::GameObject* Child(Engine::GameObject* parent, const char* name) {
 Engine::Handle<Engine::GameObject> ObjectHandle(Engine::GameObject* object) {
   return Engine::Handle<Engine::GameObject>(object);
 }
+// How far the centre of the gauge's parent (the play panel, which the safe
+// area moves) lies from the screen centre, in interface units. The gauge is
+// anchored at that centre.
+glm::vec2 CentreShift(const Engine::GameObject& gauge, const Engine::Canvas* canvas) {
+  const Engine::Transform* parent = gauge.GetTransform().Parent();
+  const auto* parentRect = parent ? parent->GetGameObject().GetComponent<Engine::RectTransform>() : nullptr;
+  if (!parentRect || !canvas) return glm::vec2(0.0f);
+  const Engine::Rect r = parentRect->ScreenRect();
+  const Engine::ScreenInfo screen = Engine::World::Get().Screen();
+  const glm::vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  return (centre - glm::vec2(float(screen.width), float(screen.height)) * 0.5f) / canvas->ScaleFactor();
+}
 }  // namespace
 
 std::string UIManager::MinesText(int minesLeft, int mines) {
@@ -206,7 +218,8 @@ void UIManager::ShowInstallFlag(glm::vec3 tileWorldPosition, bool installed) {
   const glm::vec3 viewport = camera->WorldToViewportPoint(tileWorldPosition);
   Engine::Canvas* canvas = GetGameObject().GetComponent<Engine::Canvas>();
   const glm::vec2 size = canvas ? canvas->Size() : glm::vec2(1080.0f, 1920.0f);
-  if (rect) rect->SetAnchoredPosition({viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f});
+  const glm::vec2 fromScreenCentre{viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f};
+  if (rect) rect->SetAnchoredPosition(fromScreenCentre - CentreShift(*gauge, canvas));
   gauge->SetActive(true);
   flagInstalled = installed;
   if (Engine::Image* ring = gaugeRing.Get()) ring->SetFillAmount(installed ? 1.0f : 0.0f);

@@ -100,6 +100,35 @@ TEST_F(WindowsFlowTest, TheReviewRequestOpensTheStorePageAndGoesBackToTheTitle) 
   EXPECT_TRUE(State()["status"]["ReviewRequested"].get<bool>());
 }
 
+// The title's touch, Replay and the settings' close with a new size ask for a
+// board; the board's set-up stops older effects but not the sound of that action.
+TEST_F(WindowsFlowTest, TheSoundOfTheActionThatAsksForABoardPlaysToItsEnd) {
+  Step(2.0);
+  Click("TouchScreen");
+  Frames(2);
+  ASSERT_NE(Map(), nullptr);
+  Step(0.5);
+  auto title = Sounding("title_start");
+  ASSERT_EQ(title.size(), 1u) << State()["audio"].dump();
+  EXPECT_GT(title[0]["time"].get<double>(), 0.5);
+  if (Game()->State() == GameState::Help) Click("UI/Help/CloseButton");
+
+  FinishAndWaitForResult("FailWindow");
+  ASSERT_EQ(Sounding("fail").size(), 1u);
+  Click("UI/Result/FailWindow/Window/ReplayButton");
+  Frames(2);
+  ASSERT_EQ(Game()->State(), GameState::Play);
+  EXPECT_EQ(Sounding("button").size(), 1u) << State()["audio"].dump();
+  EXPECT_TRUE(Sounding("fail").empty()) << "the loss sound outlived the new board's set-up";
+
+  OpenSettings();
+  Click("UI/Setting/TileSelect/Hard");
+  CloseSettings();
+  Frames(2);
+  ASSERT_EQ(Map()->MapSize(), MapSize::Hard);
+  EXPECT_EQ(Sounding("button").size(), 1u) << State()["audio"].dump();
+}
+
 TEST_F(WindowsFlowTest, RankingFromTheResultClosesBackToTheSameResult) {
   StartPlay();
   FinishAndWaitForResult("FailWindow");
