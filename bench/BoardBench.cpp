@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "../tests/board/BoardTestPeer.h"
 #include "BenchWorld.h"
 #include "board/MapManager.h"
 #include "engine/Logger.h"
@@ -15,6 +14,7 @@
 #include "engine/World.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "game/GameComponents.h"
+#include "testing/BoardTestPeer.h"
 
 namespace {
 

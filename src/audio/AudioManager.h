@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/GameAudio.h"
+#include "core/AudioInfo.h"
 #include "core/AudioManagerBase.h"
 
 namespace Orvel::MineSweeper {
@@ -44,5 +45,8 @@ class AudioManager : public Kivo::Core::AudioManager {
   static inline Engine::Handle<AudioManager> instance;
   AudioResource audioResource;
 };
+
+// Plays an effect through the game's audio manager, when there is one.
+void PlayEffect(const FXName& fx);
 
 }  // namespace Orvel::MineSweeper

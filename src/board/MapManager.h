@@ -6,11 +6,10 @@
 
 #include <vector>
 
-#include "board/MapState.h"
 #include "board/Tile.h"
 #include "core/MonoSingleton.h"
 #include "engine/Routine.h"
-#include "status/MapSize.h"
+#include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {
 

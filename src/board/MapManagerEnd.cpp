@@ -18,7 +18,7 @@ bool MapManager::FailMap() {
     if (Engine::GameObject* cameraPos = gm->GetGameObject().FindChild("CameraPos"))
       if (auto* shake = cameraPos->GetComponent<Engine::Animator>()) shake->SetTrigger("Shake");
   }
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Explosion);
+  PlayEffect(FXName::Explosion);
   CrashAllTiles();
   if (gm) gm->FinishPlay("FailWindow");
   return true;

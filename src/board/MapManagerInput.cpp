@@ -119,6 +119,9 @@ void MapManager::LockInput() {
 }
 
 void MapManager::UnlockInput() {
+  // A won or lost board stays locked for the rest of its life, whichever
+  // window closes over it.
+  if (mapState != MapState::Playing) return;
   isLockInput = false;
   StartRoutine("StartCheckClear", StartCheckClear(kClearCheckPeriod));
 }

@@ -42,9 +42,7 @@ void ChangeMinesLeft(int delta) {
   if (UIManager* ui = gm->UI()) ui->SetNoPredictMines(ui->NoPredictMines() + delta);
 }
 
-void PlaySound(const FXName& sound) {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(sound);
-}
+void PlaySound(const FXName& sound) { PlayEffect(sound); }
 }  // namespace
 
 float Tile::SortKey() const {

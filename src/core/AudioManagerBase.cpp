@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 
 namespace Kivo::Core {
 
@@ -12,8 +13,8 @@ void AudioManager::OnCreate() {
 }
 
 void AudioManager::OnUpdate() {
-  std::erase_if(fxAudioSources, [](Engine::Handle<Engine::AudioSource>& source) {
-    Engine::AudioSource* s = source.Get();
+  std::erase_if(fxAudioSources, [](const FxPlayer& player) {
+    Engine::AudioSource* s = player.source.Get();
     if (!s) return true;
     if (s->IsPlaying()) return false;
     Engine::Destroy(&s->GetGameObject());
@@ -21,10 +22,10 @@ void AudioManager::OnUpdate() {
   });
 }
 
-void AudioManager::SetActive(bool value) {
+void AudioManager::SetActive(bool value, int64_t keepFrom) {
   active = value;
   StopBGM();
-  StopFX();
+  StopFX(value ? keepFrom : KeepNone);
 }
 
 void AudioManager::StopBGM() {
@@ -49,18 +50,23 @@ void AudioManager::StopBGM(float fadeOutTime) {
       });
 }
 
-void AudioManager::StopFX() {
-  for (auto& source : fxAudioSources)
-    if (Engine::AudioSource* s = source.Get()) {
+void AudioManager::StopFX(int64_t keepFrom) {
+  std::erase_if(fxAudioSources, [keepFrom](const FxPlayer& player) {
+    if (player.startFrame >= keepFrom) return false;
+    if (Engine::AudioSource* s = player.source.Get()) {
       s->Stop();
       Engine::Destroy(&s->GetGameObject());
     }
-  fxAudioSources.clear();
+    return true;
+  });
 }
 
 void AudioManager::PlayBGM() {
   Engine::AudioSource* bgm = bgmAudioSource.Get();
-  if (!active || !bgm || !bgm->Clip()) return;
+  if (!bgm) return;
+  // A fade-out still running belongs to the music before: it must not silence this one.
+  Engine::Tweens().Kill(*bgm);
+  if (!active || !bgm->Clip()) return;
   bgm->SetEnabled(true);
   bgm->SetLoop(true);
   bgm->SetPlayOnAwake(false);
@@ -83,7 +89,7 @@ void AudioManager::PlayFX(Engine::GameObject* fxObject, const std::string& fxNam
   fxObject->SetName(fxName);
   source->SetClip(fxClipInfo.clip.Get());
   source->SetVolume(fxClipInfo.volume);
-  fxAudioSources.emplace_back(source);
+  fxAudioSources.push_back({Engine::Handle<Engine::AudioSource>(source), Engine::Time::FrameCount()});
   source->Play();
 }
 

@@ -2,9 +2,11 @@
 // Sound machinery: one looping music source on the manager's object, short
 // effect players made per use and cleaned up when they finish, a sound
 // switch, and the music fade-out.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/AudioInfo.h"
 #include "core/Enumeration.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
@@ -16,13 +18,18 @@ class AudioManager : public Engine::Component {
   virtual void PlayBGM(const BGMEnum& bgmBame) = 0;
   virtual void PlayFX(const FXEnum& fxName) = 0;
 
-  // Switches sound on or off; both directions stop everything that sounds.
-  void SetActive(bool value);
+  // No frame: every effect stops.
+  static constexpr int64_t KeepNone = INT64_MAX;
+
+  // Switches sound on or off; both directions stop everything that sounds,
+  // except, while sound stays on, the effects started in frame `keepFrom` or later.
+  void SetActive(bool value, int64_t keepFrom = KeepNone);
   bool IsActive() const { return active; }
   void StopBGM();
   // Fades the music out (cubic ease-in) and then stops it.
   void StopBGM(float fadeOutTime);
-  void StopFX();
+  // Stops every effect but those started in frame `keepFrom` or later.
+  void StopFX(int64_t keepFrom = KeepNone);
   size_t FxCount() const { return fxAudioSources.size(); }
 
  protected:
@@ -37,7 +44,11 @@ class AudioManager : public Engine::Component {
  private:
   Engine::Transform* myTransform = nullptr;
   Engine::Handle<Engine::AudioSource> bgmAudioSource;
-  std::vector<Engine::Handle<Engine::AudioSource>> fxAudioSources;
+  struct FxPlayer {
+    Engine::Handle<Engine::AudioSource> source;
+    int64_t startFrame = 0;
+  };
+  std::vector<FxPlayer> fxAudioSources;
   bool active = false;
 };
 

@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
-
-#include "engine/Audio.h"
+#include <utility>
 
 namespace Kivo::Core {
 
@@ -49,12 +48,6 @@ class BGMEnum : public Enumeration {
 class FXEnum : public Enumeration {
  public:
   FXEnum(int id, std::string name) : Enumeration(id, std::move(name)) {}
-};
-
-// A clip with the volume it plays at.
-struct AudioInfo {
-  Engine::Handle<Engine::AudioClip> clip;
-  float volume = 1.0f;
 };
 
 }  // namespace Kivo::Core

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -105,6 +106,7 @@ void AudioSource::Play() {
   AudioClip* clip = clip_.Get();
   if (!clip) return;
   voice_ = World::Get().Audio().Device().Play(clip->Data(), volume_, loop_);
+  startedAt_ = World::Get().Time();
 }
 
 void AudioSource::Stop() {
@@ -114,6 +116,13 @@ void AudioSource::Stop() {
 }
 
 bool AudioSource::IsPlaying() const { return voice_ >= 0 && World::Get().Audio().Device().IsPlaying(voice_); }
+
+double AudioSource::Time() const {
+  if (!IsPlaying()) return 0.0;
+  const double elapsed = World::Get().Time() - startedAt_;
+  const double length = clip_ ? clip_->Length() : 0.0;
+  return loop_ && length > 0.0 ? std::fmod(elapsed, length) : elapsed;
+}
 
 void AudioSource::OnEnable() {
   if (playOnAwake_) Play();

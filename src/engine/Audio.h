@@ -42,6 +42,9 @@ class AudioSource : public Component {
   void Play();
   void Stop();
   bool IsPlaying() const;
+  // Seconds into the clip since Play (a looping clip starts over at its
+  // length); 0 when not playing.
+  double Time() const;
 
   void ReadFields(FieldReader& f) override;
 
@@ -56,6 +59,7 @@ class AudioSource : public Component {
   bool loop_ = false;
   bool playOnAwake_ = false;
   int voice_ = -1;
+  double startedAt_ = 0.0;
 };
 
 // The current sound output: the backend's device, or a silent one that keeps

@@ -108,6 +108,15 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// The T on the object at `path` below `parent` ("A/B", direct-child names;
+// empty for `parent` itself); null when the parent, a step or the component
+// is missing.
+template <class T>
+T* FindComponent(const GameObject* parent, std::string_view path) {
+  const GameObject* object = parent ? parent->FindChild(path) : nullptr;
+  return object ? object->GetComponent<T>() : nullptr;
+}
+
 // Destroys at the end of the frame (children and components with it).
 void Destroy(GameObject* object);
 void Destroy(Component* component);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Connection.h"
 #include "engine/Object.h"
 
 namespace Engine {
@@ -56,15 +57,7 @@ class FieldReader {
       return c != nullptr;
     });
   }
-  // A method of a component that an event calls, as
-  //   [{"target": "UI/Setting", "component": "SettingWindowControl",
-  //     "method": "OnValueChangedMapSize", "arg": 0}]
-  struct Connection {
-    Handle<Component> target;
-    std::function<void(Component&, int)> method;
-    bool hasArg = false;
-    int arg = 0;
-  };
+  // The component methods that an event calls (engine/Connection.h).
   void Connections(const char* key, std::vector<Connection>& out);
   void MaterialRef(const char* key, Handle<Material>& out);
   void Clip(const char* key, Handle<AudioClip>& out);

@@ -95,6 +95,11 @@ void TweenManager::Advance(float dt) {
   std::erase_if(tweens_, [](auto& t) { return t->killed_ || t->finished_; });
 }
 
+void TweenManager::Kill(const Object& owner) {
+  for (auto& t : tweens_)
+    if (t->owner_.Get() == &owner) t->killed_ = true;
+}
+
 TweenManager& Tweens() { return World::Get().Tweens(); }
 
 }  // namespace Engine

@@ -53,6 +53,8 @@ class TweenManager {
             float duration);
   // Fades a label's alpha from its current value.
   Tween& FadeText(Text& label, float alpha, float duration);
+  // Stops every tween of `owner` where it stands, without its completion.
+  void Kill(const Object& owner);
   // Moves every tween forward; finished ones run their completion and go.
   void Advance(float dt);
   void Clear() { tweens_.clear(); }

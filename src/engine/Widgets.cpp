@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/GameObject.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {

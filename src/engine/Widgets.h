@@ -8,13 +8,14 @@
 
 #include "engine/Backend.h"
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/Connection.h"
 #include "engine/Render.h"
 #include "engine/Signal.h"
 
 namespace Engine {
 
 class World;
+class FieldReader;
 
 class Canvas : public Component {
  public:
@@ -139,7 +140,7 @@ class Button : public Selectable {
 
  private:
   Signal<> onClick_;
-  std::vector<FieldReader::Connection> connections_;
+  std::vector<Connection> connections_;
 };
 
 class ToggleGroup;
@@ -165,7 +166,7 @@ class Toggle : public Selectable {
   Handle<ToggleGroup> group_;
   Handle<GameObject> checkmark_;
   Signal<bool> onValueChanged_;
-  std::vector<FieldReader::Connection> connections_;
+  std::vector<Connection> connections_;
 };
 
 class ToggleGroup : public Component {

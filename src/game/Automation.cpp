@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 
 #include "board/MapManager.h"
+#include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
@@ -216,6 +218,19 @@ json Automation::Snapshot() {
                    {"Nickname", status->Nickname()},
                    {"records", records}};
   }
+
+  // What is sounding: every source now playing, music and effects alike.
+  json audio = json::array();
+  ForEachActive([&](Engine::GameObject& go) {
+    auto* source = go.GetComponent<Engine::AudioSource>();
+    if (!source || !source->IsPlaying()) return;
+    const Engine::AudioClip* clip = source->Clip();
+    audio.push_back({{"clip", clip ? std::filesystem::path(clip->Name()).stem().string() : ""},
+                     {"volume", source->Volume()},
+                     {"loop", source->Loop()},
+                     {"time", source->Time()}});
+  });
+  s["audio"] = audio;
 
   const Engine::ScreenInfo screen = Engine::World::Get().Screen();
   s["screen"] = {{"width", screen.width},

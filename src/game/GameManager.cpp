@@ -5,21 +5,21 @@
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
 #include "engine/Random.h"
+#include "engine/World.h"
 #include "ui/ResultWindowControl.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
-namespace {
-const char* SceneFormat(MapSize size) {
+std::string GameManager::BoardSceneName(MapSize size, int layout) {
+  const char* format = nullptr;
   switch (size) {
-    case MapSize::Easy: return "Map_7X11_{0}";
-    case MapSize::Normal: return "Map_9X14_{0}";
-    case MapSize::Hard: return "Map_11X17_{0}";
-    case MapSize::NoMapType: break;
+    case MapSize::Easy: format = "Map_7X11_{0}"; break;
+    case MapSize::Normal: format = "Map_9X14_{0}"; break;
+    case MapSize::Hard: format = "Map_11X17_{0}"; break;
+    case MapSize::NoMapType: return {};
   }
-  return nullptr;
+  return format ? fmt::format(fmt::runtime(format), layout) : std::string();
 }
-}  // namespace
 
 Orvel::MineSweeper::GameStatus* GameManager::GameStatus() const {
   return dynamic_cast<Orvel::MineSweeper::GameStatus*>(Status());
@@ -73,17 +73,16 @@ void GameManager::ChangeState(GameState state) {
 void GameManager::LoadMap(MapSize mapSize) {
   // The size is checked before anything is shown or subscribed, so a size
   // outside the three boards leaves no loading screen and no stray handler.
-  const char* format = SceneFormat(mapSize);
-  if (!format) return;
+  if (!IsBoardSize(mapSize)) return;
   // A result still waiting to pop up belongs to the board being replaced
   // (the settings window can change the size in the two seconds after an end).
   StopRoutine("PopResultWindow");
+  boardRequestFrame = Engine::Time::FrameCount();
   UI()->SetActiveLoadingScreen(true);
   Engine::World& world = Engine::World::Get();
   if (sceneLoadedToken) world.SceneLoaded().Unsubscribe(sceneLoadedToken);
   sceneLoadedToken = world.SceneLoaded().Subscribe([this](Engine::Scene& scene) { OnMapSceneLoaded(scene); });
-  const int layout = Engine::Random::Range(1, 4);
-  const std::string sceneName = fmt::format(fmt::runtime(format), layout);
+  const std::string sceneName = BoardSceneName(mapSize, Engine::Random::Range(1, BoardLayouts + 1));
   if (!currentSceneName.empty()) world.UnloadSceneAsync(currentSceneName);
   currentSceneName = sceneName;
   SetState(GameState::Play);
@@ -103,7 +102,7 @@ void GameManager::InitPlay() {
   Orvel::MineSweeper::GameStatus* status = GameStatus();
   SetLightLevel(status->LightLevel());
   AudioManager* audio = AudioManager::Instance();
-  if (audio) audio->SetActive(status->SoundOnOff());
+  if (audio) audio->SetActive(status->SoundOnOff(), boardRequestFrame);
   MapManager* map = MapManager::Instance();
   if (map) {
     map->SetMapSize(status->CurrentMapSize());
@@ -113,7 +112,7 @@ void GameManager::InitPlay() {
   if (map) UI()->SetMapInfo(map->MapSize());
   playTimer->Init();
   if (audio) {
-    audio->StopFX();
+    audio->StopFX(boardRequestFrame);
     audio->PlayBGMByStage();
   }
   if (!status->HelpPlayed()) {
@@ -140,8 +139,7 @@ void GameManager::FinishPlay(const std::string& windowName) {
 Engine::Routine GameManager::PopResultWindow(std::string windowName) {
   const float playTime = playTimer->Time();
   co_await Engine::WaitForSeconds{2.0};
-  if (AudioManager* audio = AudioManager::Instance())
-    audio->PlayFX(windowName == "ClearWindow" ? FXName::Clear : FXName::Fail);
+  PlayEffect(windowName == "ClearWindow" ? FXName::Clear : FXName::Fail);
   TransitionState(GameState::Result);
   ResultWindowControl::OpenResultWindow(windowName, playTime, isNewBestRecord);
 }

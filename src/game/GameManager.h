@@ -2,6 +2,8 @@
 // The game's one persistent manager: the state machine over GameState, board
 // loading behind the loading screen, the start and end of a play, replay and
 // the light level.
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/GameManagerBase.h"
@@ -9,9 +11,8 @@
 #include "engine/Render.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
-#include "game/GameState.h"
+#include "shared/Enums.h"
 #include "status/GameStatus.h"
-#include "status/MapSize.h"
 
 namespace Orvel::MineSweeper {
 
@@ -19,6 +20,11 @@ class UIManager;
 
 class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
  public:
+  // Each board size has this many layouts, numbered from 1.
+  static constexpr int BoardLayouts = 3;
+  // The scene of one layout ("Map_9X14_2"); empty for a size without boards.
+  static std::string BoardSceneName(MapSize size, int layout);
+
   void LoadMap(MapSize mapSize);
   void UnLoadMap();
   void Replay();
@@ -46,6 +52,9 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   Engine::Handle<Kivo::Core::PlayTimer> playTimer;
   Engine::Handle<Engine::Light> directionalLight;
   std::string currentSceneName;
+  // The frame that asked for the board being loaded: the sound of that action
+  // (the title's touch, Replay, the settings' close) outlives the play's set-up.
+  int64_t boardRequestFrame = std::numeric_limits<int64_t>::max();
   bool isNewBestRecord = false;
   Engine::SubscriptionToken sceneLoadedToken = 0;
 };

@@ -4,12 +4,15 @@
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
 #include "game/GameComponents.h"
+#include "game/GameManager.h"
 
 namespace Orvel::MineSweeper {
 
-const char* const* BoardSceneNames() {
-  static const char* const names[] = {"Map_7X11_1", "Map_7X11_2",  "Map_7X11_3",  "Map_9X14_1",  "Map_9X14_2",
-                                      "Map_9X14_3", "Map_11X17_1", "Map_11X17_2", "Map_11X17_3", nullptr};
+std::vector<std::string> BoardSceneNames() {
+  std::vector<std::string> names;
+  for (MapSize size : {MapSize::Easy, MapSize::Normal, MapSize::Hard})
+    for (int layout = 1; layout <= GameManager::BoardLayouts; ++layout)
+      names.push_back(GameManager::BoardSceneName(size, layout));
   return names;
 }
 
@@ -23,9 +26,9 @@ bool StartGame(std::string& error) {
 }
 
 bool CheckBoardScenes(std::string& error) {
-  for (const char* const* name = BoardSceneNames(); *name; ++name) {
-    Engine::Scene probe(*name, -1);
-    if (!Engine::BuildSceneFromAsset(*name, probe, error)) return false;
+  for (const std::string& name : BoardSceneNames()) {
+    Engine::Scene probe(name, -1);
+    if (!Engine::BuildSceneFromAsset(name, probe, error)) return false;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace Orvel::MineSweeper {
 
@@ -14,6 +15,6 @@ bool StartGame(std::string& error);
 bool CheckBoardScenes(std::string& error);
 
 // The nine board scene names.
-const char* const* BoardSceneNames();
+std::vector<std::string> BoardSceneNames();
 
 }  // namespace Orvel::MineSweeper

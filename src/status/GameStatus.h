@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/IGameStatus.h"
-#include "status/MapSize.h"
+#include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {
 

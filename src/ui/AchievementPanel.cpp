@@ -7,12 +7,6 @@
 
 namespace Orvel::MineSweeper {
 namespace {
-template <class T>
-Engine::Handle<T> ComponentAt(Engine::GameObject* parent, const char* path) {
-  Engine::GameObject* child = parent ? parent->FindChild(path) : nullptr;
-  return Engine::Handle<T>(child ? child->GetComponent<T>() : nullptr);
-}
-
 glm::vec4 Hex(unsigned rgba) {
   return glm::vec4((rgba >> 24) & 0xff, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, rgba & 0xff) / 255.0f;
 }
@@ -45,13 +39,13 @@ void AchievementPanel::OnCreate() {
   Engine::GameObject* list = GetGameObject().FindChild("Window/List");
   for (int i = 0; i < Count; ++i) {
     Engine::GameObject* row = list ? list->FindChild(fmt::format("Row{}", i)) : nullptr;
-    rows[i].background = Engine::Handle<Engine::Image>(row ? row->GetComponent<Engine::Image>() : nullptr);
-    rows[i].title = ComponentAt<Engine::Text>(row, "Title");
-    rows[i].detail = ComponentAt<Engine::Text>(row, "Detail");
+    rows[i].background = Engine::FindComponent<Engine::Image>(row, "");
+    rows[i].title = Engine::FindComponent<Engine::Text>(row, "Title");
+    rows[i].detail = Engine::FindComponent<Engine::Text>(row, "Detail");
     rows[i].check = Engine::Handle<Engine::GameObject>(row ? row->FindChild("Check") : nullptr);
     rows[i].open = Engine::Handle<Engine::GameObject>(row ? row->FindChild("Open") : nullptr);
   }
-  summary = ComponentAt<Engine::Text>(&GetGameObject(), "Window/Summary");
+  summary = Engine::FindComponent<Engine::Text>(&GetGameObject(), "Window/Summary");
   BindCloseButton();
 }
 

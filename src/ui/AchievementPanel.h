@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Widgets.h"
-#include "game/GameState.h"
+#include "shared/Enums.h"
 #include "status/GameStatus.h"
 #include "ui/RecordsPanel.h"
 

@@ -6,24 +6,13 @@
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
-namespace {
-Engine::Handle<Engine::Button> ButtonAt(Engine::GameObject* parent, const char* name) {
-  Engine::GameObject* child = parent ? parent->FindChild(name) : nullptr;
-  return Engine::Handle<Engine::Button>(child ? child->GetComponent<Engine::Button>() : nullptr);
-}
-
-void PlayFx(const FXName& fx) {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(fx);
-}
-}  // namespace
-
 void HelpPlayer::OnCreate() {
   guide = Engine::Handle<Engine::GameObject>(GetGameObject().FindChild("Guide"));
-  preButton = ButtonAt(guide.Get(), "PreButton");
+  preButton = Engine::FindComponent<Engine::Button>(guide.Get(), "PreButton");
   if (Engine::Button* button = preButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonPre(); });
-  nextButton = ButtonAt(guide.Get(), "NextButton");
+  nextButton = Engine::FindComponent<Engine::Button>(guide.Get(), "NextButton");
   if (Engine::Button* button = nextButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonNext(); });
-  closeButton = ButtonAt(&GetGameObject(), "CloseButton");
+  closeButton = Engine::FindComponent<Engine::Button>(&GetGameObject(), "CloseButton");
   if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
 
   Engine::GameObject* background = guide ? guide->FindChild("Background") : nullptr;
@@ -43,7 +32,7 @@ void HelpPlayer::StartPlayer() {
 }
 
 void HelpPlayer::OnClickButtonNext() {
-  PlayFx(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   // The button is hidden on the last page; the guard keeps the index in range anyway.
   if (currentStep + 1 >= StepCount()) return;
   ShowStep(currentStep, false);
@@ -54,7 +43,7 @@ void HelpPlayer::OnClickButtonNext() {
 }
 
 void HelpPlayer::OnClickButtonPre() {
-  PlayFx(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   if (currentStep <= 0) return;
   ShowStep(currentStep, false);
   --currentStep;
@@ -64,7 +53,7 @@ void HelpPlayer::OnClickButtonPre() {
 }
 
 void HelpPlayer::OnClickButtonClose() {
-  PlayFx(FXName::Button);
+  PlayEffect(FXName::Button);
   if (MapManager* map = MapManager::Instance()) map->UnlockInput();
   GameManager* gm = GameManager::Instance();
   if (!gm) return;

@@ -4,16 +4,10 @@
 
 #include "engine/GameObject.h"
 #include "game/GameManager.h"
-#include "ui/ResultWindowControl.h"
+#include "ui/Format.h"
 
 namespace Orvel::MineSweeper {
 namespace {
-template <class T>
-Engine::Handle<T> ComponentAt(Engine::GameObject* parent, const char* path) {
-  Engine::GameObject* child = parent ? parent->FindChild(path) : nullptr;
-  return Engine::Handle<T>(child ? child->GetComponent<T>() : nullptr);
-}
-
 void SetText(const Engine::Handle<Engine::Text>& label, std::string text) {
   if (Engine::Text* t = label.Get()) t->SetText(std::move(text));
 }
@@ -21,23 +15,18 @@ void SetText(const Engine::Handle<Engine::Text>& label, std::string text) {
 constexpr MapSize boardSizes[] = {MapSize::Easy, MapSize::Normal, MapSize::Hard};
 }  // namespace
 
-std::string RankingPanel::BestTimeText(float bestPlayTime) {
-  if (!(bestPlayTime >= 0.0f && bestPlayTime <= 999998.0f)) return "No Record";
-  return ResultWindowControl::PlayTimeText(bestPlayTime);
-}
-
 std::string RankingPanel::WinRateText(const GameStatus::MapRecord& record) {
-  return fmt::format("{:.2f} %", record.WinRate());
+  return fmt::format("{} %", TwoDecimals(record.WinRate()));
 }
 
 void RankingPanel::OnCreate() {
   Engine::GameObject* window = GetGameObject().FindChild("Window");
   for (size_t i = 0; i < rows.size(); ++i) {
     Engine::GameObject* card = window ? window->FindChild(ToString(boardSizes[i])) : nullptr;
-    rows[i].best = ComponentAt<Engine::Text>(card, "Best/Value");
-    rows[i].plays = ComponentAt<Engine::Text>(card, "Plays/Value");
-    rows[i].wins = ComponentAt<Engine::Text>(card, "Wins/Value");
-    rows[i].rate = ComponentAt<Engine::Text>(card, "Rate/Value");
+    rows[i].best = Engine::FindComponent<Engine::Text>(card, "Best/Value");
+    rows[i].plays = Engine::FindComponent<Engine::Text>(card, "Plays/Value");
+    rows[i].wins = Engine::FindComponent<Engine::Text>(card, "Wins/Value");
+    rows[i].rate = Engine::FindComponent<Engine::Text>(card, "Rate/Value");
   }
   BindCloseButton();
 }

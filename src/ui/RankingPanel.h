@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Widgets.h"
-#include "game/GameState.h"
+#include "shared/Enums.h"
 #include "status/GameStatus.h"
 #include "ui/RecordsPanel.h"
 
@@ -14,8 +14,6 @@ namespace Orvel::MineSweeper {
 
 class RankingPanel : public RecordsPanel<RankingPanel> {
  public:
-  // "No Record" for a size not won yet, else the result window's clock face.
-  static std::string BestTimeText(float bestPlayTime);
   // "66.67 %".
   static std::string WinRateText(const GameStatus::MapRecord& record);
 

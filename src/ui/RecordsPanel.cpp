@@ -6,7 +6,7 @@
 namespace Orvel::MineSweeper {
 
 void CloseRecordsPanel(GameState origin) {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Button);
+  PlayEffect(FXName::Button);
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(origin);
 }
 

@@ -3,8 +3,9 @@
 // (ranking, awards): each showing refills the content from the status, and
 // the close button goes back to the panel it was opened from.
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Widgets.h"
-#include "game/GameState.h"
+#include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {
 
@@ -41,8 +42,7 @@ void CloseRecordsPanel(GameState origin);
 
 template <class T>
 void RecordsPanel<T>::BindCloseButton() {
-  Engine::Transform* child = GetTransform().Find("CloseButton");
-  closeButton = Engine::Handle<Engine::Button>(child ? child->GetGameObject().GetComponent<Engine::Button>() : nullptr);
+  closeButton = Engine::FindComponent<Engine::Button>(&GetGameObject(), "CloseButton");
   if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
 }
 

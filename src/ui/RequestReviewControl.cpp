@@ -5,17 +5,10 @@
 #include "game/GameManager.h"
 
 namespace Orvel::MineSweeper {
-namespace {
-Engine::Handle<Engine::Button> ButtonAt(Engine::GameObject& parent, const char* name) {
-  Engine::GameObject* child = parent.FindChild(name);
-  return Engine::Handle<Engine::Button>(child ? child->GetComponent<Engine::Button>() : nullptr);
-}
-}  // namespace
-
 void RequestReviewControl::OnCreate() {
-  requestButton = ButtonAt(GetGameObject(), "RequestButton");
+  requestButton = Engine::FindComponent<Engine::Button>(&GetGameObject(), "RequestButton");
   if (Engine::Button* button = requestButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonRequest(); });
-  closeButton = ButtonAt(GetGameObject(), "CloseButton");
+  closeButton = Engine::FindComponent<Engine::Button>(&GetGameObject(), "CloseButton");
   if (Engine::Button* button = closeButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonClose(); });
 }
 

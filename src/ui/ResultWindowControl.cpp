@@ -11,45 +11,14 @@
 #include "ui/Format.h"
 
 namespace Orvel::MineSweeper {
-namespace {
-template <class T>
-Engine::Handle<T> ComponentAt(Engine::GameObject* parent, const char* name) {
-  Engine::GameObject* child = parent ? parent->FindChild(name) : nullptr;
-  return Engine::Handle<T>(child ? child->GetComponent<T>() : nullptr);
-}
-
-void PlayFx(const FXName& fx) {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(fx);
-}
-}  // namespace
-
-long long ResultWindowControl::TruncateMilliseconds(double milliseconds) {
-  // Far beyond any play time, still inside long long.
-  constexpr double limit = 9.0e18;
-  if (std::isnan(milliseconds)) return 0;
-  return static_cast<long long>(std::clamp(milliseconds, -limit, limit));
-}
-
-std::string ResultWindowControl::ClockText(long long milliseconds) {
-  const long long minutes = milliseconds / 60000 % 60;
-  const long long seconds = milliseconds / 1000 % 60;
-  const long long hundredths = milliseconds % 1000 / 10;
-  return fmt::format("{}:{}:{}", TwoDigits(minutes), TwoDigits(seconds), TwoDigits(hundredths));
-}
-
-std::string ResultWindowControl::PlayTimeText(float seconds) {
-  const double milliseconds = static_cast<double>(seconds) * 1000.0;
-  return ClockText(TruncateMilliseconds(milliseconds + (milliseconds < 0.0 ? -0.5 : 0.5)));
-}
-
 void ResultWindowControl::OnCreate() {
   Engine::GameObject& self = GetGameObject();
   Engine::GameObject* window = self.FindChild("Window");
-  replayButton = ComponentAt<Engine::Button>(window, "ReplayButton");
+  replayButton = Engine::FindComponent<Engine::Button>(window, "ReplayButton");
   if (Engine::Button* button = replayButton.Get()) button->OnClick().Subscribe([this] { OnButtonClickReplay(); });
-  tileSizeText = ComponentAt<Engine::Text>(window, "TileSize");
-  timeText = ComponentAt<Engine::Text>(window, "Time");
-  bombDisposalText = ComponentAt<Engine::Text>(window, "BombDisposal");
+  tileSizeText = Engine::FindComponent<Engine::Text>(window, "TileSize");
+  timeText = Engine::FindComponent<Engine::Text>(window, "Time");
+  bombDisposalText = Engine::FindComponent<Engine::Text>(window, "BombDisposal");
   self.SetActive(false);
   bestRecordEffect = Engine::Handle<Engine::GameObject>(window ? window->FindChild("BestRecord") : nullptr);
   reviewRequest = Engine::Handle<Engine::GameObject>(self.FindChild("ReviewRequest"));
@@ -90,14 +59,14 @@ void ResultWindowControl::UpdateWindowInfo(bool newBestRecord) {
     const auto it = mapTypes.find(mapSize);
     text->SetText(it == mapTypes.end() ? std::string() : it->second);
   }
-  if (Engine::Text* text = timeText.Get()) text->SetText(PlayTimeText(playTime));
+  if (Engine::Text* text = timeText.Get()) text->SetText(TimeText(playTime));
   if (Engine::Text* text = bombDisposalText.Get()) text->SetText(fmt::format("{} / {}", disposalMines, noMines));
   if (Engine::GameObject* mark = bestRecordEffect.Get()) mark->SetActive(newBestRecord);
   if (Engine::GameObject* popup = reviewRequest.Get()) popup->SetActive(false);
 }
 
 void ResultWindowControl::OnButtonClickReplay() {
-  PlayFx(FXName::Button);
+  PlayEffect(FXName::Button);
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   const bool askForReview = GetGameObject().Name() == "ClearWindow" && gm->GameStatus() &&

@@ -9,7 +9,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Widgets.h"
-#include "status/MapSize.h"
+#include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {
 
@@ -26,15 +26,6 @@ class ResultWindowControl : public Engine::Component {
   // Takes the board's figures, then shows the window named `windowName` and
   // hides every other one.
   static void OpenResultWindow(const std::string& windowName, float playTime, bool newBestRecord);
-
-  // "{0:00}:{1:00}:{2:00}" of minutes within the hour, seconds and hundredths,
-  // rounding the play time to whole milliseconds away from zero.
-  static std::string PlayTimeText(float seconds);
-  // The same clock face for a count of milliseconds.
-  static std::string ClockText(long long milliseconds);
-  // Truncates toward zero, holding values far outside any play time (or not
-  // a number) to a range the clock arithmetic can take.
-  static long long TruncateMilliseconds(double milliseconds);
 
  protected:
   void OnCreate() override;

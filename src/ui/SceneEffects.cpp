@@ -45,10 +45,14 @@ void TurnOBJ::OnUpdate() { GetTransform().Rotate({Xangle, Yangle, Zangle}); }
 void SoldierAnimControl::OnStateEnter(Engine::Animator&) {
   idlePlayTime = 0.0f;
   transitionTime = Engine::Random::Range(MinIdleTime, MaxIdleTime);
+  justEntered = true;
 }
 
 void SoldierAnimControl::OnStateUpdate(Engine::Animator& animator) {
-  idlePlayTime += Engine::World::Get().DeltaTime();
+  // The update of the entering frame comes at the state's start: that
+  // frame's time was spent before it, so the wait counts from the next one.
+  if (!justEntered) idlePlayTime += Engine::World::Get().DeltaTime();
+  justEntered = false;
   if (idlePlayTime >= transitionTime) animator.SetTrigger("Extra");
 }
 

@@ -68,6 +68,7 @@ class SoldierAnimControl : public Engine::AnimatorStateBehaviour {
  private:
   float idlePlayTime = 0.0f;
   float transitionTime = MinIdleTime;
+  bool justEntered = false;
 };
 
 }  // namespace Orvel::MineSweeper

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
 #include "engine/Application.h"
@@ -9,6 +11,7 @@
 #include "engine/Registry.h"
 #include "game/GameManager.h"
 #include "ui/AchievementPanel.h"
+#include "ui/Format.h"
 #include "ui/RankingPanel.h"
 #include "ui/ResultWindowControl.h"
 #include "ui/UIManager.h"
@@ -17,10 +20,6 @@ namespace Orvel::MineSweeper {
 namespace {
 constexpr float unlockAfterClose = 0.333f;
 constexpr float unlockAfterNewBoard = 3.0f;
-
-void PlayFx(const FXName& fx) {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(fx);
-}
 
 GameStatus* Status() {
   GameManager* gm = GameManager::Instance();
@@ -34,23 +33,15 @@ Engine::Toggle* ToggleAt(const std::vector<Engine::Handle<Engine::Toggle>>& togg
 }
 }  // namespace
 
-std::string SettingWindowControl::BestTimeText(float bestPlayTime) {
-  if (!(bestPlayTime >= 0.0f && bestPlayTime <= 999998.0f)) return "No Record";
-  const float milliseconds = bestPlayTime * 1000.0f;
-  return ResultWindowControl::ClockText(
-      ResultWindowControl::TruncateMilliseconds(static_cast<double>(milliseconds) + 0.5));
-}
-
 std::string SettingWindowControl::TotalTimeText(float totalPlayTime) {
   if (!(totalPlayTime > 0.0f)) return "0h0m0s";
-  const long long milliseconds =
-      ResultWindowControl::TruncateMilliseconds(static_cast<double>(totalPlayTime) * 1000.0 + 0.5);
-  return fmt::format("{}h{}m{}s", milliseconds / 3600000 % 24, milliseconds / 60000 % 60, milliseconds / 1000 % 60);
+  return HoursMinutesSecondsText(RoundMilliseconds(static_cast<double>(totalPlayTime) * 1000.0));
 }
 
 std::string SettingWindowControl::StatisticText(const GameStatus::MapRecord& record) {
-  return fmt::format("Play games: {0}\nWin rate:  {1:.2f} % \nBest Time: {2} \nTotal Play Time: {3}", record.playCount,
-                     record.WinRate(), BestTimeText(record.bestPlayTime), TotalTimeText(record.totalPlayTime));
+  return fmt::format("Play games: {0}\nWin rate:  {1} % \nBest Time: {2} \nTotal Play Time: {3}", record.playCount,
+                     TwoDecimals(record.WinRate()), BestTimeText(record.bestPlayTime),
+                     TotalTimeText(record.totalPlayTime));
 }
 
 void SettingWindowControl::ReadFields(Engine::FieldReader& f) {
@@ -100,19 +91,21 @@ void SettingWindowControl::OnCreate() {
 }
 
 void SettingWindowControl::OnEnable() {
+  // Back from the ranking or the awards, the size picked before the visit stands.
+  const bool keepPick = std::exchange(visitingRecords, false);
   MapManager* map = MapManager::Instance();
   if (!map) return;
   map->LockInput();
-  LoadSettingInfo();
+  LoadSettingInfo(keepPick);
 }
 
-void SettingWindowControl::LoadSettingInfo() {
+void SettingWindowControl::LoadSettingInfo(bool keepPick) {
   GameStatus* status = Status();
   if (!status) return;
-  selectedMapSize = static_cast<int>(status->CurrentMapSize());
+  if (!keepPick) selectedMapSize = static_cast<int>(status->CurrentMapSize());
   if (Engine::Toggle* toggle = ToggleAt(mapSizeToggles, selectedMapSize)) toggle->SetIsOn(true);
   if (Engine::Toggle* toggle = ToggleAt(lightLevelToggles, status->LightLevel())) toggle->SetIsOn(true);
-  UpdateMapRecord(status->GetMapRecord(MapSize::NoMapType));
+  UpdateMapRecord(status->GetMapRecord(keepPick ? static_cast<MapSize>(selectedMapSize) : MapSize::NoMapType));
   if (Engine::Toggle* toggle = soundToggle.Get()) toggle->SetIsOn(status->SoundOnOff());
   if (status->ReviewRequested())
     if (Engine::Button* button = reviewButton.Get()) button->GetGameObject().SetActive(false);
@@ -123,18 +116,18 @@ void SettingWindowControl::UpdateMapRecord(const GameStatus::MapRecord& mapRecor
 }
 
 void SettingWindowControl::OnValueChangedMapSize(int mapSize) {
-  PlayFx(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   selectedMapSize = mapSize;
   if (GameStatus* status = Status()) UpdateMapRecord(status->GetMapRecord(static_cast<MapSize>(selectedMapSize)));
 }
 
 void SettingWindowControl::OnValueChangedLightLevel(int level) {
-  PlayFx(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   if (GameManager* gm = GameManager::Instance()) gm->SetLightLevel(level);
 }
 
 void SettingWindowControl::OnValueChangedSound(bool tf) {
-  PlayFx(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   const bool on = soundToggle ? soundToggle->IsOn() : tf;
   if (AudioManager* audio = AudioManager::Instance()) {
     audio->SetActive(on);
@@ -144,30 +137,32 @@ void SettingWindowControl::OnValueChangedSound(bool tf) {
 }
 
 void SettingWindowControl::OnClickButtonReview() {
-  PlayFx(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   Engine::Application::OpenURL(Engine::Application::StorePageUrl());
   if (GameStatus* status = Status()) status->SetReviewRequested(true);
 }
 
 void SettingWindowControl::OnClickButtonRanking() {
-  PlayFx(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   RankingPanel::OpenFrom(GameState::Setting);
+  visitingRecords = true;
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Ranking);
 }
 
 void SettingWindowControl::OnClickButtonAchievement() {
-  PlayFx(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   AchievementPanel::OpenFrom(GameState::Setting);
+  visitingRecords = true;
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Achievement);
 }
 
 void SettingWindowControl::OnClickButtonHelp() {
-  PlayFx(FXName::Button);
+  PlayEffect(FXName::Button);
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Help);
 }
 
 void SettingWindowControl::OnClickButtonClose() {
-  PlayFx(FXName::Button);
+  PlayEffect(FXName::Button);
   GameManager* gm = GameManager::Instance();
   GameStatus* status = Status();
   if (!gm || !status) return;

@@ -23,8 +23,6 @@ class SettingWindowControl : public Engine::Component {
 
   // The four statistics lines of one record.
   static std::string StatisticText(const GameStatus::MapRecord& record);
-  // "No Record" outside 0..999998 s, else minutes, seconds and hundredths.
-  static std::string BestTimeText(float bestPlayTime);
   // "{0}h{1}m{2}s" of the hours within the day, minutes and seconds; "0h0m0s" for none.
   static std::string TotalTimeText(float totalPlayTime);
 
@@ -35,7 +33,8 @@ class SettingWindowControl : public Engine::Component {
   void OnEnable() override;
 
  private:
-  void LoadSettingInfo();
+  // With `keepPick`, the size picked in the window stays instead of the saved one.
+  void LoadSettingInfo(bool keepPick);
   void UpdateMapRecord(const GameStatus::MapRecord& mapRecord);
   void OnClickButtonReview();
   void OnClickButtonRanking();
@@ -51,6 +50,8 @@ class SettingWindowControl : public Engine::Component {
   Engine::Handle<Engine::Toggle> soundToggle;
   Engine::Handle<Engine::Button> closeButton;
   int selectedMapSize = 0;
+  // Left for the ranking or the awards, which close back to this window.
+  bool visitingRecords = false;
   Engine::Handle<Engine::Button> reviewButton;
   Engine::Handle<Engine::Button> rankingButton;
   Engine::Handle<Engine::Button> achievementButton;

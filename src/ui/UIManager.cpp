@@ -17,22 +17,22 @@ namespace {
 Engine::GameObject* Child(Engine::GameObject* parent, const char* name) {
   return parent ? parent->FindChild(name) : nullptr;
 }
-template <class T>
-Engine::Handle<T> ComponentOf(Engine::GameObject* object) {
-  return Engine::Handle<T>(object ? object->GetComponent<T>() : nullptr);
-}
 Engine::Handle<Engine::GameObject> ObjectHandle(Engine::GameObject* object) {
   return Engine::Handle<Engine::GameObject>(object);
 }
-}  // namespace
-
-std::string UIManager::TimeText(float seconds) {
-  const long long ms = std::llround(static_cast<double>(seconds) * 1000.0);
-  const long long minutes = (ms / 60000) % 60;
-  const long long secs = (ms / 1000) % 60;
-  const long long centis = (ms % 1000) / 10;
-  return fmt::format("{}:{}:{}", TwoDigits(minutes), TwoDigits(secs), TwoDigits(centis));
+// How far the centre of the gauge's parent (the play panel, which the safe
+// area moves) lies from the screen centre, in interface units. The gauge is
+// anchored at that centre.
+glm::vec2 CentreShift(const Engine::GameObject& gauge, const Engine::Canvas* canvas) {
+  const Engine::Transform* parent = gauge.GetTransform().Parent();
+  const auto* parentRect = parent ? parent->GetGameObject().GetComponent<Engine::RectTransform>() : nullptr;
+  if (!parentRect || !canvas) return glm::vec2(0.0f);
+  const Engine::Rect r = parentRect->ScreenRect();
+  const Engine::ScreenInfo screen = Engine::World::Get().Screen();
+  const glm::vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  return (centre - glm::vec2(float(screen.width), float(screen.height)) * 0.5f) / canvas->ScaleFactor();
 }
+}  // namespace
 
 std::string UIManager::MinesText(int minesLeft, int mines) {
   return fmt::format("{}/{}", TwoDigits(minesLeft), TwoDigits(mines));
@@ -50,25 +50,25 @@ void UIManager::OnCreate() {
   Engine::GameObject& root = GetGameObject();
 
   titlePanel = ObjectHandle(root.FindChild("Title"));
-  touchScreen = ComponentOf<Engine::Button>(Child(titlePanel.Get(), "TouchScreen"));
+  touchScreen = Engine::FindComponent<Engine::Button>(titlePanel.Get(), "TouchScreen");
   if (Engine::Button* touch = touchScreen.Get()) {
     touch->OnClick().Subscribe([this] { OnClickButtonTouchScreen(); });
     touch->GetGameObject().SetActive(false);
   }
-  startText = ComponentOf<Engine::Text>(Child(titlePanel.Get(), "Start"));
+  startText = Engine::FindComponent<Engine::Text>(titlePanel.Get(), "Start");
 
   playPanel = ObjectHandle(root.FindChild("Play"));
   loadingScreen = ObjectHandle(root.FindChild("LoadingScreen"));
   if (loadingScreen) loadingScreen->SetActive(false);
 
   Engine::GameObject* setup = Child(playPanel.Get(), "Setup");
-  setupButton = ComponentOf<Engine::Button>(setup);
+  setupButton = Engine::FindComponent<Engine::Button>(setup, "");
   if (Engine::Button* button = setupButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonSetup(); });
 
   if (Engine::GameObject* mine = Child(playPanel.Get(), "Mine"))
     noMineText = Engine::Handle<Engine::Text>(mine->GetComponentInChildren<Engine::Text>(true));
   Engine::GameObject* playTime = Child(playPanel.Get(), "PlayTime");
-  playTimeText = ComponentOf<Engine::Text>(Child(playTime, "Text"));
+  playTimeText = Engine::FindComponent<Engine::Text>(playTime, "Text");
   playBestRecord = ObjectHandle(Child(playTime, "BestRecord"));
   if (playBestRecord)
     playBestRecordText = Engine::Handle<Engine::Text>(playBestRecord->GetComponentInChildren<Engine::Text>(true));
@@ -77,10 +77,10 @@ void UIManager::OnCreate() {
   for (int i = 0; i < 3; ++i) playMapSize[i] = ObjectHandle(Child(setup, marks[i]));
 
   flagInstall = ObjectHandle(Child(playPanel.Get(), "FlagInstall"));
-  gaugeRing = ComponentOf<Engine::Image>(Child(flagInstall.Get(), "GaugeRing"));
+  gaugeRing = Engine::FindComponent<Engine::Image>(flagInstall.Get(), "GaugeRing");
 
   resultPanel = ObjectHandle(root.FindChild("Result"));
-  rankingButton = ComponentOf<Engine::Button>(Child(resultPanel.Get(), "ButtonRanking"));
+  rankingButton = Engine::FindComponent<Engine::Button>(resultPanel.Get(), "ButtonRanking");
   if (Engine::Button* button = rankingButton.Get()) button->OnClick().Subscribe([this] { OnClickButtonRanking(); });
 
   settingPanel = ObjectHandle(root.FindChild("Setting"));
@@ -154,17 +154,17 @@ Engine::Routine UIManager::BlinkStartText(float delay) {
 
 void UIManager::OnClickButtonTouchScreen() {
   StopRoutine("BlinkStartText");
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::TitleStart);
+  PlayEffect(FXName::TitleStart);
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Play);
 }
 
 void UIManager::OnClickButtonSetup() {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Toggle);
+  PlayEffect(FXName::Toggle);
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Setting);
 }
 
 void UIManager::OnClickButtonRanking() {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(FXName::Button);
+  PlayEffect(FXName::Button);
   if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Ranking);
 }
 
@@ -218,7 +218,8 @@ void UIManager::ShowInstallFlag(glm::vec3 tileWorldPosition, bool installed) {
   const glm::vec3 viewport = camera->WorldToViewportPoint(tileWorldPosition);
   Engine::Canvas* canvas = GetGameObject().GetComponent<Engine::Canvas>();
   const glm::vec2 size = canvas ? canvas->Size() : glm::vec2(1080.0f, 1920.0f);
-  if (rect) rect->SetAnchoredPosition({viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f});
+  const glm::vec2 fromScreenCentre{viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f};
+  if (rect) rect->SetAnchoredPosition(fromScreenCentre - CentreShift(*gauge, canvas));
   gauge->SetActive(true);
   flagInstalled = installed;
   if (Engine::Image* ring = gaugeRing.Get()) ring->SetFillAmount(installed ? 1.0f : 0.0f);

@@ -8,8 +8,7 @@
 #include "core/UIManagerBase.h"
 #include "engine/Routine.h"
 #include "engine/Widgets.h"
-#include "game/GameState.h"
-#include "status/MapSize.h"
+#include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {
 
@@ -30,8 +29,6 @@ class UIManager : public Kivo::Core::UIManager<GameState> {
   void UpdateInstallFlag(float fillAmount);
   void HideInstallFlag();
 
-  // "{0:00}:{1:00}:{2:00}": minutes within the hour, seconds, hundredths.
-  static std::string TimeText(float seconds);
   // "{0:00}/{1:00}" with the sign in front of the digits.
   static std::string MinesText(int minesLeft, int mines);
   // 48 + (H / W - 4/3) * 16, in single precision.

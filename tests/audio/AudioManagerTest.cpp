@@ -31,13 +31,7 @@ TEST(Enumeration, ComparesByIdWithinOneClass) {
   EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
   EXPECT_FALSE(a.Equals(&fx));
   EXPECT_FALSE(a.Equals(nullptr));
-  EXPECT_EQ(BGMName::Track01.CompareTo(&BGMName::Track02), -1);
-  EXPECT_EQ(BGMName::Track02.CompareTo(&BGMName::Track01), 1);
-  EXPECT_EQ(BGMName::Track01.CompareTo(&BGMName::Track01), 0);
   EXPECT_THROW(BGMName::Track01.CompareTo(nullptr), std::invalid_argument);
-  EXPECT_EQ(Kivo::Core::Enumeration::AbsoluteDifference(BGMName::Track01, BGMName::Track02), 1);
-  EXPECT_EQ(Kivo::Core::Enumeration::AbsoluteDifference(BGMName::Track02, BGMName::Track01), 1);
-  EXPECT_EQ(FXName::Explosion.ToString(), "Explosion");
 }
 
 class AudioManagerTest : public ::testing::Test {

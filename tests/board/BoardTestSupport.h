@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "BoardTestPeer.h"
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
 #include "board/Tile.h"
@@ -33,6 +32,7 @@
 #include "game/GameComponents.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
+#include "testing/BoardTestPeer.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {

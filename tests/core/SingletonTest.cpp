@@ -59,12 +59,16 @@ class Panels : public UIManager<AppState> {
  public:
   Calls* calls = nullptr;
   std::function<AppState()> readState;
+  int relayouts = 0;
   void ChangePanel(AppState s) override {
     calls->log.push_back("ChangePanel " + std::to_string(int(s)) + " state " + std::to_string(int(readState())));
   }
 
  protected:
-  void RefreshSafeArea() override { lastSafeArea = Engine::World::Get().Screen().safeArea; }
+  void RefreshSafeArea() override {
+    ++relayouts;
+    lastSafeArea = Engine::World::Get().Screen().safeArea;
+  }
 };
 
 class Manager : public GameManager<Manager, AppState> {
@@ -111,6 +115,28 @@ TEST_F(SingletonTest, PauseAndQuitSaveOnceEach) {
   Engine::Destroy(&manager.GetGameObject());
   EndFrame();
   EXPECT_EQ(Manager::Instance(), nullptr);
+}
+
+TEST_F(SingletonTest, PanelsAreReLaidOnTheFirstFrameAndOncePerSafeAreaChange) {
+  Calls calls;
+  Manager& manager = SpawnManager(calls);
+  auto* panels = dynamic_cast<Panels*>(manager.UIManager());
+  ASSERT_NE(panels, nullptr);
+  Engine::World& world = Engine::World::Get();
+  const auto screenWith = [](Engine::Rect safeArea) { return Engine::ScreenInfo{1080, 1920, safeArea}; };
+  world.SetScreenOverride(screenWith({0, 0, 1080, 1920}));
+  EndFrame();
+  EXPECT_EQ(panels->relayouts, 1);
+  EndFrame();
+  EndFrame();
+  EXPECT_EQ(panels->relayouts, 1) << "an unchanged safe area lays nothing out again";
+  world.SetScreenOverride(screenWith({0, 120, 1080, 1800}));
+  EndFrame();
+  EndFrame();
+  EXPECT_EQ(panels->relayouts, 2);
+  world.SetScreenOverride(screenWith({0, 0, 1080, 1920}));
+  EndFrame();
+  EXPECT_EQ(panels->relayouts, 3);
 }
 
 }  // namespace

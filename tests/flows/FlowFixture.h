@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "board/MapManager.h"
 #include "engine/Random.h"
@@ -26,7 +28,8 @@ class FlowTest : public ::testing::Test {
 
   void SetUp() override { Boot(1080, 1920); }
 
-  void Boot(int width, int height, uint64_t seed = 7) {
+  // A screen of `width` x `height` pixels; the safe area is the whole screen unless given.
+  void Boot(int width, int height, uint64_t seed = 7, std::optional<Engine::Rect> safeArea = {}) {
     Engine::World::Reset();
     if (saveDir_.empty()) {
       saveDir_ =
@@ -36,7 +39,7 @@ class FlowTest : public ::testing::Test {
     }
     Engine::CloseSaves();
     Engine::SetSaveFolder(saveDir_);
-    Engine::ScreenInfo screen{width, height, {0, 0, float(width), float(height)}};
+    Engine::ScreenInfo screen{width, height, safeArea.value_or(Engine::Rect{0, 0, float(width), float(height)})};
     backend_ = std::make_unique<Engine::HeadlessBackend>(kStep, screen);
     Engine::World::Get().SetBackend(backend_.get());
     Engine::World::Get().SetFixedStep(kStep);
@@ -85,6 +88,14 @@ class FlowTest : public ::testing::Test {
     return answer;
   }
   nlohmann::json State() { return Send(R"({"cmd":"state"})")["state"]; }
+  // The playing sources of `clip` ("bgm_1", "button"), as the state reports them.
+  std::vector<nlohmann::json> Sounding(const std::string& clip) {
+    std::vector<nlohmann::json> found;
+    const nlohmann::json state = State();
+    for (auto& source : state["audio"])
+      if (source["clip"] == clip) found.push_back(source);
+    return found;
+  }
   void Pointer(const char* action, glm::vec2 p) {
     auto answer = Send(fmt::format(R"({{"cmd":"pointer","action":"{}","x":{},"y":{}}})", action, p.x, p.y));
     EXPECT_TRUE(answer.value("ok", false)) << answer.dump();
@@ -93,6 +104,13 @@ class FlowTest : public ::testing::Test {
   GameManager* Game() const { return GameManager::Instance(); }
   MapManager* Map() const { return MapManager::Instance(); }
   UIManager* Ui() const { return Game()->UI(); }
+  // The last mine of the board in board order (no cascade ever opens it); null when none.
+  Tile* LastMine() const {
+    Tile* mine = nullptr;
+    for (Tile* t : Map()->Tiles())
+      if (t->IsMine()) mine = t;
+    return mine;
+  }
 
   // The screen point of a tile, as the state query reports it.
   glm::vec2 ScreenOf(int row, int column) {
@@ -107,6 +125,14 @@ class FlowTest : public ::testing::Test {
     Pointer("down", p);
     Pointer("up", p);
     Frames(1);
+  }
+
+  // Loses the running play by tapping its last mine.
+  void TapAMine() {
+    Tile* mine = LastMine();
+    ASSERT_NE(mine, nullptr);
+    Tap(mine->Row(), mine->Column());
+    ASSERT_EQ(Map()->GetMapState(), MapState::Fail);
   }
 
   // From the title to a running play (closing the first-play guide).

@@ -46,22 +46,22 @@ TEST_P(PlayPanelLayout, NoControlCoversATileOfAnyBoard) {
   ASSERT_FALSE(controls.empty());
   const Engine::Camera* camera = Engine::Camera::Main();
   ASSERT_NE(camera, nullptr);
-  for (const char* const* name = BoardSceneNames(); *name; ++name) {
-    Engine::World::Get().LoadSceneAsync(*name);
+  for (const std::string& name : BoardSceneNames()) {
+    Engine::World::Get().LoadSceneAsync(name);
     Frames(2);
-    Engine::Scene* scene = Engine::World::Get().FindScene(*name);
-    ASSERT_NE(scene, nullptr) << *name;
+    Engine::Scene* scene = Engine::World::Get().FindScene(name);
+    ASSERT_NE(scene, nullptr) << name;
     const Engine::ScreenInfo screen = Engine::World::Get().Screen();
     for (size_t i = 0; i < scene->RootCount(); ++i) {
       for (auto* box : scene->GetRoot(i).GetComponentsInChildren<Engine::BoxCollider>()) {
         const Engine::Rect tile = ProjectedBounds(*box, *camera);
-        EXPECT_GE(tile.x, 0.0f) << *name << " leaves the screen on the left";
-        EXPECT_LE(tile.x + tile.width, float(screen.width)) << *name << " leaves the screen on the right";
+        EXPECT_GE(tile.x, 0.0f) << name << " leaves the screen on the left";
+        EXPECT_LE(tile.x + tile.width, float(screen.width)) << name << " leaves the screen on the right";
         for (const Engine::Rect& control : controls)
-          EXPECT_FALSE(Overlap(tile, control)) << *name << ": a control covers " << box->GetGameObject().Name();
+          EXPECT_FALSE(Overlap(tile, control)) << name << ": a control covers " << box->GetGameObject().Name();
       }
     }
-    Engine::World::Get().UnloadSceneAsync(*name);
+    Engine::World::Get().UnloadSceneAsync(name);
     Frames(1);
   }
 }

@@ -2,7 +2,10 @@
 #include <set>
 
 #include "FlowFixture.h"
+#include "audio/AudioManager.h"
 #include "engine/Application.h"
+#include "engine/Render.h"
+#include "engine/Widgets.h"
 
 namespace Orvel::MineSweeper::testing {
 namespace {
@@ -93,9 +96,7 @@ TEST_F(FlowTest, TapOpensAndHoldTogglesTheFlagThroughTheRealRayCast) {
   EXPECT_TRUE(Map()->Tiles()[r * Map()->Columns() + c]->IsDestroyed());
 
   // Hold a mine (no cascade can open it): the gauge after 0.1 s, the flag about 0.5 s after the press.
-  Tile* target = nullptr;
-  for (Tile* t : Map()->Tiles())
-    if (t->IsMine()) target = t;
+  Tile* target = LastMine();
   ASSERT_NE(target, nullptr);
   const int minesLeft = Ui()->NoPredictMines();
   Pointer("down", ScreenOf(target->Row(), target->Column()));
@@ -172,9 +173,7 @@ namespace {
 
 TEST_F(FlowTest, NothingHappensAfterTheQuitThatSavedTheStatus) {
   StartPlay();
-  Tile* mine = nullptr;
-  for (Tile* t : Map()->Tiles())
-    if (t->IsMine()) mine = t;
+  Tile* mine = LastMine();
   ASSERT_NE(mine, nullptr);
   // A tap on a mine and the quit arrive in the same frame.
   const glm::vec2 p = ScreenOf(mine->Row(), mine->Column());
@@ -195,20 +194,99 @@ namespace {
 
 TEST_F(FlowTest, ANewBoardDropsTheResultOfThePlayItReplaces) {
   StartPlay();
-  Tile* mine = nullptr;
-  for (Tile* t : Map()->Tiles())
-    if (t->IsMine()) mine = t;
-  ASSERT_NE(mine, nullptr);
-  Tap(mine->Row(), mine->Column());
-  ASSERT_EQ(Map()->GetMapState(), MapState::Fail);
+  TapAMine();
   // Within the two seconds before the result, the player picks another size.
   Click("UI/Play/Setup");
-  Game()->LoadMap(MapSize::Normal);
+  Click("UI/Setting/TileSelect/Normal");
+  Click("UI/Setting/ButtonClose");
   Step(2.5);
   EXPECT_EQ(Game()->State(), GameState::Play);
   EXPECT_EQ(Map()->MapSize(), MapSize::Normal);
   EXPECT_EQ(Map()->GetMapState(), MapState::Playing);
   EXPECT_EQ(Game()->GameStatus()->GetMapRecord(MapSize::Easy).playCount, 1);
+  // The fade-out of the lost play ended with it: the new board's music plays at its own volume.
+  const auto music = Sounding("bgm_1");
+  ASSERT_EQ(music.size(), 1u) << State()["audio"].dump();
+  EXPECT_FLOAT_EQ(music[0]["volume"].get<float>(), AudioManager::Instance()->Resource().bgmClips[1].volume);
+  EXPECT_TRUE(music[0]["loop"].get<bool>());
+  EXPECT_GT(music[0]["time"].get<double>(), 2.0);
+}
+
+TEST_F(FlowTest, ALostBoardStaysLockedWhenTheSettingsWindowClosesOverIt) {
+  StartPlay();
+  TapAMine();
+  // Open and close the settings before the result window comes.
+  Click("UI/Play/Setup");
+  Click("UI/Setting/ButtonClose");
+  Step(0.5);  // past the third of a second after which a playing board takes input again
+  EXPECT_TRUE(Map()->IsLockInput());
+
+  Tile* closed = nullptr;
+  for (Tile* t : Map()->Tiles())
+    if (!t->IsMine() && !t->IsDestroyed()) closed = t;
+  ASSERT_NE(closed, nullptr);
+  const int minesLeft = Ui()->NoPredictMines();
+  Tap(closed->Row(), closed->Column());
+  EXPECT_FALSE(closed->IsDestroyed()) << "a tap opened a tile of the lost board";
+  const glm::vec2 p = ScreenOf(closed->Row(), closed->Column());
+  Pointer("down", p);
+  Step(0.6);  // longer than a flag's hold
+  Pointer("up", p);
+  Frames(1);
+  EXPECT_FALSE(closed->HasFlag()) << "a hold flagged a tile of the lost board";
+  EXPECT_EQ(Ui()->NoPredictMines(), minesLeft);
+  EXPECT_EQ(Map()->GetMapState(), MapState::Fail);
+  Step(1.0);
+  EXPECT_EQ(Game()->State(), GameState::Result);
+}
+
+TEST_F(FlowTest, TheStateTellsWhatIsSounding) {
+  Step(1.0);
+  const float trackVolume = AudioManager::Instance()->Resource().bgmClips[0].volume;
+  auto music = Sounding("bgm_0");
+  ASSERT_EQ(music.size(), 1u) << State()["audio"].dump();
+  EXPECT_TRUE(music[0]["loop"].get<bool>());
+  EXPECT_FLOAT_EQ(music[0]["volume"].get<float>(), trackVolume);
+  EXPECT_NEAR(music[0]["time"].get<double>(), 1.0, 0.02);
+  EXPECT_EQ(State()["audio"].size(), 1u);  // nothing else sounds on the title
+
+  StartPlay();
+  Game()->FinishPlay("FailWindow");
+  Step(1.0);  // halfway through the fade-out: start x (1 - 0.5^3)
+  music = Sounding("bgm_0");
+  ASSERT_EQ(music.size(), 1u);
+  EXPECT_NEAR(music[0]["volume"].get<float>(), trackVolume * 0.875f, 0.01f);
+  Step(1.05);
+  EXPECT_TRUE(Sounding("bgm_0").empty());
+  const auto loss = Sounding("fail");
+  ASSERT_EQ(loss.size(), 1u);
+  EXPECT_FALSE(loss[0]["loop"].get<bool>());
+
+  AudioManager::Instance()->SetActive(false);
+  EXPECT_TRUE(State()["audio"].empty());
+}
+
+// The gauge sits on the held tile whether or not the safe area moves the play panel.
+TEST_F(FlowTest, TheFlagGaugeSitsOnTheHeldTileWithAnySafeArea) {
+  const Engine::Rect safeAreas[] = {{0, 0, 1080, 1920}, {0, 120, 1080, 1800}};
+  for (const Engine::Rect& safeArea : safeAreas) {
+    SCOPED_TRACE(::testing::Message() << "safe area y " << safeArea.y);
+    Boot(1080, 1920, 7, safeArea);
+    StartPlay();
+    Tile* tile = LastMine();  // no cascade can open it
+    ASSERT_NE(tile, nullptr);
+    const glm::vec2 p = ScreenOf(tile->Row(), tile->Column());
+    Pointer("down", p);
+    Step(0.2);
+    Engine::GameObject* gauge = Ui()->Panel(GameState::Play)->FindChild("FlagInstall");
+    ASSERT_TRUE(gauge->ActiveSelf());
+    const Engine::Rect ring = gauge->GetComponent<Engine::RectTransform>()->ScreenRect();
+    const glm::vec3 held = Engine::Camera::Main()->WorldToScreenPoint(tile->GetTransform().Position());
+    EXPECT_NEAR(ring.x + ring.width * 0.5f, held.x, 1.0f);
+    EXPECT_NEAR(ring.y + ring.height * 0.5f, held.y, 1.0f);
+    Pointer("up", p);
+    Frames(1);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // through the real main scene.
 #include "WindowsFlowSupport.h"
 #include "engine/Application.h"
+#include "ui/Format.h"
 #include "ui/ResultWindowControl.h"
 
 namespace Orvel::MineSweeper::testing {
@@ -21,7 +22,7 @@ TEST_F(WindowsFlowTest, TheResultWindowComesTwoSecondsAfterTheEndWithThePlayFigu
   EXPECT_TRUE(Shown("Result/ClearWindow"));
   EXPECT_FALSE(Shown("Result/FailWindow"));
   EXPECT_EQ(TextAt("Result/ClearWindow/Window/TileSize"), "Easy");
-  EXPECT_EQ(TextAt("Result/ClearWindow/Window/Time"), ResultWindowControl::PlayTimeText(playTime));
+  EXPECT_EQ(TextAt("Result/ClearWindow/Window/Time"), TimeText(playTime));
   EXPECT_EQ(TextAt("Result/ClearWindow/Window/BombDisposal"), "3 / " + std::to_string(Map()->NoMines()));
   EXPECT_TRUE(Shown("Result/ClearWindow/Window/BestRecord"));  // the first win is a best time
   EXPECT_FALSE(Shown("Result/ClearWindow/ReviewRequest"));
@@ -97,6 +98,35 @@ TEST_F(WindowsFlowTest, TheReviewRequestOpensTheStorePageAndGoesBackToTheTitle) 
   Restart();
   Frames(1);  // the status loads on the first frame
   EXPECT_TRUE(State()["status"]["ReviewRequested"].get<bool>());
+}
+
+// The title's touch, Replay and the settings' close with a new size ask for a
+// board; the board's set-up stops older effects but not the sound of that action.
+TEST_F(WindowsFlowTest, TheSoundOfTheActionThatAsksForABoardPlaysToItsEnd) {
+  Step(2.0);
+  Click("TouchScreen");
+  Frames(2);
+  ASSERT_NE(Map(), nullptr);
+  Step(0.5);
+  auto title = Sounding("title_start");
+  ASSERT_EQ(title.size(), 1u) << State()["audio"].dump();
+  EXPECT_GT(title[0]["time"].get<double>(), 0.5);
+  if (Game()->State() == GameState::Help) Click("UI/Help/CloseButton");
+
+  FinishAndWaitForResult("FailWindow");
+  ASSERT_EQ(Sounding("fail").size(), 1u);
+  Click("UI/Result/FailWindow/Window/ReplayButton");
+  Frames(2);
+  ASSERT_EQ(Game()->State(), GameState::Play);
+  EXPECT_EQ(Sounding("button").size(), 1u) << State()["audio"].dump();
+  EXPECT_TRUE(Sounding("fail").empty()) << "the loss sound outlived the new board's set-up";
+
+  OpenSettings();
+  Click("UI/Setting/TileSelect/Hard");
+  CloseSettings();
+  Frames(2);
+  ASSERT_EQ(Map()->MapSize(), MapSize::Hard);
+  EXPECT_EQ(Sounding("button").size(), 1u) << State()["audio"].dump();
 }
 
 TEST_F(WindowsFlowTest, RankingFromTheResultClosesBackToTheSameResult) {

@@ -216,6 +216,40 @@ TEST_F(WindowsFlowTest, RankingFromSettingsShowsEverySizeAndClosesBackToSettings
   EXPECT_TRUE(Game()->PlayTimer()->IsPlay());
 }
 
+TEST_F(WindowsFlowTest, APickedSizeSurvivesAVisitToRankingOrAwards) {
+  const struct {
+    const char *open, *close;
+  } visits[] = {{"UI/Setting/EtcIcon/ButtonRanking", "UI/Ranking/CloseButton"},
+                {"UI/Setting/EtcIcon/ButtonAchievement", "UI/Achievement/CloseButton"}};
+  for (const auto& visit : visits) {
+    SCOPED_TRACE(visit.open);
+    Boot(1080, 1920);
+    StartPlay();
+    Status().mapRecords[MapSize::Hard] = {4, 1, 250.0f, 1000.0f};
+    OpenSettings();
+    Click("UI/Setting/TileSelect/Hard");
+    Click(visit.open);
+    Click(visit.close);
+    ASSERT_EQ(Game()->State(), GameState::Setting);
+    EXPECT_TRUE(IsOn("Setting/TileSelect/Hard"));
+    EXPECT_FALSE(IsOn("Setting/TileSelect/Easy"));
+    EXPECT_EQ(TextAt("Setting/StatisticText/Text"),
+              "Play games: 4\nWin rate:  25.00 % \nBest Time: 04:10:00 \nTotal Play Time: 0h16m40s");
+    CloseSettings();
+    Frames(2);
+    ASSERT_NE(Map(), nullptr);
+    EXPECT_EQ(Map()->MapSize(), MapSize::Hard);
+    // A later showing loads the saved size again.
+    OpenSettings();
+    EXPECT_TRUE(IsOn("Setting/TileSelect/Hard"));
+    Click("UI/Setting/TileSelect/Easy");
+    CloseSettings();
+    Frames(2);
+    OpenSettings();
+    EXPECT_TRUE(IsOn("Setting/TileSelect/Easy"));
+  }
+}
+
 TEST_F(WindowsFlowTest, AwardsFromSettingsShowWhatTheRecordsEarnAndCloseBackToSettings) {
   StartPlay();
   Status().mapRecords[MapSize::Easy] = {12, 11, 45.0f, 900.0f};

@@ -120,23 +120,24 @@ TEST_F(SoldierIdleTest, DrawsItsIdleTimeFromFourToEightSecondsOnEachEntry) {
   EXPECT_GT(high, 7.9f);
 }
 
-TEST_F(SoldierIdleTest, FiresExtraNoSoonerThanFourSecondsNorAfterTheFirstUpdatePastEight) {
+TEST_F(SoldierIdleTest, FiresExtraNoSoonerThanItsDrawnWaitNorLaterThanTheFirstUpdatePastIt) {
   for (uint64_t seed = 1; seed <= 40; ++seed) {
     SetUp();
+    // The entry into idle is the only draw: the wait it gets is this one.
+    Engine::Random::Seed(seed);
+    const float wait = Engine::Random::Range(SoldierAnimControl::MinIdleTime, SoldierAnimControl::MaxIdleTime);
     Engine::Random::Seed(seed);
     Engine::Animator& animator = LoadFigure();
-    // The figure enters idle on its first update, which also counts that frame's time.
-    int frames = 0;
-    while (animator.CurrentState() == "Idle" && frames < 1000) {
-      Frames(1);
-      ++frames;
-    }
-    ASSERT_EQ(animator.CurrentState(), "Extra") << "seed " << seed;
-    EXPECT_EQ(animator.TriggerCount("Extra"), 1);
-    // The trigger was set on update `frames - 1`, after (frames - 1) frame times in idle.
-    const double idle = (frames - 1) * backend.Step();
-    EXPECT_GE(idle, 4.0 - 1e-4) << "seed " << seed;
-    EXPECT_LT(idle, 8.0 + backend.Step()) << "seed " << seed;
+    Frames(1);  // the figure enters idle on its first update
+    ASSERT_EQ(animator.CurrentState(), "Idle");
+    const double entered = Engine::Time::Now();
+    while (animator.TriggerCount("Extra") == 0 && Engine::Time::Now() - entered < 9.0) Frames(1);
+    ASSERT_EQ(animator.TriggerCount("Extra"), 1) << "seed " << seed;
+    const double idle = Engine::Time::Now() - entered;
+    EXPECT_GE(idle, double(wait) - 1e-4) << "seed " << seed << ", wait " << wait;
+    EXPECT_LT(idle, double(wait) + backend.Step()) << "seed " << seed << ", wait " << wait;
+    Frames(1);
+    EXPECT_EQ(animator.CurrentState(), "Extra");
     TearDown();
   }
 }

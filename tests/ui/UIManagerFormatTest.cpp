@@ -1,21 +1,10 @@
-// The play panel's texts and the camera's field of view.
+// The play panel's mines counter and the camera's field of view.
 #include <gtest/gtest.h>
 
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 namespace {
-
-TEST(TimeText, RoundsToMillisecondsAndDropsHours) {
-  const struct {
-    float seconds;
-    const char* text;
-  } cases[] = {
-      {61.237f, "01:01:23"}, {2.0f - 0.0004f, "00:02:00"}, {3600.0f, "00:00:00"},
-      {0.0f, "00:00:00"},    {59.994f, "00:59:99"},        {754.5f, "12:34:50"},
-  };
-  for (auto& c : cases) EXPECT_EQ(UIManager::TimeText(c.seconds), c.text) << c.seconds;
-}
 
 TEST(MinesText, HasTwoDigitsAfterTheSign) {
   const struct {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "ui/AchievementPanel.h"
+#include "ui/Format.h"
 #include "ui/RankingPanel.h"
-#include "ui/ResultWindowControl.h"
 #include "ui/SettingWindowControl.h"
 
 namespace Orvel::MineSweeper {
@@ -14,39 +14,60 @@ namespace {
 
 using Record = GameStatus::MapRecord;
 
-TEST(ResultTime, RoundsToMillisecondsAndShowsMinutesSecondsHundredths) {
+// The play display, the result window and the ranking's best times all read
+// the one clock face.
+TEST(TimeText, RoundsToMillisecondsAndShowsMinutesSecondsHundredths) {
   const struct {
     float seconds;
     const char* text;
   } cases[] = {
-      {75.123f, "01:15:12"}, {3723.456f, "02:03:45"}, {59.9996f, "01:00:00"},
-      {0.0f, "00:00:00"},    {0.0049f, "00:00:00"},   {0.0149f, "00:00:01"},
-      {3600.0f, "00:00:00"}, {-1.5f, "00:-01:-50"},   {-61.0f, "-01:-01:00"},
+      {75.123f, "01:15:12"},
+      {3723.456f, "02:03:45"},
+      {59.9996f, "01:00:00"},
+      {61.237f, "01:01:23"},
+      {754.5f, "12:34:50"},
+      {59.994f, "00:59:99"},
+      {2.0f - 0.0004f, "00:02:00"},
+      {0.0f, "00:00:00"},
+      {0.0049f, "00:00:00"},
+      {0.0149f, "00:00:01"},
+      {3600.0f, "00:00:00"},
+      {-1.5f, "00:-01:-50"},
+      {-61.0f, "-01:-01:00"},
+      // Values no play reaches still read as a clock.
+      {std::numeric_limits<float>::quiet_NaN(), "00:00:00"},
+      {std::numeric_limits<float>::infinity(), "00:00:00"},
+      {-3.0e38f, "00:00:00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ResultWindowControl::PlayTimeText(c.seconds), c.text) << c.seconds;
+  for (const auto& c : cases) EXPECT_EQ(TimeText(c.seconds), c.text) << c.seconds;
 }
 
-TEST(ResultTime, SurvivesValuesNoPlayReaches) {
-  EXPECT_EQ(ResultWindowControl::PlayTimeText(std::numeric_limits<float>::quiet_NaN()), "00:00:00");
-  EXPECT_NO_FATAL_FAILURE(ResultWindowControl::PlayTimeText(std::numeric_limits<float>::infinity()));
-  EXPECT_NO_FATAL_FAILURE(ResultWindowControl::PlayTimeText(-3.0e38f));
+TEST(Statistics, WholeText) {
+  const struct {
+    Record record;
+    const char* text;
+  } cases[] = {
+      {{0, 0, -1.0f, 0.0f}, "Play games: 0\nWin rate:  0.00 % \nBest Time: No Record \nTotal Play Time: 0h0m0s"},
+      {{3, 2, 83.456f, 3725.4f}, "Play games: 3\nWin rate:  66.67 % \nBest Time: 01:23:45 \nTotal Play Time: 1h2m5s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SettingWindowControl::StatisticText(c.record), c.text);
 }
 
-TEST(Statistics, NewPlayerReadsFourLines) {
-  const Record newPlayer{0, 0, -1.0f, 0.0f};
-  EXPECT_EQ(SettingWindowControl::StatisticText(newPlayer),
-            "Play games: 0\nWin rate:  0.00 % \nBest Time: No Record \nTotal Play Time: 0h0m0s");
-}
-
+// "0.00": halves round away from zero, in the settings and the ranking alike.
 TEST(Statistics, WinRateHasTwoDecimals) {
   const struct {
     int plays, wins;
     const char* rate;
-  } cases[] = {{3, 2, "66.67"}, {3, 1, "33.33"}, {5, 5, "100.00"}, {7, 0, "0.00"}};
+  } cases[] = {
+      {3, 2, "66.67"},  {3, 1, "33.33"},  {5, 5, "100.00"}, {7, 0, "0.00"},    {0, 0, "0.00"},  {32, 1, "3.13"},
+      {32, 5, "15.63"}, {160, 1, "0.63"}, {800, 1, "0.13"}, {1600, 1, "0.06"}, {7, 1, "14.29"}, {8000, 7, "0.09"},
+  };
   for (const auto& c : cases) {
-    const std::string text = SettingWindowControl::StatisticText({c.plays, c.wins, -1.0f, 0.0f});
+    const Record record{c.plays, c.wins, -1.0f, 0.0f};
+    const std::string text = SettingWindowControl::StatisticText(record);
     EXPECT_NE(text.find(fmt::format("Win rate:  {} % \n", c.rate)), std::string::npos) << text;
     EXPECT_EQ(text.rfind(fmt::format("Play games: {}\n", c.plays), 0), 0u) << text;
+    EXPECT_EQ(RankingPanel::WinRateText(record), fmt::format("{} %", c.rate));
   }
 }
 
@@ -64,7 +85,7 @@ TEST(Statistics, BestTime) {
       {3723.456f, "02:03:45"},
       {std::numeric_limits<float>::quiet_NaN(), "No Record"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SettingWindowControl::BestTimeText(c.seconds), c.text) << c.seconds;
+  for (const auto& c : cases) EXPECT_EQ(BestTimeText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(Statistics, TotalPlayTimeShowsHoursWithinTheDay) {
@@ -72,23 +93,18 @@ TEST(Statistics, TotalPlayTimeShowsHoursWithinTheDay) {
     float seconds;
     const char* text;
   } cases[] = {
-      {250.5f, "0h4m10s"}, {3725.4f, "1h2m5s"}, {90061.0f, "1h1m1s"}, {86400.0f, "0h0m0s"},
-      {0.0f, "0h0m0s"},    {-5.0f, "0h0m0s"},   {0.4f, "0h0m0s"},     {59.9996f, "0h1m0s"},
+      {250.5f, "0h4m10s"},
+      {3725.4f, "1h2m5s"},
+      {90061.0f, "1h1m1s"},
+      {86400.0f, "0h0m0s"},
+      {0.0f, "0h0m0s"},
+      {-5.0f, "0h0m0s"},
+      {0.4f, "0h0m0s"},
+      {59.9996f, "0h1m0s"},
+      // Far beyond any play: held inside the clock's range (9e18 ms).
+      {3.0e38f, "16h0m0s"},
   };
   for (const auto& c : cases) EXPECT_EQ(SettingWindowControl::TotalTimeText(c.seconds), c.text) << c.seconds;
-  EXPECT_NO_FATAL_FAILURE(SettingWindowControl::TotalTimeText(3.0e38f));
-}
-
-TEST(Statistics, WholeTextOfAPlayedSize) {
-  EXPECT_EQ(SettingWindowControl::StatisticText({3, 2, 83.456f, 3725.4f}),
-            "Play games: 3\nWin rate:  66.67 % \nBest Time: 01:23:45 \nTotal Play Time: 1h2m5s");
-}
-
-TEST(RankingTexts, BestTimeAndWinRate) {
-  EXPECT_EQ(RankingPanel::BestTimeText(-1.0f), "No Record");
-  EXPECT_EQ(RankingPanel::BestTimeText(75.123f), "01:15:12");
-  EXPECT_EQ(RankingPanel::WinRateText({3, 2, 10.0f, 30.0f}), "66.67 %");
-  EXPECT_EQ(RankingPanel::WinRateText({0, 0, -1.0f, 0.0f}), "0.00 %");
 }
 
 std::vector<bool> Earned(const AchievementPanel::Records& records) {

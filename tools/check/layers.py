@@ -36,8 +36,8 @@ GAME_MODULES = ["game", "board", "status", "ui", "audio"]
 # "../" escapes that predate this check; each is owed a proper home. The
 # check fails once one of them is gone, so that its line is dropped here too.
 KNOWN_ESCAPES = {
-    ("bench/BoardBench.cpp", "../tests/board/BoardTestPeer.h"),  # issue 10, item 3
-    ("tests/status/StatusTestSupport.h", "../engine/SaveStoreTestSupport.h"),  # issue 10, the tests' folders
+    # The status tests share the engine tests' save-folder helpers.
+    ("tests/status/StatusTestSupport.h", "../engine/SaveStoreTestSupport.h"),
 }
 
 # Which layers each layer may include; "drawdata" is the part of the engine the

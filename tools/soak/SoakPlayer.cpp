@@ -11,6 +11,7 @@
 #include "engine/Widgets.h"
 #include "game/GameManager.h"
 #include "status/GameStatus.h"
+#include "ui/Format.h"
 #include "ui/ResultWindowControl.h"
 
 namespace Soak {
@@ -155,7 +156,7 @@ void SoakPlayer::AfterEnd() {
     if (Engine::GameObject* ui = scene.FindRoot("UI"); ui && !time) time = ui->FindChild(window + "/Window/Time");
   });
   Engine::Text* label = time ? time->GetComponent<Engine::Text>() : nullptr;
-  const std::string expected = Orvel::MineSweeper::ResultWindowControl::PlayTimeText(watch_.LastPlayTime());
+  const std::string expected = Orvel::MineSweeper::TimeText(watch_.LastPlayTime());
   if (!label || label->GetText() != expected)
     return watch_.Fail(fmt::format("the result shows '{}' for a play of {} s ('{}')", label ? label->GetText() : "",
                                    watch_.LastPlayTime(), expected));

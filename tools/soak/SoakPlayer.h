@@ -15,7 +15,7 @@
 #include "GameDriver.h"
 #include "PlayWatch.h"
 #include "engine/Random.h"
-#include "game/GameState.h"
+#include "shared/Enums.h"
 
 namespace Soak {
 

@@ -1,5 +1,6 @@
 #pragma once
-// Reaches the board's private state, for the board's tests and benchmarks.
+// Reaches the board's private state, for the tests and the benchmarks;
+// never linked into the game.
 #include <vector>
 
 #include "board/MapManager.h"
