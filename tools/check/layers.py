@@ -10,7 +10,8 @@
   sdl       src/engine/sdl      engine + gles + sdl + SDL, GL
   web       src/engine/web      engine + gles + web + emscripten, GL (planned)
   core      src/core            engine + core
-  game      src/game, board, status, ui, audio: engine + core + the game modules
+  game      src/game, board, status, ui, audio, shared: engine + core + the game modules
+  testing   src/testing         game + the board's test access (tests and benchmarks only)
 
 that SDL, GL, emscripten, SQLite, tweeny and spdlog are included only in the
 layers that own them, and that no source anywhere reaches a header with "../".
@@ -31,7 +32,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 SRC = ROOT / "src"
 FOLDERS = ["src", "app", "tests", "tools", "bench", "fuzz"]
 SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
-GAME_MODULES = ["game", "board", "status", "ui", "audio"]
+GAME_MODULES = ["game", "board", "status", "ui", "audio", "shared"]
 
 # "../" escapes that predate this check; each is owed a proper home. The
 # check fails once one of them is gone, so that its line is dropped here too.
@@ -51,6 +52,8 @@ MAY_INCLUDE = {
     "web": {"engine", "drawdata", "gles", "web"},
     "core": {"engine", "drawdata", "core"},
     "game": {"engine", "drawdata", "core", "game"},
+    # The board's test access: for tests and benchmarks, never the game.
+    "testing": {"engine", "drawdata", "core", "game", "testing"},
 }
 DRAW_DATA = {"engine/DrawList.h", "engine/Logger.h"}
 
@@ -82,6 +85,8 @@ def layer_of(path):
         return "core"
     if parts[0] in GAME_MODULES:
         return "game"
+    if parts[0] == "testing":
+        return "testing"
     return None
 
 
