@@ -127,6 +127,8 @@ void Animator::OnUpdate() {
   }
   if (const ProceduralClip* clip = FindClip(s->clip)) (*clip)(GetTransform(), rest_, StateTime());
   for (auto& b : s->behaviours) b->OnStateUpdate(*this);
+  // A timed state, or behaviours that count its time, need frames even when nothing moves.
+  if ((!s->loop && !s->next.empty()) || !s->behaviours.empty()) World::Get().RequestNextFrame();
 }
 
 void Animator::ReadFields(FieldReader& f) {

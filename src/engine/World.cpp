@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "engine/Audio.h"
 #include "engine/Logger.h"
@@ -278,14 +279,21 @@ void World::Frame(double dt, const FrameEvents& events) {
       pointer_.held = false;
     }
   }
-  if (events.pause) SendPause(true);
-  if (events.resume) SendPause(false);
+  if (events.pause) {
+    paused_ = true;
+    SendPause(true);
+  }
+  if (events.resume) {
+    paused_ = false;
+    SendPause(false);
+  }
   if (events.quit) {
     // The application is ending: nothing more happens in this frame, so no
     // play can end after the status was saved on quit.
     SendQuit();
     return;
   }
+  if (paused_) return;
 
   // 2. time
   ++frame_;
@@ -306,11 +314,37 @@ void World::Frame(double dt, const FrameEvents& events) {
   audio_->Update(*this);
   // 9. destruction
   ProcessDestroyQueue();
-  // 10. draw list
-  if (backend_ && backend_->WantsDrawList()) {
-    BuildDrawList(*this, drawList_);
-    backend_->Render(drawList_);
+  // 10. draw
+  DrawIfChanged();
+  if (backend_ && !drewThisFrame_) backend_->MayWait(IdleSeconds());
+  nextFrameRequested_ = false;
+}
+
+void World::DrawIfChanged() {
+  const ScreenInfo screen = Screen();
+  const uint64_t revision = PictureRevision();
+  const bool wantsList = backend_ && backend_->WantsDrawList();
+  const bool changed = frameCounts_.drawn == 0 || revision != drawnRevision_ || !(screen == drawnScreen_);
+  drewThisFrame_ = changed || (wantsList && (!backendHasPicture_ || backend_->NeedsRedraw()));
+  if (!drewThisFrame_) {
+    ++frameCounts_.skipped;
+    return;
   }
+  ++frameCounts_.drawn;
+  drawnRevision_ = revision;
+  drawnScreen_ = screen;
+  backendHasPicture_ = wantsList;
+  if (!wantsList) return;
+  BuildDrawList(*this, drawList_);
+  backend_->Render(drawList_);
+}
+
+double World::IdleSeconds() const {
+  if (drewThisFrame_ || nextFrameRequested_ || pointer_.held || tweens_->Count() > 0 || !requests_.empty()) return 0.0;
+  double idle = std::numeric_limits<double>::infinity();
+  for (const auto& r : routines_)
+    if (r->handle && !r->stopped) idle = std::min(idle, std::max(0.0, r->resumeAt - time_));
+  return idle;
 }
 
 void World::ForEachLiveComponent(const std::function<void(Component&)>& visit) {

@@ -50,6 +50,10 @@ bool IsSafeAssetPath(const std::string& path) {
   return true;
 }
 
+// The longest a wait for events lasts: a quit signal or an automation command
+// is noticed within it, and per-frame steps that poll something still run.
+constexpr double kLongestWait = 0.25;
+
 double Seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -196,11 +200,18 @@ void SdlBackend::RefreshSize() {
 void SdlBackend::PollEvents(FrameEvents& events) {
   events.pointer.clear();
   events.pause = events.resume = events.quit = false;
+  // Paused, or with nothing scheduled, wait for an event instead of running frames.
+  const double wait = std::min(events_->Paused() ? kLongestWait : mayWait_, kLongestWait);
+  mayWait_ = 0.0;
+  waited_ = wait;
+  SDL_Event event;
+  bool pending = wait > 0.0 && !g_terminateRequested &&
+                 SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(wait * 1000.0))) == 1;
   RefreshSize();
   WindowScale scale{windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
-  SDL_Event event;
   bool contextLost = false;
-  while (SDL_PollEvent(&event)) {
+  while (pending || SDL_PollEvent(&event)) {
+    pending = false;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RefreshSize();
       scale = {windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
@@ -215,9 +226,11 @@ void SdlBackend::PollEvents(FrameEvents& events) {
     if (!RebuildContext(error)) LogError("The GL context could not be made again: " + error);
   }
   if (g_terminateRequested) events.quit = true;
+  // The paused stretch is no frame's time: play goes on where it stopped.
+  if (events.resume) clock_->Restart();
 }
 
-double SdlBackend::FrameDelta() { return clock_->Next(); }
+double SdlBackend::FrameDelta() { return clock_->Next(waited_); }
 
 ScreenInfo SdlBackend::Screen() const {
   ScreenInfo info;
