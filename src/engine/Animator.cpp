@@ -37,7 +37,9 @@ std::map<std::string, ProceduralClip>& Clips() {
     };
     // Grows and fades out: the explosion.
     c["Burst"] = [](Transform& t, const RestPose& rest, float time) {
-      const float s = 0.3f + std::min(1.0f, time / 0.25f) * 0.9f + 0.05f * std::sin(time * 30.0f);
+      // The wobble dies out after a second, so the grown explosion stands still.
+      const float wobble = 0.05f * std::sin(time * 30.0f) * std::max(0.0f, 1.0f - time);
+      const float s = 0.3f + std::min(1.0f, time / 0.25f) * 0.9f + wobble;
       t.SetLocalScale(rest.scale * s);
     };
     return c;

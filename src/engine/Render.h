@@ -16,16 +16,20 @@ namespace Engine {
 // A screen-sized (or any) colour + depth target a camera can draw into.
 class RenderTexture {
  public:
-  RenderTexture(int width, int height, int depthBits) : width_(width), height_(height), depthBits_(depthBits) {}
+  RenderTexture(int width, int height, int depthBits)
+      : width_(width), height_(height), depthBits_(depthBits), id_(++lastId_) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
   int DepthBits() const { return depthBits_; }
+  uint32_t Id() const { return id_; }
   bool Released() const { return released_; }
   void Release() { SetMarked(released_, true); }
 
  private:
   int width_, height_, depthBits_;
+  uint32_t id_;
   bool released_ = false;
+  static inline uint32_t lastId_ = 0;
 };
 
 class Material : public Object {

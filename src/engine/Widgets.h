@@ -91,6 +91,10 @@ class Image : public Graphic {
   glm::vec4 OutlineColor() const { return outlineColor_; }
   float RingThickness() const { return ringThickness_; }
   Material* GetMaterial() const { return material_.Get(); }
+  void SetMaterial(Material* material) {
+    material_ = Handle<Material>(material);
+    MarkPictureChanged();
+  }
   void ReadFields(FieldReader& f) override;
 
  private:

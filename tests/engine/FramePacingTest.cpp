@@ -148,6 +148,43 @@ TEST_F(FramePacingTest, EveryChangeToThePictureIsDrawnAndASameValueIsNot) {
   }
 }
 
+TEST_F(FramePacingTest, TheBlurredBackdropIsRedrawnOnlyWhenWhatLiesUnderItChanges) {
+  GameObject& blurCamera = GameObject::Create("Blur Camera");
+  blurCamera.GetTransform().SetLocalPosition({0, 0, 10});
+  auto target = std::make_shared<RenderTexture>(1080, 1920, 24);
+  blurCamera.AddComponent<Camera>().SetTargetTexture(target);
+  Material blur("Blur");
+  blur.SetTexture("_CameraOpaqueTexture", target);
+  blur.SetBlur(12.0f);
+  GameObject& backdrop = GameObject::Create("Backdrop", label_->GetTransform().Parent());
+  backdrop.GetTransform().SetSiblingIndex(0);
+  RectTransform& rect = backdrop.AddComponent<RectTransform>();
+  rect.SetAnchors({0, 0}, {1, 1});
+  rect.SetSizeDelta({0, 0});
+  backdrop.AddComponent<Image>().SetMaterial(&blur);
+  Frames(1);
+
+  const DrawList& list = World().LastDrawList();
+  auto backdropPass = [&]() -> const CameraPass& { return list.passes.front(); };
+  ASSERT_EQ(list.passes.size(), 1u) << "the screen pass under the opaque backdrop is left out";
+  ASSERT_EQ(backdropPass().renderTarget, 0);
+  EXPECT_FALSE(backdropPass().unchanged) << "its first picture";
+  EXPECT_EQ(list.ui.front().kind, UiKind::Texture);
+
+  label_->SetText("00:03");  // over the backdrop
+  ASSERT_EQ(DrawnIn(1), 1);
+  EXPECT_TRUE(backdropPass().unchanged);
+  mesh_->GetTransform().SetLocalPosition({0, 1, 0});  // under it
+  ASSERT_EQ(DrawnIn(1), 1);
+  EXPECT_FALSE(backdropPass().unchanged);
+  light_->SetIntensity(0.3f);
+  ASSERT_EQ(DrawnIn(1), 1);
+  EXPECT_FALSE(backdropPass().unchanged);
+  image_->SetFillAmount(0.2f);
+  ASSERT_EQ(DrawnIn(1), 1);
+  EXPECT_TRUE(backdropPass().unchanged);
+}
+
 TEST_F(FramePacingTest, PausedTimeStandsStillAndNothingIsDrawn) {
   host_->StartRoutine("Later", SetTextAfter(0.1, *label_, "00:01"));
   Frames(3);

@@ -1,5 +1,6 @@
 #include "engine/gles/GlRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine {
@@ -28,17 +29,38 @@ bool GlRenderer::OnContextRestored(std::string& error) {
   return true;
 }
 
-void GlRenderer::PrepareTargets(const std::vector<RenderTargetDesc>& descs) {
+// A target shown only through a strong blur is drawn at a quarter of its
+// size each way: the blur looks the same and costs a sixteenth.
+int GlRenderer::Reduction(const DrawList& drawList, int target) {
+  bool shown = false;
+  for (const UiDraw& item : drawList.ui) {
+    if (item.kind != UiKind::Texture || item.renderTarget != target) continue;
+    if (item.blur <= kQuarterBlur) return 1;
+    shown = true;
+  }
+  return shown ? 4 : 1;
+}
+
+void GlRenderer::PrepareTargets(const DrawList& drawList) {
+  const std::vector<RenderTargetDesc>& descs = drawList.renderTargets;
   if (targets_.size() > descs.size()) targets_.resize(descs.size());
   while (targets_.size() < descs.size()) targets_.push_back(std::make_unique<GlRenderTarget>());
-  for (size_t i = 0; i < descs.size(); ++i)
-    targets_[i]->Ensure(descs[i].width, descs[i].height, descs[i].depthBits > 0);
+  targetIds_.resize(descs.size(), 0);
+  for (size_t i = 0; i < descs.size(); ++i) {
+    GlRenderTarget& target = *targets_[i];
+    if (targetIds_[i] != descs[i].id) target.ForgetPicture();
+    targetIds_[i] = descs[i].id;
+    const int reduction = Reduction(drawList, static_cast<int>(i));
+    target.Ensure(std::max(1, descs[i].width / reduction), std::max(1, descs[i].height / reduction),
+                  descs[i].depthBits > 0);
+    target.SetReduction(reduction);
+  }
 }
 
 void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   drawCalls_ = 0;
   if (lost_) return;
-  PrepareTargets(drawList.renderTargets);
+  PrepareTargets(drawList);
 
   SceneLight light;
   float length = glm::length(drawList.lightDirection);
@@ -57,7 +79,11 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
     if (pass.renderTarget >= 0) {
       size_t index = static_cast<size_t>(pass.renderTarget);
       if (index >= targets_.size() || !targets_[index]->Valid()) continue;
-      targets_[index]->Bind();
+      GlRenderTarget& target = *targets_[index];
+      // The target still holds this picture: nothing to draw, and its blur can be reused.
+      if (pass.unchanged && target.Picture() != 0) continue;
+      target.Bind();
+      target.NewPicture();
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);

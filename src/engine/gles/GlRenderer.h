@@ -38,13 +38,15 @@ class GlRenderer {
   bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
  private:
-  void PrepareTargets(const std::vector<RenderTargetDesc>& descs);
+  void PrepareTargets(const DrawList& drawList);
+  static int Reduction(const DrawList& drawList, int target);
 
   TextCache text_;
   MeshPassRenderer meshes_;
   UiRenderer ui_;
   GlBlur blur_;
   std::vector<std::unique_ptr<GlRenderTarget>> targets_;
+  std::vector<uint32_t> targetIds_;  // the draw list's id of each target
   int drawCalls_ = 0;
   bool lost_ = false;
 };

@@ -69,7 +69,7 @@ void UiRenderer::Draw(const std::vector<UiDraw>& items, int width, int height, T
       if (!target || !target->Valid()) continue;
       GLuint texture = target->Texture();
       if (item.blur > 0.0f) {
-        GLuint blurred = blur.Blur(texture, target->Width(), target->Height(), item.blur, drawCalls);
+        GLuint blurred = blur.Blur(*target, item.blur, drawCalls);
         BeginState(width, height);
         if (blurred) texture = blurred;
       }

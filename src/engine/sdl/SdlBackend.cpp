@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 
 #include "engine/Logger.h"
 #include "engine/gles/GlRenderer.h"
@@ -92,8 +93,11 @@ bool SdlBackend::Open(std::string& error) {
 
   std::string lastError;
   // Multisampling first; without it if the driver refuses, or when rendering
-  // in software, where it doubles the cost of every frame.
-  for (int samples : {4, 0}) {
+  // in software, where it doubles the cost of every frame. Mesa asked for
+  // software rendering is known before any window: no multisampled probe.
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  const bool knownSoftware = software && std::string_view(software) != "0" && std::string_view(software) != "";
+  for (int samples : {knownSoftware ? 0 : 4, 0}) {
     if (!CreateWindowAndContext(samples, lastError)) continue;
     if (samples > 0 && IsSoftwareRenderer()) {
       DestroyWindowAndContext();
