@@ -90,9 +90,11 @@ void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw
   Transform& t = go.GetTransform();
   for (size_t i = 0; i < t.ChildCount(); ++i) CollectUi(t.GetChild(i).GetGameObject(), scale, targets, out);
 }
-// Offscreen passes of the frame before, by their target's id, with the light they had.
+// The passes of the frame before, by their target's id (0 for the screen, in
+// order), with the light they had.
 struct PreviousPasses {
   std::vector<std::pair<uint32_t, CameraPass>> passes;
+  std::vector<CameraPass> screen;
   glm::vec3 lightDirection, lightColor;
   float lightIntensity, ambient;
 
@@ -101,9 +103,15 @@ struct PreviousPasses {
         lightColor(list.lightColor),
         lightIntensity(list.lightIntensity),
         ambient(list.ambient) {
-    for (CameraPass& pass : list.passes)
-      if (pass.renderTarget >= 0 && static_cast<size_t>(pass.renderTarget) < list.renderTargets.size())
+    for (CameraPass& pass : list.passes) {
+      if (pass.renderTarget < 0) screen.push_back(std::move(pass));
+      else if (static_cast<size_t>(pass.renderTarget) < list.renderTargets.size())
         passes.emplace_back(list.renderTargets[static_cast<size_t>(pass.renderTarget)].id, std::move(pass));
+    }
+  }
+  static bool Same(const CameraPass& a, const CameraPass& b) {
+    return a.view == b.view && a.projection == b.projection && a.position == b.position &&
+           a.clearColor == b.clearColor && a.meshes == b.meshes;
   }
   bool SameLight(const DrawList& list) const {
     return lightDirection == list.lightDirection && lightColor == list.lightColor &&
@@ -111,9 +119,7 @@ struct PreviousPasses {
   }
   bool Holds(uint32_t target, const CameraPass& pass) const {
     for (const auto& [id, old] : passes)
-      if (id == target)
-        return old.view == pass.view && old.projection == pass.projection && old.position == pass.position &&
-               old.clearColor == pass.clearColor && old.meshes == pass.meshes;
+      if (id == target) return Same(old, pass);
     return false;
   }
 };
@@ -205,6 +211,7 @@ void BuildDrawList(World& world, DrawList& out) {
     }
     drawn.emplace_back(c, target);
   }
+  size_t screenPasses = 0;
   for (size_t i = 0; i < drawn.size(); ++i) {
     Camera* c = drawn[i].first;
     CameraPass& pass = out.passes.emplace_back();
@@ -217,6 +224,10 @@ void BuildDrawList(World& world, DrawList& out) {
     else pass.meshes = meshes;
     if (pass.renderTarget >= 0)
       pass.unchanged = previous.SameLight(out) && previous.Holds(out.renderTargets[size_t(pass.renderTarget)].id, pass);
+    else
+      pass.unchanged = previous.SameLight(out) && screenPasses < previous.screen.size() &&
+                       PreviousPasses::Same(previous.screen[screenPasses], pass);
+    if (pass.renderTarget < 0) ++screenPasses;
   }
   DropHidden(out, world.Screen());
 }

@@ -22,6 +22,7 @@ class GlRenderTarget {
   void Forget();
   bool Valid() const { return framebuffer_ != 0; }
   GLuint Texture() const { return texture_; }
+  GLuint Framebuffer() const { return framebuffer_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 

@@ -6,6 +6,11 @@
 namespace Engine {
 
 bool GlRenderer::Init(std::string& error) {
+  // A multisampled screen cannot take a copy of the single-sampled canvas.
+  GLint samples = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_SAMPLES, &samples);
+  canvasAllowed_ = samples == 0;
   if (!meshes_.Init(error)) return false;
   if (!ui_.Init(error)) return false;
   if (!blur_.Init(error)) return false;
@@ -20,6 +25,7 @@ void GlRenderer::OnContextLost() {
   text_.Forget();
   // Render targets are made again, at the sizes the next draw list asks for.
   for (auto& target : targets_) target->Forget();
+  canvas_.Forget();
 }
 
 bool GlRenderer::OnContextRestored(std::string& error) {
@@ -70,9 +76,25 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   light.ambient = drawList.ambient;
 
   glDisable(GL_SCISSOR_TEST);
+  // A still scene under a changing interface (a running clock) is drawn once
+  // into the canvas and copied to the screen after that.
+  bool stillScene = canvasAllowed_;
+  bool anyScreenPass = false;
+  for (const CameraPass& pass : drawList.passes)
+    if (pass.renderTarget < 0) {
+      anyScreenPass = true;
+      stillScene = stillScene && pass.unchanged;
+    }
+  stillScene = stillScene && anyScreenPass;
+  if (!stillScene) canvas_.ForgetPicture();
+  const bool canvasHolds =
+      stillScene && canvas_.Picture() != 0 && canvas_.Width() == width && canvas_.Height() == height;
+  const bool intoCanvas = stillScene && !canvasHolds && canvas_.Ensure(width, height, true);
+  if (intoCanvas) canvas_.NewPicture();
   // The first pass on the screen clears it; later ones only clear depth, so overlay cameras work.
   bool screenCleared = false;
   for (const CameraPass& pass : drawList.passes) {
+    if (pass.renderTarget < 0 && canvasHolds) continue;
     const glm::vec4& c = pass.clearColor;
     glDepthMask(GL_TRUE);
     glClearColor(c.r, c.g, c.b, c.a);
@@ -86,12 +108,20 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
       target.NewPicture();
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      if (intoCanvas) canvas_.Bind();
+      else glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, width, height);
       glClear(screenCleared ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       screenCleared = true;
     }
     meshes_.Draw(pass, light, text_, drawCalls_);
+  }
+  if (canvasHolds || intoCanvas) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas_.Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    screenCleared = true;
   }
   if (!screenCleared) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

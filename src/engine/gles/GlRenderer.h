@@ -47,6 +47,8 @@ class GlRenderer {
   GlBlur blur_;
   std::vector<std::unique_ptr<GlRenderTarget>> targets_;
   std::vector<uint32_t> targetIds_;  // the draw list's id of each target
+  GlRenderTarget canvas_;            // the screen passes' last still picture
+  bool canvasAllowed_ = false;
   int drawCalls_ = 0;
   bool lost_ = false;
 };
