@@ -36,7 +36,7 @@ class TweenManager;
 class EventSystem;
 class AudioSystem;
 class ComponentRegistry;
-struct RoutineEntry;
+class RoutineScheduler;
 
 // Builds a scene's objects from its asset; returns false with a message.
 using SceneBuilder = std::function<bool(const std::string& name, Scene& scene, std::string& error)>;
@@ -158,10 +158,12 @@ class World {
 
  private:
   void ProcessSceneRequests();
+  // Builds a scene from its asset, marks it loaded and activates its roots; null with `error`.
+  Scene* BuildScene(const std::string& name, std::string& error);
+  void ActivateRoots(const std::vector<Handle<GameObject>>& roots);
   void DrawIfChanged();
   void RunFirstFrames();
   void RunUpdates();
-  void ResumeRoutines();
   void ProcessDestroyQueue();
   void RebuildOrder();
   void AppendOrder(GameObject& object);
@@ -203,7 +205,7 @@ class World {
   bool drewThisFrame_ = false;
   bool backendHasPicture_ = false;
 
-  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::unique_ptr<RoutineScheduler> routines_;
   std::vector<Handle<GameObject>> destroyObjects_;
   std::vector<Handle<Component>> destroyComponents_;
 
