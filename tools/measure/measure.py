@@ -461,6 +461,23 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "be seen of GNOME Mines from outside. The game's peak memory in the window includes Mesa's software "
         "renderer; the headless row shows the game without it.",
         "",
+        "## Where the rest goes (profile of the missed goals)",
+        "",
+        "- **Title, board in play, cascade:** llvmpipe's fragment shading of every drawn pixel; the game and "
+        "engine take under 0.5 ms a frame. The title's mine turns every frame, so the whole 3D pass is drawn; "
+        "drawing only the changed rectangle (the mine's projected bounds, scissored, over the canvas target) "
+        "or buffer age would remove most of it. The board in play already draws its still scene once and "
+        "copies it; what is left is the copy and the interface at 60 frames a second for a clock that shows "
+        "hundredths.",
+        "- **First frame:** opening the sound device waits about 100 ms for SDL's ALSA probing on a machine "
+        "without a sound card; opening it on a worker thread after the window exists (the dummy-driver "
+        "fallback sets a process-wide SDL hint, so not during window creation), with voices started before it "
+        "is ready handed over once it is, removes that wait.",
+        "- **Memory:** LLVM's code pages and llvmpipe's per-draw state (about 80 MiB with Mesa's libraries), "
+        "the decoded music held twice (the engine's PCM copy and the mixer's chunk), a text texture per timer "
+        "string kept about 3 s by the cache, and 1024 triangles for every small sphere. Streaming the music, "
+        "a digit atlas for the clock and fewer triangles on small spheres are the next steps.",
+        "",
     ]
     return "\n".join(lines)
 
