@@ -117,6 +117,8 @@ int RunLoop(Engine::Backend& backend, bool control, double step, long long frame
       std::string line;
       if (!automation->Busy() && input->Pop(line) && !line.empty()) automation->Feed(line);
       automation->BeforeFrame(events);
+      // A command's frames run at the display's pace, not at the pace of events.
+      if (automation->Busy()) world.RequestNextFrame();
     }
     world.Frame(backend.FrameDelta(), events);
     if (automation) {

@@ -37,7 +37,9 @@ std::map<std::string, ProceduralClip>& Clips() {
     };
     // Grows and fades out: the explosion.
     c["Burst"] = [](Transform& t, const RestPose& rest, float time) {
-      const float s = 0.3f + std::min(1.0f, time / 0.25f) * 0.9f + 0.05f * std::sin(time * 30.0f);
+      // The wobble dies out after a second, so the grown explosion stands still.
+      const float wobble = 0.05f * std::sin(time * 30.0f) * std::max(0.0f, 1.0f - time);
+      const float s = 0.3f + std::min(1.0f, time / 0.25f) * 0.9f + wobble;
       t.SetLocalScale(rest.scale * s);
     };
     return c;
@@ -127,6 +129,8 @@ void Animator::OnUpdate() {
   }
   if (const ProceduralClip* clip = FindClip(s->clip)) (*clip)(GetTransform(), rest_, StateTime());
   for (auto& b : s->behaviours) b->OnStateUpdate(*this);
+  // A timed state, or behaviours that count its time, need frames even when nothing moves.
+  if ((!s->loop && !s->next.empty()) || !s->behaviours.empty()) World::Get().RequestNextFrame();
 }
 
 void Animator::ReadFields(FieldReader& f) {

@@ -39,6 +39,7 @@ struct ScreenInfo {
   int width = 1080;
   int height = 1920;
   Rect safeArea{0, 0, 1080, 1920};
+  friend bool operator==(const ScreenInfo&, const ScreenInfo&) = default;
 };
 
 // A decoded clip: mono or stereo 16-bit samples. Headless keeps only the length.
@@ -72,6 +73,13 @@ class Backend {
   virtual void Render(const DrawList& drawList) = 0;
   // False lets the engine skip building draw lists nobody looks at (headless).
   virtual bool WantsDrawList() const { return true; }
+  // True when the picture on show was lost (the window was exposed, the GL
+  // context was made again): the next frame is drawn even if nothing changed.
+  virtual bool NeedsRedraw() const { return false; }
+  // After a frame that drew nothing: the engine has nothing to do for
+  // `seconds` (infinity: until an event), so the next PollEvents may wait
+  // that long for one instead of running frames.
+  virtual void MayWait(double /*seconds*/) {}
   virtual AudioDevice& Audio() = 0;
   // Opens a web address in the browser or store app, without a shell.
   virtual bool OpenURL(const std::string& url) = 0;

@@ -36,6 +36,7 @@ struct MeshDraw {
   glm::mat4 model{1.0f};
   glm::vec4 color{1.0f};
   std::string text;  // for MeshKind::Text
+  friend bool operator==(const MeshDraw&, const MeshDraw&) = default;
 };
 
 // One camera's view of the world. Passes are drawn in order; a pass with a
@@ -46,6 +47,10 @@ struct CameraPass {
   glm::vec3 position{0.0f};
   glm::vec4 clearColor{0.1f, 0.1f, 0.12f, 1.0f};
   int renderTarget = -1;  // index into DrawList::renderTargets, -1 = screen
+  // A pass whose picture is the one its target (or the screen) got last
+  // frame: a renderer that still holds it may skip the pass, and reuse what
+  // it made from it (a blur, a copy of a still scene).
+  bool unchanged = false;
   std::vector<MeshDraw> meshes;
 };
 
@@ -53,6 +58,7 @@ struct RenderTargetDesc {
   int width = 0;
   int height = 0;
   int depthBits = 24;
+  uint32_t id = 0;  // the same texture keeps its id from frame to frame
 };
 
 enum class UiKind : uint8_t {

@@ -9,22 +9,27 @@
 
 #include "engine/Component.h"
 #include "engine/DrawList.h"
+#include "engine/PictureChanges.h"
 
 namespace Engine {
 
 // A screen-sized (or any) colour + depth target a camera can draw into.
 class RenderTexture {
  public:
-  RenderTexture(int width, int height, int depthBits) : width_(width), height_(height), depthBits_(depthBits) {}
+  RenderTexture(int width, int height, int depthBits)
+      : width_(width), height_(height), depthBits_(depthBits), id_(++lastId_) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
   int DepthBits() const { return depthBits_; }
+  uint32_t Id() const { return id_; }
   bool Released() const { return released_; }
-  void Release() { released_ = true; }
+  void Release() { SetMarked(released_, true); }
 
  private:
   int width_, height_, depthBits_;
+  uint32_t id_;
   bool released_ = false;
+  static inline uint32_t lastId_ = 0;
 };
 
 class Material : public Object {
@@ -32,13 +37,14 @@ class Material : public Object {
   explicit Material(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
   glm::vec4 Color() const { return color_; }
-  void SetColor(glm::vec4 c) { color_ = c; }
+  void SetColor(glm::vec4 c) { SetMarked(color_, c); }
   Shading GetShading() const { return shading_; }
-  void SetShading(Shading s) { shading_ = s; }
+  void SetShading(Shading s) { SetMarked(shading_, s); }
   float Blur() const { return blur_; }
-  void SetBlur(float pixels) { blur_ = pixels; }
+  void SetBlur(float pixels) { SetMarked(blur_, pixels); }
   void SetTexture(const std::string& property, std::shared_ptr<RenderTexture> texture) {
     textures_[property] = std::move(texture);
+    MarkPictureChanged();
   }
   std::shared_ptr<RenderTexture> GetTexture(const std::string& property) const {
     auto it = textures_.find(property);
@@ -76,14 +82,17 @@ class Camera : public Component {
   static Camera* Main();
 
   float FieldOfView() const { return fieldOfView_; }  // vertical, degrees
-  void SetFieldOfView(float degrees) { fieldOfView_ = degrees; }
+  void SetFieldOfView(float degrees) { SetMarked(fieldOfView_, degrees); }
   float NearClip() const { return near_; }
   float FarClip() const { return far_; }
   glm::vec4 ClearColor() const { return clearColor_; }
   int Depth() const { return depth_; }
 
   std::shared_ptr<RenderTexture> TargetTexture() const { return target_; }
-  void SetTargetTexture(std::shared_ptr<RenderTexture> target) { target_ = std::move(target); }
+  void SetTargetTexture(std::shared_ptr<RenderTexture> target) {
+    target_ = std::move(target);
+    MarkPictureChanged();
+  }
 
   // Pixel size of what the camera draws into (its target, or the screen).
   glm::vec2 PixelSize() const;
@@ -110,7 +119,7 @@ class Camera : public Component {
 class Light : public Component {
  public:
   float Intensity() const { return intensity_; }
-  void SetIntensity(float i) { intensity_ = i; }
+  void SetIntensity(float i) { SetMarked(intensity_, i); }
   glm::vec3 Color() const { return color_; }
   void ReadFields(FieldReader& f) override;
 
@@ -122,15 +131,19 @@ class Light : public Component {
 class MeshRenderer : public Component {
  public:
   MeshKind Mesh() const { return mesh_; }
-  void SetMesh(MeshKind mesh) { mesh_ = mesh; }
+  void SetMesh(MeshKind mesh) { SetMarked(mesh_, mesh); }
   glm::vec4 Color() const;
   void SetColor(glm::vec4 color) {
-    color_ = color;
-    hasColor_ = true;
+    SetMarked(color_, color);
+    SetMarked(hasColor_, true);
   }
   Shading GetShading() const;
   const std::string& Text() const { return text_; }
-  void SetText(std::string text) { text_ = std::move(text); }
+  void SetText(std::string text) {
+    if (text_ == text) return;
+    text_ = std::move(text);
+    MarkPictureChanged();
+  }
   Material* GetMaterial() const { return material_.Get(); }
   void ReadFields(FieldReader& f) override;
 

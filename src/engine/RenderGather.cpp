@@ -21,7 +21,7 @@ struct Targets {
     auto it = index.find(rt.get());
     if (it != index.end()) return it->second;
     const int i = static_cast<int>(out.renderTargets.size());
-    out.renderTargets.push_back({rt->Width(), rt->Height(), rt->DepthBits()});
+    out.renderTargets.push_back({rt->Width(), rt->Height(), rt->DepthBits(), rt->Id()});
     index[rt.get()] = i;
     return i;
   }
@@ -51,7 +51,10 @@ void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw
     const Rect r = rt->ScreenRect();
     const glm::vec4 rect{r.x, r.y, r.width, r.height};
     const float pixels = scale * go.GetTransform().LossyScale().y;
-    if (const Image* img = go.GetComponent<Image>(); img && img->IsActiveAndEnabled()) {
+    const Image* img = go.GetComponent<Image>();
+    // An item nothing of which shows is not drawn.
+    const bool seen = img && (img->Color().a > 0.0f || (img->Outline() > 0.0f && img->OutlineColor().a > 0.0f));
+    if (img && seen && img->IsActiveAndEnabled()) {
       UiDraw& d = out.emplace_back();
       d.rect = rect;
       d.color = img->Color();
@@ -72,7 +75,8 @@ void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw
         }
       }
     }
-    if (const Text* text = go.GetComponent<Text>(); text && text->IsActiveAndEnabled() && !text->GetText().empty()) {
+    if (const Text* text = go.GetComponent<Text>();
+        text && text->IsActiveAndEnabled() && !text->GetText().empty() && text->Color().a > 0.0f) {
       UiDraw& d = out.emplace_back();
       d.kind = UiKind::Text;
       d.rect = rect;
@@ -86,11 +90,69 @@ void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw
   Transform& t = go.GetTransform();
   for (size_t i = 0; i < t.ChildCount(); ++i) CollectUi(t.GetChild(i).GetGameObject(), scale, targets, out);
 }
+// The passes of the frame before, by their target's id (0 for the screen, in
+// order), with the light they had.
+struct PreviousPasses {
+  std::vector<std::pair<uint32_t, CameraPass>> passes;
+  std::vector<CameraPass> screen;
+  glm::vec3 lightDirection, lightColor;
+  float lightIntensity, ambient;
+
+  explicit PreviousPasses(DrawList& list)
+      : lightDirection(list.lightDirection),
+        lightColor(list.lightColor),
+        lightIntensity(list.lightIntensity),
+        ambient(list.ambient) {
+    for (CameraPass& pass : list.passes) {
+      if (pass.renderTarget < 0) screen.push_back(std::move(pass));
+      else if (static_cast<size_t>(pass.renderTarget) < list.renderTargets.size())
+        passes.emplace_back(list.renderTargets[static_cast<size_t>(pass.renderTarget)].id, std::move(pass));
+    }
+  }
+  static bool Same(const CameraPass& a, const CameraPass& b) {
+    return a.view == b.view && a.projection == b.projection && a.position == b.position &&
+           a.clearColor == b.clearColor && a.meshes == b.meshes;
+  }
+  bool SameLight(const DrawList& list) const {
+    return lightDirection == list.lightDirection && lightColor == list.lightColor &&
+           lightIntensity == list.lightIntensity && ambient == list.ambient;
+  }
+  bool Holds(uint32_t target, const CameraPass& pass) const {
+    for (const auto& [id, old] : passes)
+      if (id == target) return Same(old, pass);
+    return false;
+  }
+};
+
+// An interface item that hides everything drawn before it.
+bool CoversScreen(const UiDraw& item, const DrawList& list, const ScreenInfo& screen) {
+  if (item.color.a < 1.0f || item.rect.x > 0.0f || item.rect.y > 0.0f ||
+      item.rect.x + item.rect.z < float(screen.width) || item.rect.y + item.rect.w < float(screen.height))
+    return false;
+  if (item.clip.z > 0.0f && item.clip.w > 0.0f) return false;
+  if (item.kind == UiKind::Panel) return item.cornerRadius <= 0.0f;
+  if (item.kind != UiKind::Texture) return false;
+  // A picture is opaque when its camera clears to an opaque colour.
+  for (const CameraPass& pass : list.passes)
+    if (pass.renderTarget == item.renderTarget) return pass.clearColor.a >= 1.0f;
+  return false;
+}
+
+// Drops the screen passes and interface items an opaque full-screen item hides.
+void DropHidden(DrawList& out, const ScreenInfo& screen) {
+  for (size_t i = out.ui.size(); i-- > 0;) {
+    if (!CoversScreen(out.ui[i], out, screen)) continue;
+    out.ui.erase(out.ui.begin(), out.ui.begin() + static_cast<std::ptrdiff_t>(i));
+    std::erase_if(out.passes, [](const CameraPass& pass) { return pass.renderTarget < 0; });
+    return;
+  }
+}
 }  // namespace
 
 float AmbientFor(float intensity) { return 0.18f + 0.45f * intensity; }
 
 void BuildDrawList(World& world, DrawList& out) {
+  const PreviousPasses previous(out);
   out.Clear();
   Targets targets{{}, out};
   std::vector<Camera*> cameras;
@@ -149,6 +211,7 @@ void BuildDrawList(World& world, DrawList& out) {
     }
     drawn.emplace_back(c, target);
   }
+  size_t screenPasses = 0;
   for (size_t i = 0; i < drawn.size(); ++i) {
     Camera* c = drawn[i].first;
     CameraPass& pass = out.passes.emplace_back();
@@ -159,7 +222,14 @@ void BuildDrawList(World& world, DrawList& out) {
     pass.renderTarget = drawn[i].second;
     if (i + 1 == drawn.size()) pass.meshes = std::move(meshes);
     else pass.meshes = meshes;
+    if (pass.renderTarget >= 0)
+      pass.unchanged = previous.SameLight(out) && previous.Holds(out.renderTargets[size_t(pass.renderTarget)].id, pass);
+    else
+      pass.unchanged = previous.SameLight(out) && screenPasses < previous.screen.size() &&
+                       PreviousPasses::Same(previous.screen[screenPasses], pass);
+    if (pass.renderTarget < 0) ++screenPasses;
   }
+  DropHidden(out, world.Screen());
 }
 
 }  // namespace Engine

@@ -90,7 +90,7 @@ glm::quat Transform::EulerToQuat(glm::vec3 degrees) {
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) { localRotation_ = EulerToQuat(degrees); }
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetMarked(localRotation_, EulerToQuat(degrees)); }
 
 glm::mat4 Transform::LocalMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -109,11 +109,12 @@ glm::quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * l
 glm::vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(glm::vec3 worldPosition) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+  SetMarked(localPosition_, parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition);
 }
 
 void Transform::SetRotation(glm::quat worldRotation) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * worldRotation : worldRotation);
+  SetMarked(localRotation_,
+            glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * worldRotation : worldRotation));
 }
 
 void Transform::SetPositionAndRotation(glm::vec3 worldPosition, glm::quat worldRotation) {
@@ -130,7 +131,7 @@ glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
 }
 
 void Transform::Rotate(glm::vec3 eulerDegrees) {
-  localRotation_ = glm::normalize(localRotation_ * EulerToQuat(eulerDegrees));
+  SetMarked(localRotation_, glm::normalize(localRotation_ * EulerToQuat(eulerDegrees)));
 }
 
 }  // namespace Engine

@@ -4,6 +4,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/PictureChanges.h"
+
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -36,11 +38,11 @@ class Transform {
 
   // Local pose.
   glm::vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(glm::vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(glm::vec3 p) { SetMarked(localPosition_, p); }
   glm::quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(glm::quat q) { SetMarked(localRotation_, glm::normalize(q)); }
   glm::vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(glm::vec3 s) { localScale_ = s; }
+  void SetLocalScale(glm::vec3 s) { SetMarked(localScale_, s); }
   // Euler angles in degrees, applied z, then x, then y.
   void SetLocalEulerAngles(glm::vec3 degrees);
 

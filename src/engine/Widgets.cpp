@@ -102,14 +102,14 @@ glm::vec2 RectTransform::OffsetMax() const { return anchoredPosition_ + sizeDelt
 
 void RectTransform::SetOffsetMin(glm::vec2 v) {
   const glm::vec2 delta = v - OffsetMin();
-  sizeDelta_ -= delta;
-  anchoredPosition_ += delta * (glm::vec2(1.0f) - pivot_);
+  SetMarked(sizeDelta_, sizeDelta_ - delta);
+  SetMarked(anchoredPosition_, anchoredPosition_ + delta * (glm::vec2(1.0f) - pivot_));
 }
 
 void RectTransform::SetOffsetMax(glm::vec2 v) {
   const glm::vec2 delta = v - OffsetMax();
-  sizeDelta_ += delta;
-  anchoredPosition_ += delta * pivot_;
+  SetMarked(sizeDelta_, sizeDelta_ + delta);
+  SetMarked(anchoredPosition_, anchoredPosition_ + delta * pivot_);
 }
 
 Rect RectTransform::LocalRect() const { return SpaceOf(GetGameObject()).rect; }
@@ -162,7 +162,7 @@ void Graphic::ReadFields(FieldReader& f) {
   f.Bool("raycastTarget", raycastTarget_);
 }
 
-void Image::SetFillAmount(float v) { fill_ = std::clamp(v, 0.0f, 1.0f); }
+void Image::SetFillAmount(float v) { SetMarked(fill_, std::clamp(v, 0.0f, 1.0f)); }
 
 void Image::ReadFields(FieldReader& f) {
   Graphic::ReadFields(f);

@@ -9,6 +9,7 @@
 #include "engine/Backend.h"
 #include "engine/Component.h"
 #include "engine/Connection.h"
+#include "engine/PictureChanges.h"
 #include "engine/Render.h"
 #include "engine/Signal.h"
 
@@ -38,12 +39,12 @@ class RectTransform : public Component {
   glm::vec2 AnchorMax() const { return anchorMax_; }
   glm::vec2 Pivot() const { return pivot_; }
   glm::vec2 AnchoredPosition() const { return anchoredPosition_; }
-  void SetAnchoredPosition(glm::vec2 p) { anchoredPosition_ = p; }
+  void SetAnchoredPosition(glm::vec2 p) { SetMarked(anchoredPosition_, p); }
   glm::vec2 SizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(glm::vec2 s) { sizeDelta_ = s; }
+  void SetSizeDelta(glm::vec2 s) { SetMarked(sizeDelta_, s); }
   void SetAnchors(glm::vec2 min, glm::vec2 max) {
-    anchorMin_ = min;
-    anchorMax_ = max;
+    SetMarked(anchorMin_, min);
+    SetMarked(anchorMax_, max);
   }
   glm::vec2 OffsetMin() const;
   glm::vec2 OffsetMax() const;
@@ -71,7 +72,7 @@ class RectTransform : public Component {
 class Graphic : public Component {
  public:
   glm::vec4 Color() const { return color_; }
-  void SetColor(glm::vec4 c) { color_ = c; }
+  void SetColor(glm::vec4 c) { SetMarked(color_, c); }
   bool RaycastTarget() const { return raycastTarget_; }
   void ReadFields(FieldReader& f) override;
 
@@ -91,6 +92,10 @@ class Image : public Graphic {
   glm::vec4 OutlineColor() const { return outlineColor_; }
   float RingThickness() const { return ringThickness_; }
   Material* GetMaterial() const { return material_.Get(); }
+  void SetMaterial(Material* material) {
+    material_ = Handle<Material>(material);
+    MarkPictureChanged();
+  }
   void ReadFields(FieldReader& f) override;
 
  private:
@@ -108,7 +113,11 @@ class Text : public Graphic {
   // Labels never swallow a press meant for what lies under them.
   Text() { raycastTarget_ = false; }
   const std::string& GetText() const { return text_; }
-  void SetText(std::string text) { text_ = std::move(text); }
+  void SetText(std::string text) {
+    if (text_ == text) return;
+    text_ = std::move(text);
+    MarkPictureChanged();
+  }
   float FontSize() const { return fontSize_; }
   TextAlign Align() const { return align_; }
   bool Bold() const { return bold_; }

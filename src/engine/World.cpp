@@ -9,21 +9,11 @@
 #include "engine/Logger.h"
 #include "engine/Registry.h"
 #include "engine/RenderGather.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 
 namespace Engine {
-
-struct RoutineEntry {
-  Handle<Component> owner;
-  Component* ownerKey = nullptr;  // identity, valid to compare after death
-  std::string name;
-  Routine::Handle handle;
-  double resumeAt = 0.0;
-  int64_t waitFrame = 0;
-  bool stopped = false;
-  bool running = false;
-};
 
 namespace {
 // Holds the current world. While a world is being torn down, Get() still
@@ -44,12 +34,12 @@ WorldHolder& Holder() {
   static WorldHolder holder;
   return holder;
 }
-constexpr double kWaitEpsilon = 1e-9;
 }  // namespace
 
 World::World()
     : registry_(std::make_unique<ComponentRegistry>()),
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad", 0)),
+      routines_(std::make_unique<RoutineScheduler>()),
       tweens_(std::make_unique<TweenManager>()),
       eventSystem_(std::make_unique<EventSystem>()),
       audio_(std::make_unique<AudioSystem>()) {
@@ -59,9 +49,7 @@ World::World()
 
 World::~World() {
   // Tear down in a defined order: routines first (their frames may hold handles).
-  for (auto& r : routines_)
-    if (r->handle) r->handle.destroy();
-  routines_.clear();
+  routines_->Clear();
   tweens_->Clear();
   for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it)
     for (auto& root : (*it)->roots_) DestroyTree(*root);
@@ -113,23 +101,29 @@ void World::ForEachScene(const std::function<void(Scene&)>& visit) const {
   visit(*persistent_);
 }
 
-bool World::LoadSceneNow(const std::string& name, std::string& error) {
+Scene* World::BuildScene(const std::string& name, std::string& error) {
   if (!sceneBuilder_) {
     error = "no scene builder is set";
-    return false;
+    return nullptr;
   }
   auto scene = std::make_unique<Scene>(name, nextSceneId_++);
-  if (!sceneBuilder_(name, *scene, error)) return false;
+  if (!sceneBuilder_(name, *scene, error)) return nullptr;
   scenes_.push_back(std::move(scene));
   Scene& loaded = *scenes_.back();
   loaded.loaded_ = true;
   MarkHierarchyDirty();
   std::vector<Handle<GameObject>> roots;
   for (auto& root : loaded.roots_) roots.emplace_back(root.get());
+  ActivateRoots(roots);
+  return &loaded;
+}
+
+void World::ActivateRoots(const std::vector<Handle<GameObject>>& roots) {
   for (auto& root : roots)
     if (root && root->activeSelf_) Activate(*root);
-  return true;
 }
+
+bool World::LoadSceneNow(const std::string& name, std::string& error) { return BuildScene(name, error) != nullptr; }
 
 void World::AdoptRoots(Scene& from, Scene& to) {
   std::vector<Handle<GameObject>> moved;
@@ -139,9 +133,7 @@ void World::AdoptRoots(Scene& from, Scene& to) {
   }
   from.roots_.clear();
   MarkHierarchyDirty();
-  if (!to.loaded_) return;
-  for (auto& root : moved)
-    if (root && root->activeSelf_) Activate(*root);
+  if (to.loaded_) ActivateRoots(moved);
 }
 
 void World::LoadSceneAsync(std::string name) { requests_.push_back({true, std::move(name), 0}); }
@@ -181,25 +173,12 @@ void World::ProcessSceneRequests() {
     scenes_.erase(it);
     MarkHierarchyDirty();
   }
-  std::vector<Handle<Component>> dummy;
   std::vector<int> loadedIds;
   for (auto& r : requests) {
     if (!r.load) continue;
-    auto scene = std::make_unique<Scene>(r.name, nextSceneId_++);
     std::string error;
-    if (!sceneBuilder_ || !sceneBuilder_(r.name, *scene, error)) {
-      LogError(fmt::format("cannot load scene '{}': {}", r.name, error.empty() ? "no scene builder" : error));
-      continue;
-    }
-    scenes_.push_back(std::move(scene));
-    Scene& loaded = *scenes_.back();
-    loaded.loaded_ = true;
-    loadedIds.push_back(loaded.id_);
-    MarkHierarchyDirty();
-    std::vector<Handle<GameObject>> roots;
-    for (auto& root : loaded.roots_) roots.emplace_back(root.get());
-    for (auto& root : roots)
-      if (root && root->activeSelf_) Activate(*root);
+    if (Scene* loaded = BuildScene(r.name, error)) loadedIds.push_back(loaded->id_);
+    else LogError(fmt::format("cannot load scene '{}': {}", r.name, error));
   }
   for (int id : loadedIds) {
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->id_ == id; });
@@ -278,14 +257,21 @@ void World::Frame(double dt, const FrameEvents& events) {
       pointer_.held = false;
     }
   }
-  if (events.pause) SendPause(true);
-  if (events.resume) SendPause(false);
+  if (events.pause) {
+    paused_ = true;
+    SendPause(true);
+  }
+  if (events.resume) {
+    paused_ = false;
+    SendPause(false);
+  }
   if (events.quit) {
     // The application is ending: nothing more happens in this frame, so no
     // play can end after the status was saved on quit.
     SendQuit();
     return;
   }
+  if (paused_) return;
 
   // 2. time
   ++frame_;
@@ -300,17 +286,40 @@ void World::Frame(double dt, const FrameEvents& events) {
   RunFirstFrames();
   RunUpdates();
   // 7. routines
-  ResumeRoutines();
+  routines_->Resume(time_, frame_);
   // 8. tweens
   tweens_->Advance(deltaTime_);
   audio_->Update(*this);
   // 9. destruction
   ProcessDestroyQueue();
-  // 10. draw list
-  if (backend_ && backend_->WantsDrawList()) {
-    BuildDrawList(*this, drawList_);
-    backend_->Render(drawList_);
+  // 10. draw
+  DrawIfChanged();
+  if (backend_ && !drewThisFrame_) backend_->MayWait(IdleSeconds());
+  nextFrameRequested_ = false;
+}
+
+void World::DrawIfChanged() {
+  const ScreenInfo screen = Screen();
+  const uint64_t revision = PictureRevision();
+  const bool wantsList = backend_ && backend_->WantsDrawList();
+  const bool changed = frameCounts_.drawn == 0 || revision != drawnRevision_ || !(screen == drawnScreen_);
+  drewThisFrame_ = changed || (wantsList && (!backendHasPicture_ || backend_->NeedsRedraw()));
+  if (!drewThisFrame_) {
+    ++frameCounts_.skipped;
+    return;
   }
+  ++frameCounts_.drawn;
+  drawnRevision_ = revision;
+  drawnScreen_ = screen;
+  backendHasPicture_ = wantsList;
+  if (!wantsList) return;
+  BuildDrawList(*this, drawList_);
+  backend_->Render(drawList_);
+}
+
+double World::IdleSeconds() const {
+  if (drewThisFrame_ || nextFrameRequested_ || pointer_.held || tweens_->Count() > 0 || !requests_.empty()) return 0.0;
+  return routines_->SecondsToNextWake(time_);
 }
 
 void World::ForEachLiveComponent(const std::function<void(Component&)>& visit) {
@@ -395,66 +404,12 @@ void World::RunUpdates() {
 }
 
 void World::StartRoutine(Component& owner, std::string name, Routine routine) {
-  auto entry = std::make_unique<RoutineEntry>();
-  entry->owner = Handle<Component>(&owner);
-  entry->ownerKey = &owner;
-  entry->name = std::move(name);
-  entry->handle = routine.Release();
-  if (!entry->handle) return;
-  RoutineEntry& e = *entry;
-  routines_.push_back(std::move(entry));
-  e.running = true;
-  e.handle.resume();
-  e.running = false;
-  if (e.handle.done() || e.stopped) {
-    e.handle.destroy();
-    e.handle = {};
-    return;
-  }
-  e.resumeAt = time_ + e.handle.promise().waitSeconds;
-  e.waitFrame = frame_;
+  routines_->Start(owner, std::move(name), std::move(routine), time_, frame_);
 }
 
-void World::StopRoutines(Component& owner, std::string_view name, bool all) {
-  for (auto& r : routines_) {
-    if (!r->handle || r->ownerKey != &owner) continue;
-    if (!all && r->name != name) continue;
-    r->stopped = true;
-    if (!r->running) {
-      r->handle.destroy();
-      r->handle = {};
-    }
-  }
-}
+void World::StopRoutines(Component& owner, std::string_view name, bool all) { routines_->Stop(owner, name, all); }
 
-size_t World::RunningRoutineCount() const {
-  return std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return r->handle && !r->stopped; });
-}
-
-void World::ResumeRoutines() {
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    RoutineEntry* e = routines_[i].get();
-    if (!e->handle || e->stopped || e->running) continue;
-    if (!e->owner) {  // its component is gone
-      e->handle.destroy();
-      e->handle = {};
-      continue;
-    }
-    if (e->waitFrame >= frame_ || time_ + kWaitEpsilon < e->resumeAt) continue;
-    e->running = true;
-    e->handle.resume();
-    e = routines_[i].get();
-    e->running = false;
-    if (e->handle.done() || e->stopped) {
-      e->handle.destroy();
-      e->handle = {};
-      continue;
-    }
-    e->resumeAt = time_ + e->handle.promise().waitSeconds;
-    e->waitFrame = frame_;
-  }
-  std::erase_if(routines_, [](auto& r) { return !r->handle && !r->running; });
-}
+size_t World::RunningRoutineCount() const { return routines_->RunningCount(); }
 
 void World::QueueDestroy(GameObject& object) {
   if (object.destroyPending_) return;

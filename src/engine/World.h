@@ -13,7 +13,11 @@
 //   7. resume timed continuations whose wait has ended
 //   8. advance tweens
 //   9. deferred destruction
-//  10. build the draw list (the backend draws it)
+//  10. draw: only when something the picture is made of changed since the
+//      last drawn frame (PictureChanges.h), the screen changed or the backend
+//      lost its picture; then build the draw list and hand it to the backend.
+//      A frame that draws nothing tells the backend how long it may wait.
+// While the application is paused only step 1 runs: time stands still.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/PictureChanges.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Signal.h"
@@ -31,7 +36,7 @@ class TweenManager;
 class EventSystem;
 class AudioSystem;
 class ComponentRegistry;
-struct RoutineEntry;
+class RoutineScheduler;
 
 // Builds a scene's objects from its asset; returns false with a message.
 using SceneBuilder = std::function<bool(const std::string& name, Scene& scene, std::string& error)>;
@@ -110,6 +115,21 @@ class World {
   void SendPause(bool paused);
   void SendQuit();
   bool QuitRequested() const { return quitRequested_; }
+  // Between a pause and a resume no time passes and nothing is drawn.
+  bool Paused() const { return paused_; }
+
+  // Frames whose picture was drawn, and frames that changed nothing on it.
+  struct FrameCounts {
+    int64_t drawn = 0;
+    int64_t skipped = 0;
+  };
+  const FrameCounts& Frames() const { return frameCounts_; }
+  // Something needs the next frame soon even if the picture stands still
+  // (a state that counts time); holds for the frame it is asked in.
+  void RequestNextFrame() { nextFrameRequested_ = true; }
+  // Seconds the engine has nothing to do after this frame: 0 when anything
+  // is scheduled, the time to the next routine's wake-up, or infinity.
+  double IdleSeconds() const;
 
   const DrawList& LastDrawList() const { return drawList_; }
   TweenManager& Tweens() { return *tweens_; }
@@ -127,7 +147,10 @@ class World {
   void DestroyNow(GameObject& object);
 
   // The hierarchy changed (activation, parenting, order, components).
-  void MarkHierarchyDirty() { hierarchyDirty_ = true; }
+  void MarkHierarchyDirty() {
+    hierarchyDirty_ = true;
+    MarkPictureChanged();
+  }
 
   // Activation helpers used by GameObject.
   static void Activate(GameObject& object);
@@ -135,9 +158,12 @@ class World {
 
  private:
   void ProcessSceneRequests();
+  // Builds a scene from its asset, marks it loaded and activates its roots; null with `error`.
+  Scene* BuildScene(const std::string& name, std::string& error);
+  void ActivateRoots(const std::vector<Handle<GameObject>>& roots);
+  void DrawIfChanged();
   void RunFirstFrames();
   void RunUpdates();
-  void ResumeRoutines();
   void ProcessDestroyQueue();
   void RebuildOrder();
   void AppendOrder(GameObject& object);
@@ -170,8 +196,16 @@ class World {
   ScreenInfo screenOverride_;
   bool hasScreenOverride_ = false;
   bool quitRequested_ = false;
+  bool paused_ = false;
+  bool nextFrameRequested_ = false;
+  FrameCounts frameCounts_;
+  // What the last drawn frame showed.
+  uint64_t drawnRevision_ = 0;
+  ScreenInfo drawnScreen_;
+  bool drewThisFrame_ = false;
+  bool backendHasPicture_ = false;
 
-  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::unique_ptr<RoutineScheduler> routines_;
   std::vector<Handle<GameObject>> destroyObjects_;
   std::vector<Handle<Component>> destroyComponents_;
 

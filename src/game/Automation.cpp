@@ -236,6 +236,8 @@ json Automation::Snapshot() {
   s["screen"] = {{"width", screen.width},
                  {"height", screen.height},
                  {"safeArea", {screen.safeArea.x, screen.safeArea.y, screen.safeArea.width, screen.safeArea.height}}};
+  const Engine::World::FrameCounts& frames = Engine::World::Get().Frames();
+  s["frames"] = {{"drawn", frames.drawn}, {"skipped", frames.skipped}};
 
   if (MapManager* map = MapManager::Instance()) {
     json tiles = json::array();

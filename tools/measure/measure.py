@@ -182,6 +182,109 @@ def headless_peak_kib(binary):
     return peak
 
 
+IDLE_SECONDS = 3.0
+SCREENS = ["title", "help", "board", "settings", "result", "hidden"]
+
+
+def process_cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Controlled:
+    """The game in its window, driven through its automation interface."""
+
+    def __init__(self, binary, display, saves):
+        self.display = display
+        self.game = subprocess.Popen([binary, "--window", WINDOW, "--control", "stdio", "--save-dir", saves],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True, env=display.env)
+
+    def send(self, command):
+        self.game.stdin.write(json.dumps(command) + "\n")
+        self.game.stdin.flush()
+        answer = json.loads(self.game.stdout.readline())
+        if not answer.get("ok"):
+            raise RuntimeError(f"{command} answered {answer}")
+        return answer
+
+    def state(self):
+        return self.send({"cmd": "state"})["state"]
+
+    def press(self, tile):
+        for action in ("down", "up"):
+            self.send({"cmd": "pointer", "action": action, "x": tile["x"], "y": tile["y"]})
+            self.send({"cmd": "step", "seconds": 0.05})
+
+    def idle(self):
+        """Cores used and frames drawn a second while nothing is touched."""
+        before, cpu = self.state()["frames"]["drawn"], process_cpu_seconds(self.game.pid)
+        start = time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        spent = time.monotonic() - start
+        cores = (process_cpu_seconds(self.game.pid) - cpu) / spent
+        return {"cores": cores, "fps": (self.state()["frames"]["drawn"] - before) / spent}
+
+    def quit(self):
+        self.game.stdin.write('{"cmd":"quit"}\n')
+        self.game.stdin.flush()
+        self.game.wait(timeout=20)
+
+
+def idle_screens(binary, display):
+    """Per screen, the cores used and frames drawn a second with nothing touched."""
+    out = {}
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-") as saves:
+        game = Controlled(binary, display, saves)
+        game.send({"cmd": "step", "seconds": 2})
+        out["title"] = game.idle()
+        game.send({"cmd": "click", "object": "TouchScreen"})
+        game.send({"cmd": "step", "seconds": 1})
+        out["help"] = game.idle()
+        game.send({"cmd": "click", "object": "UI/Help/CloseButton"})
+        game.send({"cmd": "step", "seconds": 1})
+        tiles = game.state()["board"]["tiles"]
+        game.press(next(t for t in tiles if t["code"] < 9))
+        game.send({"cmd": "step", "seconds": 1})
+        out["board"] = game.idle()
+        game.send({"cmd": "click", "object": "UI/Play/Setup"})
+        game.send({"cmd": "step", "seconds": 1})
+        out["settings"] = game.idle()
+        game.send({"cmd": "click", "object": "UI/Setting/ButtonClose"})
+        game.send({"cmd": "step", "seconds": 1})
+        tiles = game.state()["board"]["tiles"]
+        game.press(next(t for t in tiles if t["code"] >= 9 and not t["opened"] and not t["flagged"]))
+        game.send({"cmd": "step", "seconds": 4})
+        out["result"] = game.idle()
+        window = subprocess.run(["xdotool", "search", "--pid", str(game.game.pid)], env=display.env,
+                                capture_output=True, text=True).stdout.split()
+        for w in window:
+            subprocess.run(["xdotool", "windowunmap", w], env=display.env, capture_output=True)
+        time.sleep(0.5)
+        out["hidden"] = game.idle()
+        game.quit()
+    return out
+
+
+def mines_idle(display):
+    """GNOME Mines' cores used while nothing is touched, two seconds after its start."""
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-mines-") as home:
+        env = dict(display.env, HOME=home, GSETTINGS_BACKEND="memory", XDG_RUNTIME_DIR=home)
+        mines = subprocess.Popen([MINES], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_window(mines.pid, env, 20)
+        time.sleep(2.0)
+        cpu, start = process_cpu_seconds(mines.pid), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        cores = (process_cpu_seconds(mines.pid) - cpu) / (time.monotonic() - start)
+        mines.terminate()
+        try:
+            mines.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            mines.kill()
+    return cores
+
+
 def mines_start(display):
     with tempfile.TemporaryDirectory(prefix="ms3d-perf-mines-") as home:
         env = dict(display.env, HOME=home, GSETTINGS_BACKEND="memory", XDG_RUNTIME_DIR=home)
@@ -253,13 +356,28 @@ def report(build, runs):
 
     game_binary = os.path.join(build, "minesweeper3d")
     have_mines = install_mines()
-    probes, ours, theirs = [], [], []
+    probes, ours, theirs, screens, mines_cores = [], [], [], [], []
     with Display() as display:
         for run in range(runs):
             probes.append(window_probe(build, display, run + 1))
             ours.append(game_start(game_binary, display))  # alternating with GNOME Mines
+            screens.append(idle_screens(game_binary, display))
             if have_mines:
                 theirs.append(mines_start(display))
+                mines_cores.append(mines_idle(display))
+    mines_idle_cores = median(mines_cores)
+
+    goals = {"title": 0.25, "board": 0.25, "help": 0.10, "settings": 0.10, "result": 0.10, "hidden": 0.02}
+    idle_rows = []
+    for screen in SCREENS:
+        cores = median([s[screen]["cores"] for s in screens])
+        fps = median([s[screen]["fps"] for s in screens])
+        rows.append((f"Cores used, {screen} screen, nothing touched ({fps:.1f} frames drawn a second)",
+                     fmt(cores, "cores", 3), f"< {goals[screen]} cores", verdict(cores, goals[screen]),
+                     f"process CPU over {IDLE_SECONDS:.0f} s (/proc), frames from the automation state"))
+        idle_rows.append((f"Cores used while idle: {screen}", fmt(cores, "cores", 3),
+                          fmt(mines_idle_cores, "cores", 3),
+                          f"{cores / mines_idle_cores:.0f}" if cores and mines_idle_cores else "n/a"))
 
     cpu = median([p["cpuPerFrameMs"] for p in probes])
     render = median([p["renderPerFrameMs"] for p in probes])
@@ -302,7 +420,11 @@ def report(build, runs):
          fmt(theirs_mapped and theirs_mapped * 1e3, "ms", 0), ratio(ours_mapped, theirs_mapped)),
         ("Peak resident memory 2 s after start", fmt(ours_peak, "MiB"), fmt(theirs_peak, "MiB"),
          ratio(ours_peak, theirs_peak)),
-    ]
+        ("First frame (the game) against window mapped (GNOME Mines)", fmt(first and first * 1e3, "ms", 0),
+         fmt(theirs_mapped and theirs_mapped * 1e3, "ms", 0), ratio(first, theirs_mapped)),
+        ("Peak memory in an 11×17 play (the game) against 2 s after start (GNOME Mines)", fmt(peak, "MiB"),
+         fmt(theirs_peak, "MiB"), ratio(peak, theirs_peak)),
+    ] + idle_rows
     return rows, comparison, have_mines
 
 
@@ -338,6 +460,23 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "and swapped. For the comparison both are timed to their window being mapped, which is all that can "
         "be seen of GNOME Mines from outside. The game's peak memory in the window includes Mesa's software "
         "renderer; the headless row shows the game without it.",
+        "",
+        "## Where the rest goes (profile of the missed goals)",
+        "",
+        "- **Title, board in play, cascade:** llvmpipe's fragment shading of every drawn pixel; the game and "
+        "engine take under 0.5 ms a frame. The title's mine turns every frame, so the whole 3D pass is drawn; "
+        "drawing only the changed rectangle (the mine's projected bounds, scissored, over the canvas target) "
+        "or buffer age would remove most of it. The board in play already draws its still scene once and "
+        "copies it; what is left is the copy and the interface at 60 frames a second for a clock that shows "
+        "hundredths.",
+        "- **First frame:** opening the sound device waits about 100 ms for SDL's ALSA probing on a machine "
+        "without a sound card; opening it on a worker thread after the window exists (the dummy-driver "
+        "fallback sets a process-wide SDL hint, so not during window creation), with voices started before it "
+        "is ready handed over once it is, removes that wait.",
+        "- **Memory:** LLVM's code pages and llvmpipe's per-draw state (about 80 MiB with Mesa's libraries), "
+        "the decoded music held twice (the engine's PCM copy and the mixer's chunk), a text texture per timer "
+        "string kept about 3 s by the cache, and 1024 triangles for every small sphere. Streaming the music, "
+        "a digit atlas for the clock and fewer triangles on small spheres are the next steps.",
         "",
     ]
     return "\n".join(lines)

@@ -29,8 +29,8 @@ def game_manager():
                  rotation=[-58, 28, 0])
     table = node("Table", [mesh("Box", "#233142")], position=[0, -0.35, 0], scale=[60, 0.5, 60])
     rim = node("Rim", [mesh("Box", "#2f4054")], position=[0, -0.12, 0], scale=[10.6, 0.1, 16.4])
-    backdrop = node("Backdrop", [{"type": "backMeshPos", "tr": "GameManager/CameraPos"}],
-                    [node("Glow", [mesh("Sphere", "#1b2735", "Unlit")], position=[0, -40, -6], scale=[90, 2, 90])])
+    # The backdrop follows the camera; it draws nothing (a glow here lay under the table).
+    backdrop = node("Backdrop", [{"type": "backMeshPos", "tr": "GameManager/CameraPos"}])
     spinner = node("Spinner", [{"type": "TurnOBJ", "Xangle": 0.0, "Yangle": 1.2, "Zangle": 0.35}], [
         node("Body", [mesh("Sphere", "#454b57")], scale=[1.1, 1.1, 1.1]),
         node("SpikeY", [mesh("Cylinder", "#5d6473")], scale=[0.16, 1.7, 0.16]),

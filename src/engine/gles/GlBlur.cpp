@@ -21,6 +21,13 @@ bool GlBlur::Init(std::string& error) {
   return true;
 }
 
+void GlBlur::Forget() {
+  kept_ = {};
+  program_.Forget();
+  vao_ = 0;
+  for (GlRenderTarget& target : scratch_) target.Forget();
+}
+
 int GlBlur::Weights(float radius, std::array<float, 33>& weights) {
   weights.fill(0.0f);
   int taps = std::clamp(static_cast<int>(std::ceil(radius)), 0, 32);
@@ -50,10 +57,44 @@ void GlBlur::Pass(GLuint source, const GlRenderTarget& target, float stepX, floa
   ++drawCalls;
 }
 
-GLuint GlBlur::Blur(GLuint source, int width, int height, float radius, int& drawCalls) {
+GLuint GlBlur::Blur(const GlRenderTarget& target, float radius, int& drawCalls) {
+  const int width = target.Width(), height = target.Height();
   if (!vao_ || width <= 0 || height <= 0) return 0;
+  if (target.Picture() != 0 && kept_.picture == target.Picture() && kept_.radius == radius) return kept_.result;
+  const GLuint source = target.Texture();
+  GLuint result = 0;
+  if (target.Reduction() > 1) result = BlurAtSize(source, width, height, radius / float(target.Reduction()), drawCalls);
+  else result = BlurDownsampled(source, width, height, radius, drawCalls);
+  kept_ = {result ? target.Picture() : 0, radius, result};
+  return result;
+}
+
+void GlBlur::BeginPasses() {
+  glUseProgram(program_.Id());
+  glBindVertexArray(vao_);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(sourceLocation_, 0);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+GLuint GlBlur::BlurAtSize(GLuint source, int width, int height, float radius, int& drawCalls) {
+  GlRenderTarget& ping = scratch_[2];
+  GlRenderTarget& pong = scratch_[3];
+  if (!ping.Ensure(width, height, false) || !pong.Ensure(width, height, false)) return 0;
+  BeginPasses();
+  std::array<float, 33> weights{};
+  const int taps = Weights(radius, weights);
+  Pass(source, ping, 1.0f / float(width), 0.0f, taps, weights, drawCalls);
+  Pass(ping.Texture(), pong, 0.0f, 1.0f / float(height), taps, weights, drawCalls);
+  glBindVertexArray(0);
+  return pong.Texture();
+}
+
+GLuint GlBlur::BlurDownsampled(GLuint source, int width, int height, float radius, int& drawCalls) {
   // Small blurs keep half resolution; larger ones can afford a quarter.
-  const bool quarter = radius > 8.0f && width >= 16 && height >= 16;
+  const bool quarter = radius > kQuarterBlur && width >= 16 && height >= 16;
   const int factor = quarter ? 4 : 2;
   const int w = std::max(1, width / factor), h = std::max(1, height / factor);
 
@@ -64,14 +105,7 @@ GLuint GlBlur::Blur(GLuint source, int width, int height, float radius, int& dra
   if (quarter && !half.Ensure(std::max(1, width / 2), std::max(1, height / 2), false)) return 0;
   if (!ping.Ensure(w, h, false) || !pong.Ensure(w, h, false)) return 0;
 
-  glUseProgram(program_.Id());
-  glBindVertexArray(vao_);
-  glActiveTexture(GL_TEXTURE0);
-  glUniform1i(sourceLocation_, 0);
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_SCISSOR_TEST);
-
+  BeginPasses();
   std::array<float, 33> copy{};
   copy[0] = 1.0f;
   // Halving in steps keeps every source pixel in the average.

@@ -14,6 +14,14 @@ void GlRenderTarget::Release() {
   if (depth_) glDeleteRenderbuffers(1, &depth_);
   framebuffer_ = texture_ = depth_ = 0;
   width_ = height_ = 0;
+  picture_ = 0;
+}
+
+void GlRenderTarget::Forget() {
+  framebuffer_ = texture_ = depth_ = 0;
+  width_ = height_ = 0;
+  failedWidth_ = failedHeight_ = -1;
+  picture_ = 0;
 }
 
 bool GlRenderTarget::Ensure(int width, int height, bool withDepth) {

@@ -3,6 +3,8 @@
 // buffer. Recreated only when its size changes.
 #include "engine/gles/Gl.h"
 
+#include <cstdint>
+
 namespace Engine {
 
 class GlRenderTarget {
@@ -15,10 +17,23 @@ class GlRenderTarget {
   // Makes the target `width` x `height`; false when the driver refuses.
   bool Ensure(int width, int height, bool withDepth);
   void Bind() const;
+  // Drops the names without calling GL: their context is gone. The next
+  // Ensure makes the target again.
+  void Forget();
   bool Valid() const { return framebuffer_ != 0; }
   GLuint Texture() const { return texture_; }
+  GLuint Framebuffer() const { return framebuffer_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+
+  // Which picture the target holds: 0 for none (new, or its context lost),
+  // a fresh number each time a pass is drawn into it.
+  uint64_t Picture() const { return picture_; }
+  void NewPicture() { picture_ = ++lastPicture_; }
+  void ForgetPicture() { picture_ = 0; }
+  // How many times smaller each way than the size the draw list asked for.
+  int Reduction() const { return reduction_; }
+  void SetReduction(int reduction) { reduction_ = reduction; }
 
  private:
   void Release();
@@ -27,6 +42,9 @@ class GlRenderTarget {
   int width_ = 0, height_ = 0;
   int failedWidth_ = -1, failedHeight_ = -1;
   bool withDepth_ = false;
+  uint64_t picture_ = 0;
+  int reduction_ = 1;
+  static inline uint64_t lastPicture_ = 0;
 };
 
 }  // namespace Engine

@@ -1,26 +1,72 @@
 #include "engine/gles/GlRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine {
 
 bool GlRenderer::Init(std::string& error) {
+  // A multisampled screen cannot take a copy of the single-sampled canvas.
+  GLint samples = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_SAMPLES, &samples);
+  canvasAllowed_ = samples == 0;
   if (!meshes_.Init(error)) return false;
   if (!ui_.Init(error)) return false;
   if (!blur_.Init(error)) return false;
   return true;
 }
 
-void GlRenderer::PrepareTargets(const std::vector<RenderTargetDesc>& descs) {
+void GlRenderer::OnContextLost() {
+  lost_ = true;
+  meshes_.Forget();
+  ui_.Forget();
+  blur_.Forget();
+  text_.Forget();
+  // Render targets are made again, at the sizes the next draw list asks for.
+  for (auto& target : targets_) target->Forget();
+  canvas_.Forget();
+}
+
+bool GlRenderer::OnContextRestored(std::string& error) {
+  if (!lost_) OnContextLost();
+  if (!Init(error)) return false;
+  lost_ = false;
+  return true;
+}
+
+// A target shown only through a strong blur is drawn at a quarter of its
+// size each way: the blur looks the same and costs a sixteenth.
+int GlRenderer::Reduction(const DrawList& drawList, int target) {
+  bool shown = false;
+  for (const UiDraw& item : drawList.ui) {
+    if (item.kind != UiKind::Texture || item.renderTarget != target) continue;
+    if (item.blur <= kQuarterBlur) return 1;
+    shown = true;
+  }
+  return shown ? 4 : 1;
+}
+
+void GlRenderer::PrepareTargets(const DrawList& drawList) {
+  const std::vector<RenderTargetDesc>& descs = drawList.renderTargets;
   if (targets_.size() > descs.size()) targets_.resize(descs.size());
   while (targets_.size() < descs.size()) targets_.push_back(std::make_unique<GlRenderTarget>());
-  for (size_t i = 0; i < descs.size(); ++i)
-    targets_[i]->Ensure(descs[i].width, descs[i].height, descs[i].depthBits > 0);
+  targetIds_.resize(descs.size(), 0);
+  for (size_t i = 0; i < descs.size(); ++i) {
+    GlRenderTarget& target = *targets_[i];
+    if (targetIds_[i] != descs[i].id) target.ForgetPicture();
+    targetIds_[i] = descs[i].id;
+    const int reduction = Reduction(drawList, static_cast<int>(i));
+    target.Ensure(std::max(1, descs[i].width / reduction), std::max(1, descs[i].height / reduction),
+                  descs[i].depthBits > 0);
+    target.SetReduction(reduction);
+  }
 }
 
 void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   drawCalls_ = 0;
-  PrepareTargets(drawList.renderTargets);
+  if (lost_) return;
+  PrepareTargets(drawList);
 
   SceneLight light;
   float length = glm::length(drawList.lightDirection);
@@ -30,24 +76,52 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   light.ambient = drawList.ambient;
 
   glDisable(GL_SCISSOR_TEST);
+  // A still scene under a changing interface (a running clock) is drawn once
+  // into the canvas and copied to the screen after that.
+  bool stillScene = canvasAllowed_;
+  bool anyScreenPass = false;
+  for (const CameraPass& pass : drawList.passes)
+    if (pass.renderTarget < 0) {
+      anyScreenPass = true;
+      stillScene = stillScene && pass.unchanged;
+    }
+  stillScene = stillScene && anyScreenPass;
+  if (!stillScene) canvas_.ForgetPicture();
+  const bool canvasHolds =
+      stillScene && canvas_.Picture() != 0 && canvas_.Width() == width && canvas_.Height() == height;
+  const bool intoCanvas = stillScene && !canvasHolds && canvas_.Ensure(width, height, true);
+  if (intoCanvas) canvas_.NewPicture();
   // The first pass on the screen clears it; later ones only clear depth, so overlay cameras work.
   bool screenCleared = false;
   for (const CameraPass& pass : drawList.passes) {
+    if (pass.renderTarget < 0 && canvasHolds) continue;
     const glm::vec4& c = pass.clearColor;
     glDepthMask(GL_TRUE);
     glClearColor(c.r, c.g, c.b, c.a);
     if (pass.renderTarget >= 0) {
       size_t index = static_cast<size_t>(pass.renderTarget);
       if (index >= targets_.size() || !targets_[index]->Valid()) continue;
-      targets_[index]->Bind();
+      GlRenderTarget& target = *targets_[index];
+      // The target still holds this picture: nothing to draw, and its blur can be reused.
+      if (pass.unchanged && target.Picture() != 0) continue;
+      target.Bind();
+      target.NewPicture();
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      if (intoCanvas) canvas_.Bind();
+      else glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, width, height);
       glClear(screenCleared ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       screenCleared = true;
     }
     meshes_.Draw(pass, light, text_, drawCalls_);
+  }
+  if (canvasHolds || intoCanvas) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas_.Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    screenCleared = true;
   }
   if (!screenCleared) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -29,6 +29,13 @@ bool MeshPassRenderer::Init(std::string& error) {
   return true;
 }
 
+void MeshPassRenderer::Forget() {
+  program_.Forget();
+  for (GlMesh& mesh : meshes_) mesh.Forget();
+  instanceBuffer_ = 0;
+  instanceCapacity_ = 0;
+}
+
 void MeshPassRenderer::Upload(const std::vector<InstanceData>& instances) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   if (instances.size() > instanceCapacity_)
@@ -70,12 +77,13 @@ void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, Tex
         break;
       case BatchLayer::Blended:
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Alpha stays as cleared, so a target's picture stays opaque where it is shown.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         break;
       case BatchLayer::Additive:
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         break;
     }

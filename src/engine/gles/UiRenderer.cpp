@@ -37,6 +37,11 @@ bool UiRenderer::Init(std::string& error) {
   return true;
 }
 
+void UiRenderer::Forget() {
+  program_.Forget();
+  vao_ = 0;
+}
+
 void UiRenderer::BeginState(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
@@ -64,7 +69,7 @@ void UiRenderer::Draw(const std::vector<UiDraw>& items, int width, int height, T
       if (!target || !target->Valid()) continue;
       GLuint texture = target->Texture();
       if (item.blur > 0.0f) {
-        GLuint blurred = blur.Blur(texture, target->Width(), target->Height(), item.blur, drawCalls);
+        GLuint blurred = blur.Blur(*target, item.blur, drawCalls);
         BeginState(width, height);
         if (blurred) texture = blurred;
       }

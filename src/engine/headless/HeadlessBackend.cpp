@@ -17,6 +17,7 @@ void HeadlessBackend::PollEvents(FrameEvents& events) {
 }
 
 void HeadlessBackend::Render(const DrawList& drawList) {
+  ++renders_;
   lastMeshes_ = 0;
   for (auto& pass : drawList.passes) lastMeshes_ += static_cast<int>(pass.meshes.size());
 }

@@ -18,6 +18,7 @@ class HeadlessBackend : public Backend {
   ScreenInfo Screen() const override { return screen_; }
   void Render(const DrawList& drawList) override;
   bool WantsDrawList() const override { return recordDrawList_; }
+  void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override { return audio_; }
   bool OpenURL(const std::string& url) override;
   bool ReadAsset(const std::string& relativePath, std::string& contents) override;
@@ -31,6 +32,9 @@ class HeadlessBackend : public Backend {
 
   void SetRecordDrawList(bool record) { recordDrawList_ = record; }
   int LastMeshCount() const { return lastMeshes_; }
+  // Draw lists handed over so far, and the wait the engine last allowed.
+  int RenderCount() const { return renders_; }
+  double LastMayWait() const { return mayWait_; }
   const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
 
  private:
@@ -40,6 +44,8 @@ class HeadlessBackend : public Backend {
   SilentAudioDevice audio_;
   bool recordDrawList_ = false;
   int lastMeshes_ = 0;
+  int renders_ = 0;
+  double mayWait_ = 0.0;
   std::vector<std::string> openedUrls_;
 };
 

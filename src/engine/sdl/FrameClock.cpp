@@ -46,7 +46,12 @@ void FrameClock::CheckVsync(double delta) {
   }
 }
 
-double FrameClock::Next() {
+void FrameClock::Restart() {
+  last_ = now_();
+  deadline_ = last_ + period_;
+}
+
+double FrameClock::Next(double plannedWait) {
   double now = now_();
   if (capping_) {
     if (now < deadline_) {
@@ -58,6 +63,7 @@ double FrameClock::Next() {
   }
   double delta = std::max(0.0, now - last_);
   last_ = now;
+  if (plannedWait > 0.0) return std::min(delta, kMaxDelta + plannedWait);
   CheckVsync(delta);
   return std::min(delta, kMaxDelta);
 }

@@ -16,8 +16,12 @@ class FrameClock {
 
   FrameClock(double refreshHz, bool vsync, Now now = {}, Sleep sleep = {});
 
-  // Seconds since the previous call (or since construction).
-  double Next();
+  // Seconds since the previous call (or since construction). A wait the
+  // engine planned (`plannedWait` seconds for events) is real time that
+  // passed, so it is not cut to kMaxDelta.
+  double Next(double plannedWait = 0.0);
+  // Starts counting afresh, as after a pause: the time before is not a frame's.
+  void Restart();
   bool Capping() const { return capping_; }
 
  private:

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 
 #include "engine/Logger.h"
 #include "engine/gles/GlRenderer.h"
@@ -49,6 +50,10 @@ bool IsSafeAssetPath(const std::string& path) {
     if (part == "..") return false;
   return true;
 }
+
+// The longest a wait for events lasts: a quit signal or an automation command
+// is noticed within it, and per-frame steps that poll something still run.
+constexpr double kLongestWait = 0.25;
 
 double Seconds() {
   using namespace std::chrono;
@@ -93,8 +98,11 @@ bool SdlBackend::Open(std::string& error) {
 
   std::string lastError;
   // Multisampling first; without it if the driver refuses, or when rendering
-  // in software, where it doubles the cost of every frame.
-  for (int samples : {4, 0}) {
+  // in software, where it doubles the cost of every frame. Mesa asked for
+  // software rendering is known before any window: no multisampled probe.
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  const bool knownSoftware = software && std::string_view(software) != "0" && std::string_view(software) != "";
+  for (int samples : {knownSoftware ? 0 : 4, 0}) {
     if (!CreateWindowAndContext(samples, lastError)) continue;
     if (samples > 0 && IsSoftwareRenderer()) {
       DestroyWindowAndContext();
@@ -201,20 +209,37 @@ void SdlBackend::RefreshSize() {
 void SdlBackend::PollEvents(FrameEvents& events) {
   events.pointer.clear();
   events.pause = events.resume = events.quit = false;
+  // Paused, or with nothing scheduled, wait for an event instead of running frames.
+  const double wait = std::min(events_->Paused() ? kLongestWait : mayWait_, kLongestWait);
+  mayWait_ = 0.0;
+  waited_ = wait;
+  SDL_Event event;
+  bool pending = wait > 0.0 && !g_terminateRequested &&
+                 SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(wait * 1000.0))) == 1;
   RefreshSize();
   WindowScale scale{windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  bool contextLost = false;
+  while (pending || SDL_PollEvent(&event)) {
+    pending = false;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RefreshSize();
       scale = {windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
+      needsRedraw_ = true;
     }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) needsRedraw_ = true;
+    if (event.type == SDL_RENDER_DEVICE_RESET) contextLost = true;
     events_->Translate(event, scale, events);
   }
+  if (contextLost) {
+    std::string error;
+    if (!RebuildContext(error)) LogError("The GL context could not be made again: " + error);
+  }
   if (g_terminateRequested) events.quit = true;
+  // The paused stretch is no frame's time: play goes on where it stopped.
+  if (events.resume) clock_->Restart();
 }
 
-double SdlBackend::FrameDelta() { return clock_->Next(); }
+double SdlBackend::FrameDelta() { return clock_->Next(waited_); }
 
 ScreenInfo SdlBackend::Screen() const {
   ScreenInfo info;
@@ -231,6 +256,7 @@ void SdlBackend::Render(const DrawList& drawList) {
   lastRenderSeconds_ = Seconds() - start;
   lastFrame_ = drawList;  // copy-assignment reuses last frame's storage
   hasFrame_ = true;
+  needsRedraw_ = false;
   if (!loggedDrawCalls_) {
     spdlog::debug("First frame: {} draw calls", renderer_->LastDrawCalls());
     loggedDrawCalls_ = true;
@@ -253,6 +279,21 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     LogWarning("Screenshot " + path + " not saved: " + (read ? error : "the frame could not be read"));
     return false;
   }
+  return true;
+}
+
+bool SdlBackend::RebuildContext(std::string& error) {
+  renderer_->OnContextLost();
+  // Deleting the old context frees whatever GL objects it still held.
+  if (context_) SDL_GL_DeleteContext(context_);
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_GL_SetSwapInterval(1);
+  if (!renderer_->OnContextRestored(error)) return false;
+  needsRedraw_ = true;
   return true;
 }
 

@@ -44,6 +44,8 @@ class SdlBackend final : public Backend {
   double FrameDelta() override;
   ScreenInfo Screen() const override;
   void Render(const DrawList& drawList) override;
+  bool NeedsRedraw() const override { return needsRedraw_; }
+  void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   bool ReadAsset(const std::string& relativePath, std::string& contents) override;
@@ -54,6 +56,10 @@ class SdlBackend final : public Backend {
   double LastRenderSeconds() const { return lastRenderSeconds_; }
   // Saves the last presented frame (.png, .bmp or .ppm); false before the first frame.
   bool SaveScreenshot(const std::string& path);
+  SDL_Window* Window() const { return window_; }
+  // Replaces the GL context with a new one and rebuilds every GL object in
+  // it, as after a context loss on a phone; false with `error` on failure.
+  bool RebuildContext(std::string& error);
 
  private:
   bool Open(std::string& error);
@@ -75,6 +81,9 @@ class SdlBackend final : public Backend {
   int drawableWidth_ = 0, drawableHeight_ = 0;
   DrawList lastFrame_;  // kept so a screenshot can redraw exactly what was presented
   bool hasFrame_ = false;
+  bool needsRedraw_ = false;
+  double mayWait_ = 0.0;  // seconds the next PollEvents may wait for an event
+  double waited_ = 0.0;   // seconds it was allowed to wait, for the frame clock
   bool loggedDrawCalls_ = false;
   double lastRenderSeconds_ = 0.0;
   void (*previousTermHandler_)(int) = nullptr;

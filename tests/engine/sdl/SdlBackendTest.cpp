@@ -14,7 +14,11 @@
 #include <thread>
 
 #include "DemoScene.h"
+#include "engine/GameObject.h"
 #include "engine/Logger.h"
+#include "engine/Render.h"
+#include "engine/World.h"
+#include "engine/sdl/FrameClock.h"
 
 namespace Engine {
 namespace {
@@ -255,6 +259,68 @@ TEST_F(SdlBackendTest, WorldTextAndEveryMeshKindDraw) {
       for (int x = 0; x < px.width; ++x) lit += px.At(x, y).r > 200;
     EXPECT_GT(lit, 1000) << "mesh kind " << int(kind);
   }
+}
+
+TEST_F(SdlBackendTest, AFrameAfterANewContextLooksAsBefore) {
+  // Meshes, world and interface text, a blurred render target: every kind of GL object.
+  DrawList list;
+  RenderDemo::BuildDemoScene(RenderDemo::DemoOptions{}, kWidth, kHeight, 0.0f, list);
+  const Pixels before = Capture(list);
+  ASSERT_EQ(before.width, kWidth);
+
+  std::string error;
+  ASSERT_TRUE(backend_->RebuildContext(error)) << error;
+  EXPECT_TRUE(backend_->NeedsRedraw()) << "the picture on show is gone with its context";
+  const Pixels after = Capture(list);
+  EXPECT_FALSE(backend_->NeedsRedraw());
+  EXPECT_TRUE(after.rgba == before.rgba);
+}
+
+// Turns every frame, so every frame it runs has a new picture.
+class Spinner : public Component {
+ protected:
+  void OnUpdate() override { GetTransform().Rotate({0, 1, 0}); }
+};
+
+TEST_F(SdlBackendTest, AHiddenWindowHoldsItsTimeAndDrawsNoFrames) {
+  World::Reset();
+  World& world = World::Get();
+  world.SetBackend(backend_.get());
+  GameObject::Create("Camera").AddComponent<Camera>();
+  GameObject& spinner = GameObject::Create("Spinner");
+  spinner.AddComponent<MeshRenderer>();
+  spinner.AddComponent<Spinner>();
+  auto frame = [&] {
+    FrameEvents events;
+    backend_->PollEvents(events);
+    world.Frame(backend_->FrameDelta(), events);
+  };
+  auto frameUntil = [&](bool paused) {
+    for (int i = 0; i < 40 && world.Paused() != paused; ++i) frame();
+    return world.Paused() == paused;
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(world.Frames().drawn, 5);
+
+  SDL_HideWindow(backend_->Window());
+  ASSERT_TRUE(frameUntil(true)) << "hiding the window pauses the application";
+  const double time = world.Time();
+  const int64_t drawn = world.Frames().drawn;
+  for (int i = 0; i < 3; ++i) {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+    frame();
+  }
+  EXPECT_EQ(world.Time(), time) << "no time passes while hidden";
+  EXPECT_EQ(world.Frames().drawn, drawn) << "a hidden window draws nothing";
+
+  SDL_ShowWindow(backend_->Window());
+  ASSERT_TRUE(frameUntil(false));
+  EXPECT_GT(world.Frames().drawn, drawn);
+  EXPECT_LT(world.DeltaTime(), FrameClock::kMaxDelta) << "the hidden stretch is not counted as a frame's time";
+  world.SetBackend(nullptr);
+  World::Reset();
 }
 
 TEST_F(SdlBackendTest, ScreenshotsNeedAFrameAndAKnownType) {
