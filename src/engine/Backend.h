@@ -72,6 +72,9 @@ class Backend {
   virtual void Render(const DrawList& drawList) = 0;
   // False lets the engine skip building draw lists nobody looks at (headless).
   virtual bool WantsDrawList() const { return true; }
+  // True when the picture on show was lost (the window was exposed, the GL
+  // context was made again): the next frame is drawn even if nothing changed.
+  virtual bool NeedsRedraw() const { return false; }
   virtual AudioDevice& Audio() = 0;
   // Opens a web address in the browser or store app, without a shell.
   virtual bool OpenURL(const std::string& url) = 0;

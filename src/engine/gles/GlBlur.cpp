@@ -21,6 +21,12 @@ bool GlBlur::Init(std::string& error) {
   return true;
 }
 
+void GlBlur::Forget() {
+  program_.Forget();
+  vao_ = 0;
+  for (GlRenderTarget& target : scratch_) target.Forget();
+}
+
 int GlBlur::Weights(float radius, std::array<float, 33>& weights) {
   weights.fill(0.0f);
   int taps = std::clamp(static_cast<int>(std::ceil(radius)), 0, 32);

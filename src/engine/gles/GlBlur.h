@@ -19,6 +19,8 @@ class GlBlur {
   GlBlur& operator=(const GlBlur&) = delete;
 
   bool Init(std::string& error);
+  // Drops every GL name without calling GL: the context is gone.
+  void Forget();
   // Blurs `source` (width x height) by `radius` pixels of the source and
   // returns the texture holding the result, or 0 on failure. Leaves the
   // framebuffer binding changed; counts its draw calls.

@@ -22,6 +22,11 @@ GlMesh::~GlMesh() {
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
 }
 
+void GlMesh::Forget() {
+  vao_ = vertexBuffer_ = indexBuffer_ = 0;
+  indexCount_ = 0;
+}
+
 void GlMesh::Upload(const MeshData& data) {
   if (!vao_) {
     glGenVertexArrays(1, &vao_);

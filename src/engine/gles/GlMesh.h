@@ -16,6 +16,8 @@ class GlMesh {
   GlMesh& operator=(const GlMesh&) = delete;
 
   void Upload(const MeshData& data);
+  // Drops the names without calling GL: their context is gone.
+  void Forget();
   // Draws `count` instances starting at instance `first` of `instanceBuffer`.
   void DrawInstanced(GLuint instanceBuffer, int first, int count) const;
 

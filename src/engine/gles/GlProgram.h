@@ -17,6 +17,8 @@ class GlProgram {
   // Compiles and links; on failure `error` holds the driver's log.
   bool Build(const char* vertexSource, const char* fragmentSource, std::string& error);
   GLuint Id() const { return program_; }
+  // Drops the name without calling GL: its context is gone.
+  void Forget() { program_ = 0; }
   GLint Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
 
  private:

@@ -16,6 +16,12 @@ void GlRenderTarget::Release() {
   width_ = height_ = 0;
 }
 
+void GlRenderTarget::Forget() {
+  framebuffer_ = texture_ = depth_ = 0;
+  width_ = height_ = 0;
+  failedWidth_ = failedHeight_ = -1;
+}
+
 bool GlRenderTarget::Ensure(int width, int height, bool withDepth) {
   if (framebuffer_ && width == width_ && height == height_ && withDepth == withDepth_) return true;
   // A size the driver refused once is not retried every frame.

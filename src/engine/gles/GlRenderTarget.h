@@ -15,6 +15,9 @@ class GlRenderTarget {
   // Makes the target `width` x `height`; false when the driver refuses.
   bool Ensure(int width, int height, bool withDepth);
   void Bind() const;
+  // Drops the names without calling GL: their context is gone. The next
+  // Ensure makes the target again.
+  void Forget();
   bool Valid() const { return framebuffer_ != 0; }
   GLuint Texture() const { return texture_; }
   int Width() const { return width_; }

@@ -11,6 +11,23 @@ bool GlRenderer::Init(std::string& error) {
   return true;
 }
 
+void GlRenderer::OnContextLost() {
+  lost_ = true;
+  meshes_.Forget();
+  ui_.Forget();
+  blur_.Forget();
+  text_.Forget();
+  // Render targets are made again, at the sizes the next draw list asks for.
+  for (auto& target : targets_) target->Forget();
+}
+
+bool GlRenderer::OnContextRestored(std::string& error) {
+  if (!lost_) OnContextLost();
+  if (!Init(error)) return false;
+  lost_ = false;
+  return true;
+}
+
 void GlRenderer::PrepareTargets(const std::vector<RenderTargetDesc>& descs) {
   if (targets_.size() > descs.size()) targets_.resize(descs.size());
   while (targets_.size() < descs.size()) targets_.push_back(std::make_unique<GlRenderTarget>());
@@ -20,6 +37,7 @@ void GlRenderer::PrepareTargets(const std::vector<RenderTargetDesc>& descs) {
 
 void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   drawCalls_ = 0;
+  if (lost_) return;
   PrepareTargets(drawList.renderTargets);
 
   SceneLight light;

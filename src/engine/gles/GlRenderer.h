@@ -21,6 +21,16 @@ class GlRenderer {
   bool Init(std::string& error);
   TextCache& Text() { return text_; }
 
+  // The GL context is gone (a phone took it while in the background, or the
+  // browser dropped it): forgets every GL object name without calling GL.
+  // Render draws nothing until OnContextRestored succeeds.
+  void OnContextLost();
+  // A new context is current: makes the programs, meshes, render targets and
+  // text textures again from the engine's own data, so the next frame looks
+  // as before. False (with `error`) when a shader fails.
+  bool OnContextRestored(std::string& error);
+  bool ContextLost() const { return lost_; }
+
   // Draws into the default framebuffer of `width` x `height` pixels.
   void Render(const DrawList& drawList, int width, int height);
   int LastDrawCalls() const { return drawCalls_; }
@@ -36,6 +46,7 @@ class GlRenderer {
   GlBlur blur_;
   std::vector<std::unique_ptr<GlRenderTarget>> targets_;
   int drawCalls_ = 0;
+  bool lost_ = false;
 };
 
 }  // namespace Engine

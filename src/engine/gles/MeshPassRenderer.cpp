@@ -29,6 +29,13 @@ bool MeshPassRenderer::Init(std::string& error) {
   return true;
 }
 
+void MeshPassRenderer::Forget() {
+  program_.Forget();
+  for (GlMesh& mesh : meshes_) mesh.Forget();
+  instanceBuffer_ = 0;
+  instanceCapacity_ = 0;
+}
+
 void MeshPassRenderer::Upload(const std::vector<InstanceData>& instances) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   if (instances.size() > instanceCapacity_)

@@ -32,6 +32,8 @@ class MeshPassRenderer {
   MeshPassRenderer& operator=(const MeshPassRenderer&) = delete;
 
   bool Init(std::string& error);
+  // Drops every GL name without calling GL: the context is gone.
+  void Forget();
   // Draws into whatever framebuffer is bound; the caller has cleared it.
   void Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls);
 

@@ -40,6 +40,9 @@ class TextCache {
   int LineHeight(int pixelSize, bool bold);
   // Advances the frame counter and drops long-unused strings.
   void EndFrame();
+  // Drops every texture without calling GL (the context is gone); strings
+  // are rendered again when next drawn.
+  void Forget() { entries_.clear(); }
   size_t Size() const { return entries_.size(); }
 
  private:

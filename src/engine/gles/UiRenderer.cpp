@@ -37,6 +37,11 @@ bool UiRenderer::Init(std::string& error) {
   return true;
 }
 
+void UiRenderer::Forget() {
+  program_.Forget();
+  vao_ = 0;
+}
+
 void UiRenderer::BeginState(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);

@@ -23,6 +23,8 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   bool Init(std::string& error);
+  // Drops every GL name without calling GL: the context is gone.
+  void Forget();
   void Draw(const std::vector<UiDraw>& items, int width, int height, TextCache& text,
             const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls);
 

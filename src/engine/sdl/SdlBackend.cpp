@@ -199,12 +199,20 @@ void SdlBackend::PollEvents(FrameEvents& events) {
   RefreshSize();
   WindowScale scale{windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
   SDL_Event event;
+  bool contextLost = false;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RefreshSize();
       scale = {windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
+      needsRedraw_ = true;
     }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) needsRedraw_ = true;
+    if (event.type == SDL_RENDER_DEVICE_RESET) contextLost = true;
     events_->Translate(event, scale, events);
+  }
+  if (contextLost) {
+    std::string error;
+    if (!RebuildContext(error)) LogError("The GL context could not be made again: " + error);
   }
   if (g_terminateRequested) events.quit = true;
 }
@@ -226,6 +234,7 @@ void SdlBackend::Render(const DrawList& drawList) {
   lastRenderSeconds_ = Seconds() - start;
   lastFrame_ = drawList;  // copy-assignment reuses last frame's storage
   hasFrame_ = true;
+  needsRedraw_ = false;
   if (!loggedDrawCalls_) {
     spdlog::debug("First frame: {} draw calls", renderer_->LastDrawCalls());
     loggedDrawCalls_ = true;
@@ -248,6 +257,21 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     LogWarning("Screenshot " + path + " not saved: " + (read ? error : "the frame could not be read"));
     return false;
   }
+  return true;
+}
+
+bool SdlBackend::RebuildContext(std::string& error) {
+  renderer_->OnContextLost();
+  // Deleting the old context frees whatever GL objects it still held.
+  if (context_) SDL_GL_DeleteContext(context_);
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_GL_SetSwapInterval(1);
+  if (!renderer_->OnContextRestored(error)) return false;
+  needsRedraw_ = true;
   return true;
 }
 

@@ -43,6 +43,7 @@ class SdlBackend final : public Backend {
   double FrameDelta() override;
   ScreenInfo Screen() const override;
   void Render(const DrawList& drawList) override;
+  bool NeedsRedraw() const override { return needsRedraw_; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   bool ReadAsset(const std::string& relativePath, std::string& contents) override;
@@ -53,6 +54,9 @@ class SdlBackend final : public Backend {
   double LastRenderSeconds() const { return lastRenderSeconds_; }
   // Saves the last presented frame (.png, .bmp or .ppm); false before the first frame.
   bool SaveScreenshot(const std::string& path);
+  // Replaces the GL context with a new one and rebuilds every GL object in
+  // it, as after a context loss on a phone; false with `error` on failure.
+  bool RebuildContext(std::string& error);
 
  private:
   bool Open(std::string& error);
@@ -74,6 +78,7 @@ class SdlBackend final : public Backend {
   int drawableWidth_ = 0, drawableHeight_ = 0;
   DrawList lastFrame_;  // kept so a screenshot can redraw exactly what was presented
   bool hasFrame_ = false;
+  bool needsRedraw_ = false;
   bool loggedDrawCalls_ = false;
   double lastRenderSeconds_ = 0.0;
   void (*previousTermHandler_)(int) = nullptr;

@@ -257,6 +257,21 @@ TEST_F(SdlBackendTest, WorldTextAndEveryMeshKindDraw) {
   }
 }
 
+TEST_F(SdlBackendTest, AFrameAfterANewContextLooksAsBefore) {
+  // Meshes, world and interface text, a blurred render target: every kind of GL object.
+  DrawList list;
+  RenderDemo::BuildDemoScene(RenderDemo::DemoOptions{}, kWidth, kHeight, 0.0f, list);
+  const Pixels before = Capture(list);
+  ASSERT_EQ(before.width, kWidth);
+
+  std::string error;
+  ASSERT_TRUE(backend_->RebuildContext(error)) << error;
+  EXPECT_TRUE(backend_->NeedsRedraw()) << "the picture on show is gone with its context";
+  const Pixels after = Capture(list);
+  EXPECT_FALSE(backend_->NeedsRedraw());
+  EXPECT_TRUE(after.rgba == before.rgba);
+}
+
 TEST_F(SdlBackendTest, ScreenshotsNeedAFrameAndAKnownType) {
   LogCapture log;
   EXPECT_FALSE(backend_->SaveScreenshot("/tmp/ms3d-none.png"));
