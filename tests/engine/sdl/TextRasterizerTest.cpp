@@ -8,8 +8,8 @@
 #include <numeric>
 #include <string>
 
+#include "TtfRasterizer.h"
 #include "engine/gles/StbRasterizer.h"
-#include "engine/sdl/TtfRasterizer.h"
 
 namespace Engine {
 namespace {
