@@ -3,6 +3,8 @@
 // window.minesweeper3d.control(line) asks, as --headless --control stdio does.
 #include <emscripten.h>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <random>
 #include <string>
@@ -81,12 +83,25 @@ void Tick() {
   if (world.QuitRequested()) emscripten_cancel_main_loop();
 }
 
+// Outside automation only the state is answered: it runs no frame, so it
+// cannot disturb the game's own pace.
+std::string AnswerWithoutAutomation(const char* line) {
+  nlohmann::json command = nlohmann::json::parse(line ? line : "", nullptr, false);
+  if (!command.is_object() || command.value("cmd", "") != "state")
+    return R"({"ok":false,"error":"automation is off: open the page with ?automation; only state is answered"})";
+  Engine::World& world = Engine::World::Get();
+  nlohmann::json answer = {{"ok", true}, {"state", Orvel::MineSweeper::Automation::Snapshot()}};
+  answer["frame"] = world.FrameCount();
+  answer["time"] = world.Time();
+  return answer.dump();
+}
+
 }  // namespace
 
 // One automation command line in, its answer line out (docs/automation.md).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
   if (!g_app.automation) {
-    g_app.answer = R"({"ok":false,"error":"automation is off: open the page with ?automation"})";
+    g_app.answer = AnswerWithoutAutomation(line);
     return g_app.answer.c_str();
   }
   Orvel::MineSweeper::Automation& automation = *g_app.automation;

@@ -77,6 +77,11 @@ class Page:
         self.driver.get(self.base_url + "index.html" + ("?" + query if query else ""))
         self.wait_ready(timeout)
 
+    def clear_storage(self):
+        """Empties the origin's storage from a page without the game, which would save again as it leaves."""
+        self.driver.get(self.base_url + "no-game-here")
+        self.driver.execute_script("localStorage.clear()")
+
     def reload(self, timeout=30):
         self.driver.refresh()
         self.wait_ready(timeout)

@@ -13,7 +13,7 @@
 #include "engine/World.h"
 #include "engine/gles/Gl.h"
 #include "engine/gles/GlRenderer.h"
-#include "engine/gles/TextRasterizer.h"
+#include "engine/gles/StbRasterizer.h"
 #include "engine/web/WebAudioDevice.h"
 #include "engine/web/WebInput.h"
 
@@ -24,16 +24,6 @@ constexpr const char* kRegularFont = "fonts/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "fonts/DejaVuSans-Bold.ttf";
 
 WebBackend* g_backend = nullptr;  // the page has one canvas and one backend
-
-// TODO: the stb_truetype rasteriser replaces this stand-in.
-class NoTextRasterizer final : public TextRasterizer {
- public:
-  bool SetFonts(std::string, std::string) override { return false; }
-  bool HasFonts() const override { return false; }
-  bool Render(std::string_view, int, bool, TextBitmap&) override { return false; }
-  int LineSkip(int pixelSize, bool) override { return pixelSize; }
-  int LineHeight(int pixelSize, bool) override { return pixelSize; }
-};
 
 // clang-format off
 // Multisampling doubles the cost of a frame drawn in software; ask a throwaway
@@ -190,7 +180,7 @@ bool WebBackend::Open(std::string& error) {
 }
 
 bool WebBackend::StartRenderer(std::string& error) {
-  renderer_ = std::make_unique<GlRenderer>(std::make_unique<NoTextRasterizer>());
+  renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
   std::string shaderError;
   if (!renderer_->Init(shaderError)) {
     error = "The renderer could not start: " + shaderError;
@@ -257,15 +247,13 @@ void WebBackend::OnVisibility(bool hidden) {
 void WebBackend::OnContextLost() {
   LogWarning("The WebGL context was lost; drawing stops until it is restored");
   contextLost_ = true;
-  // GL calls on a lost context do nothing, so the renderer can go now.
-  renderer_.reset();
+  renderer_->OnContextLost();
 }
 
 void WebBackend::OnContextRestored() {
-  // TODO: keep the renderer and call GlRenderer::OnContextRestored once it is in.
   emscripten_webgl_make_context_current(context_);
   std::string error;
-  if (!StartRenderer(error)) {
+  if (!renderer_->OnContextRestored(error)) {
     LogError("The WebGL context came back but drawing cannot resume: " + error);
     return;
   }
