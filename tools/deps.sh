@@ -11,7 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri mesa-utils
   python3
-  emscripten chromium chromium-driver python3-selenium python3-pil
+  emscripten opus-tools chromium chromium-driver python3-selenium python3-pil
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

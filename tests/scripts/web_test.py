@@ -201,13 +201,13 @@ def wait_for(page, condition, what, timeout=10):
 
 def test_hidden_and_shown(page):
     """At the page's own pace (no automation): hidden saves and holds time."""
+    # The guide was seen: at the page's pace it would come up at a moment of its own choosing.
+    seen = {"format": "minesweeper3d save", "version": 1, "entries": {"HelpPlayed": {"type": "bool", "value": True}}}
+    page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, json.dumps(seen))
     page.open(query="seed=11")
     state = wait_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
     tap_live(page, state, "UI/Title/TouchScreen")
-    state = wait_state(page, lambda s: s["state"] in ("Help", "Play"))
-    if state["state"] == "Help":
-        tap_live(page, state, "UI/Help/CloseButton")
-        state = wait_state(page, lambda s: s["state"] == "Play")
+    wait_state(page, lambda s: s["state"] == "Play" and "board" in s and "LoadingScreen" not in s["panels"])
     time.sleep(1.0)
     page.driver.execute_script(f"localStorage.removeItem('{RECORD_KEY}')")
     window = page.driver.execute_cdp_cmd("Browser.getWindowForTarget", {})["windowId"]
@@ -220,10 +220,11 @@ def test_hidden_and_shown(page):
     clock_hidden = page.send({"cmd": "state"})["time"]
     page.driver.execute_cdp_cmd("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": "normal"}})
     wait_for(page, "document.visibilityState === 'visible'", "the page is shown")
-    time.sleep(0.3)
+    wait_for(page, f"JSON.parse(window.minesweeper3d.control('{{\"cmd\":\"state\"}}')).time > {clock_hidden}",
+             "the clock goes on once the page is shown")
     state = page.send({"cmd": "state"})
     expect(clock_hidden - clock_before < 0.25, f"no time passes while hidden ({clock_hidden - clock_before:.2f} s)")
-    expect(state["state"]["state"] == "Play" and state["time"] > clock_hidden, "play goes on once shown")
+    expect(state["state"]["state"] == "Play", f"play goes on once shown, not {state['state']['state']}")
     print("the page hidden and shown: the status saved, the clock held")
 
 
