@@ -23,21 +23,27 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "scripts"))
 from web_page import Page, Server, start_browser  # noqa: E402
 
 SECTION = "## In the browser"
-PAGE_FILES = ("index.html", "minesweeper3d.js", "minesweeper3d.wasm", "minesweeper3d.data")
 RECORD_KEY = "minesweeper3d.save"
 # The player's last size was Hard and the guide was seen: the title leads to an 11x17 board.
 HARD_RECORD = json.dumps({"format": "minesweeper3d save", "version": 1, "entries": {
     "CurrentMapSize": {"type": "int", "value": 2}, "HelpPlayed": {"type": "bool", "value": True}}})
 
 
-def transfer_sizes(folder):
+def transfer_sizes(page, folder):
+    """Every file the page fetched from the build folder, raw and gzipped."""
+    names = page.driver.execute_script(
+        "return [location.pathname, ...performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)]")
     raw = packed = 0
-    for name in PAGE_FILES:
-        with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
-        raw += len(data)
-        packed += len(gzip.compress(data, 9))
-    return raw, packed
+    files = set()
+    for name in names:
+        path = os.path.join(folder, name.lstrip("/"))
+        if os.path.isfile(path) and path not in files:
+            files.add(path)
+            with open(path, "rb") as f:
+                data = f.read()
+            raw += len(data)
+            packed += len(gzip.compress(data, 9))
+    return raw, packed, len(files)
 
 
 def first_title_frame(page):
@@ -106,7 +112,6 @@ def cascade_frames(page):
 
 
 def section(folder, runs):
-    raw, packed = transfer_sizes(folder)
     server = Server(folder)
     driver = start_browser()
     try:
@@ -114,6 +119,7 @@ def section(folder, runs):
         starts, frames, worst, heaps, opened = [], [], [], [], []
         for _ in range(runs):
             starts.append(first_title_frame(page))
+            raw, packed, files = transfer_sizes(page, folder)
             median, peak, count, heap = cascade_frames(page)
             frames.append(median)
             worst.append(peak)
@@ -137,7 +143,7 @@ def section(folder, runs):
     mib = packed / 2 ** 20
     rows = [
         ("Bytes the page transfers, gzip -9", f"{mib:.2f} MiB", "< 2 MiB", verdict(mib, 2),
-         f"index.html, .js, .wasm, .data ({raw / 2 ** 20:.2f} MiB unpacked) as a gzipping host sends them"),
+         f"the {files} files the page fetches ({raw / 2 ** 20:.2f} MiB unpacked) as a gzipping host sends them"),
         ("Start to first title frame", f"{start:.0f} ms", "< 1500 ms", verdict(start, 1500),
          "navigation start to the first frame drawn (a performance mark), from 127.0.0.1, cache off"),
         ("Main-thread time per frame, 11×17 cascade, CPU slowed 4×", f"{frame:.2f} ms", "< 8 ms", verdict(frame, 8),
