@@ -6,6 +6,7 @@
 #   make fuzz         every fuzz target for FUZZ_SECONDS (60) each, side by side
 #   make fuzz-short   every fuzz target for 5 s from the committed seeds
 #   make perf         the performance table, also written to docs/performance.md
+#                     (the browser's figures in a section of their own)
 # SOAK_SEED=N replays a soak (the seed is printed first).
 FUZZ_SECONDS     ?= 60
 FUZZ_SHORT_SECONDS ?= 5
@@ -40,5 +41,6 @@ fuzz: fuzz-build
 fuzz-short: fuzz-build
 	$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SHORT_SECONDS)
 
-perf: build
+perf: build web
 	python3 tools/measure/measure.py --build $(BUILD) --report docs/performance.md
+	/usr/bin/python3 tools/measure/web_figures.py --web $(WEB_BUILD) --report docs/performance.md

@@ -7,11 +7,12 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libgles-dev
   libglm-dev libtweeny-dev libsqlite3-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core libstb-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri mesa-utils
   python3
   desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin
+  emscripten opus-tools chromium chromium-driver python3-selenium python3-pil
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

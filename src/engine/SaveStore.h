@@ -1,7 +1,8 @@
 #pragma once
 // The game's save store: typed values by string key, kept in one SQLite file,
-// <folder>/save.db. Nothing here throws; a broken file is moved aside and a
-// failing save returns false and is retried by the next save.
+// <folder>/save.db, or in the browser's storage on the web build. Nothing here
+// throws; broken saved data is moved aside and a failing save returns false
+// and is retried by the next save.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,30 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/SaveValue.h"
+
 namespace Engine {
 
-enum class LookupStatus { Absent, Found, WrongType };
-
-// The outcome of reading one key: WrongType when the key holds another type
-// (or a value that cannot be decoded as the asked one).
-template <typename T>
-struct Lookup {
-  LookupStatus status = LookupStatus::Absent;
-  T value{};
-
-  bool IsFound() const { return status == LookupStatus::Found; }
-  T ValueOr(T fallback) const { return IsFound() ? value : fallback; }
-};
+class SaveMedium;
 
 class SaveStore {
  public:
-  // Opens <folder>/save.db, creating the folder and the file when missing.
+  // Opens the platform's medium: <folder>/save.db, creating the folder and the
+  // file when missing, or the browser's record.
   explicit SaveStore(std::filesystem::path folder);
+  // Keeps the values in `medium` (tests, other platforms).
+  explicit SaveStore(std::unique_ptr<SaveMedium> medium);
   ~SaveStore();
   SaveStore(const SaveStore&) = delete;
   SaveStore& operator=(const SaveStore&) = delete;
 
   const std::filesystem::path& Folder() const { return folder_; }
+  // The SQLite file of native builds.
   std::filesystem::path FilePath() const;
 
   Lookup<std::int32_t> TryLoadInt(std::string_view key);
@@ -78,31 +74,18 @@ class SaveStore {
   };
 
  private:
-  class Connection;
-
-  bool EnsureOpen();
-  bool EnsureWritable();
-  bool Open();
-  bool MoveAside(const std::filesystem::path& file, std::string_view reason);
-  void ReportOpenFailure();
-  void ReportReadFailure(std::string_view key);
-  void ReportSaveFailure(std::string_view reason);
-  void ReportSaveWorks();
-
-  template <typename T, typename Decode>
-  Lookup<T> Find(std::string_view key, std::string_view tag, Decode decode);
-  template <typename Bind>
-  bool Write(std::string_view key, std::string_view tag, Bind bind);
+  template <typename T>
+  Lookup<T> Find(std::string_view key);
+  bool Write(std::string_view key, SaveValue value);
 
   void BeginBatch();
   bool CommitBatch();
   void AbandonBatch();
+  void ReportSaveFailure(std::string_view reason);
+  void ReportSaveWorks();
 
   std::filesystem::path folder_;
-  std::unique_ptr<Connection> connection_;
-  std::string openError_;
-  bool openFailureLogged_ = false;
-  bool readFailureLogged_ = false;
+  std::unique_ptr<SaveMedium> medium_;
   bool saveFailing_ = false;
   bool inBatch_ = false;
   bool batchFailed_ = false;

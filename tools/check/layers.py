@@ -8,7 +8,7 @@
   headless  src/engine/headless engine + headless
   gles      src/engine/gles     gles + the engine's draw data (DrawList.h, Logger.h) + GL
   sdl       src/engine/sdl      engine + gles + sdl + SDL, GL
-  web       src/engine/web      engine + gles + web + emscripten, GL (planned)
+  web       src/engine/web      engine + gles + web + emscripten, GL
   core      src/core            engine + core
   game      src/game, board, status, ui, audio, shared: engine + core + the game modules
   testing   src/testing         game + the board's test access (tests and benchmarks only)

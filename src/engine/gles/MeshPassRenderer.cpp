@@ -65,6 +65,9 @@ void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, Tex
   glUniform3fv(u_.cameraPosition, 1, glm::value_ptr(pass.position));
   glUniform1i(u_.texture, 0);
   glActiveTexture(GL_TEXTURE0);
+  // WebGL refuses every draw while the target's own texture sits on a sampled
+  // unit (a render target leaves it bound when made), even if never read.
+  glBindTexture(GL_TEXTURE_2D, 0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glCullFace(GL_BACK);

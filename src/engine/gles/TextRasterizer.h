@@ -1,6 +1,6 @@
 #pragma once
-// Turns one string into a coverage bitmap. The window system supplies it
-// (SDL_ttf on the desktop and phones), so the renderer needs no font library.
+// Turns one string into a coverage bitmap. The backend supplies it (each one
+// uses StbRasterizer), so the renderer itself depends on no font library.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -12,11 +12,11 @@
 
 #include "engine/Logger.h"
 #include "engine/gles/GlRenderer.h"
+#include "engine/gles/StbRasterizer.h"
 #include "engine/sdl/FrameClock.h"
 #include "engine/sdl/ImageWriter.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
-#include "engine/sdl/TtfRasterizer.h"
 
 namespace Engine {
 namespace {
@@ -124,7 +124,7 @@ bool SdlBackend::Open(std::string& error) {
   int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
   clock_ = std::make_unique<FrameClock>(refresh > 0 ? refresh : 60, vsync);
 
-  renderer_ = std::make_unique<GlRenderer>(std::make_unique<TtfRasterizer>());
+  renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
   std::string shaderError;
   if (!renderer_->Init(shaderError)) {
     error = "The renderer could not start: " + shaderError;

@@ -1,4 +1,4 @@
-#include "engine/sdl/TtfRasterizer.h"
+#include "TtfRasterizer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

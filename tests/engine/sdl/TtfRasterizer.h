@@ -1,5 +1,7 @@
 #pragma once
-// Text through SDL_ttf (FreeType), with light hinting and centred lines.
+// Text through SDL_ttf (FreeType), with light hinting and centred lines: the
+// look the game was made with, kept as the reference StbRasterizer is tested
+// against.
 #include <map>
 #include <memory>
 #include <string>

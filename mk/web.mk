@@ -1,0 +1,22 @@
+# The browser build (web/CMakeLists.txt), its server and its place in the tests:
+#   make web       build-web/: index.html, minesweeper3d.js/.wasm/.data (emscripten)
+#   make run-web   builds it and serves build-web/ on 127.0.0.1:$(WEB_PORT)
+# make test builds it first: tests/scripts/web_test.sh plays it in headless Chromium.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8000
+
+.PHONY: web run-web clean-web
+
+web: deps
+	emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) > /dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+run-web: web
+	@echo "Minesweeper 3D in the browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+test: web
+
+clean: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)

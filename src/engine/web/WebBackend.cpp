@@ -1,0 +1,337 @@
+#include "engine/web/WebBackend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Logger.h"
+#include "engine/World.h"
+#include "engine/gles/Gl.h"
+#include "engine/gles/GlRenderer.h"
+#include "engine/gles/StbRasterizer.h"
+#include "engine/web/WebAudioDevice.h"
+#include "engine/web/WebInput.h"
+
+namespace Engine {
+namespace {
+
+constexpr const char* kRegularFont = "fonts/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "fonts/DejaVuSans-Bold.ttf";
+
+WebBackend* g_backend = nullptr;  // the page has one canvas and one backend
+
+// clang-format off
+// Multisampling doubles the cost of a frame drawn in software; ask a throwaway
+// context what draws before choosing.
+EM_JS(bool, ms3d_gl_is_software, (), {
+  const gl = document.createElement("canvas").getContext("webgl2");
+  if (!gl) return false;
+  const info = gl.getExtension("WEBGL_debug_renderer_info");
+  const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  const lose = gl.getExtension("WEBGL_lose_context");
+  if (lose) lose.loseContext();
+  return /SwiftShader|llvmpipe|softpipe|Software/i.test(name);
+});
+
+// CSS env(safe-area-inset-*) cannot be read from script directly: the page
+// pads a hidden element with them. Insets in CSS pixels: top, right, bottom, left.
+EM_JS(void, ms3d_safe_insets, (double* out), {
+  const probe = document.getElementById("safe-area");
+  const style = probe ? getComputedStyle(probe) : null;
+  const sides = ["paddingTop", "paddingRight", "paddingBottom", "paddingLeft"];
+  for (let i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = style ? parseFloat(style[sides[i]]) || 0 : 0;
+});
+
+EM_JS(void, ms3d_open_url, (const char* url), {
+  window.open(UTF8ToString(url), "_blank", "noopener");
+});
+
+EM_JS(void, ms3d_listen_page_hide, (), {
+  window.addEventListener("pagehide", () => Module["_ms3d_page_closing"]());
+});
+
+EM_JS(void, ms3d_mark_first_frame, (), {
+  performance.mark("ms3d-first-frame");
+  if (Module.onFirstFrame) Module.onFirstFrame();
+});
+// clang-format on
+
+bool IsSafeAssetPath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  for (const auto& part : std::filesystem::path(path))
+    if (part == "..") return false;
+  return true;
+}
+
+double Seconds() { return emscripten_get_now() / 1000.0; }
+
+}  // namespace
+
+// The DOM's callbacks, routed to the backend.
+struct WebCallbacks {
+  static WebBackend& Self(void* user) { return *static_cast<WebBackend*>(user); }
+
+  static EM_BOOL Touch(int type, const EmscriptenTouchEvent* e, void* user) {
+    WebInput& input = *Self(user).input_;
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      if (!t.isChanged) continue;
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) input.TouchStart(t.identifier, t.targetX, t.targetY);
+      else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) input.TouchMove(t.identifier, t.targetX, t.targetY);
+      else input.TouchEnd(t.identifier, t.targetX, t.targetY);
+    }
+    return EM_TRUE;  // no scrolling, zooming, or mouse events made up from the touch
+  }
+
+  static EM_BOOL Mouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    WebInput& input = *Self(user).input_;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) input.MouseDown(e->button, e->targetX, e->targetY);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEUP) input.MouseUp(e->button, e->targetX, e->targetY);
+    else input.MouseMove((e->buttons & 2) && !(e->buttons & 1), e->targetX, e->targetY);
+    return EM_TRUE;
+  }
+
+  static EM_BOOL Resize(int, const EmscriptenUiEvent*, void* user) {
+    Self(user).layoutDirty_ = true;
+    return EM_FALSE;
+  }
+
+  static EM_BOOL Orientation(int, const EmscriptenOrientationChangeEvent*, void* user) {
+    Self(user).layoutDirty_ = true;
+    return EM_FALSE;
+  }
+
+  static EM_BOOL Visibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    Self(user).OnVisibility(e->hidden);
+    return EM_FALSE;
+  }
+
+  static EM_BOOL ContextLost(int, const void*, void* user) {
+    Self(user).OnContextLost();
+    return EM_TRUE;  // without preventing the default, the context is never restored
+  }
+
+  static EM_BOOL ContextRestored(int, const void*, void* user) {
+    Self(user).OnContextRestored();
+    return EM_TRUE;
+  }
+
+  static void PageClosing() {
+    if (g_backend && g_backend->options_.onPageEvent) g_backend->options_.onPageEvent(PageEvent::Closing);
+  }
+};
+
+std::unique_ptr<WebBackend> WebBackend::Create(WebOptions options, std::string& error) {
+  auto backend = std::make_unique<WebBackend>(Token{}, std::move(options));
+  if (!backend->Open(error)) return nullptr;
+  return backend;
+}
+
+WebBackend::WebBackend(Token, WebOptions options) : options_(std::move(options)) {}
+
+WebBackend::~WebBackend() {
+  const char* canvas = options_.canvas.c_str();
+  emscripten_set_touchstart_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_touchend_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_touchmove_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_touchcancel_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_mousedown_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_mouseup_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_mousemove_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+  emscripten_set_orientationchange_callback(nullptr, true, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
+  emscripten_set_webglcontextlost_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_webglcontextrestored_callback(canvas, nullptr, true, nullptr);
+  renderer_.reset();
+  if (context_ > 0) emscripten_webgl_destroy_context(context_);
+  if (g_backend == this) g_backend = nullptr;
+}
+
+bool WebBackend::Open(std::string& error) {
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  attributes.alpha = EM_FALSE;
+  attributes.depth = EM_TRUE;
+  attributes.antialias = ms3d_gl_is_software() ? EM_FALSE : EM_TRUE;
+  context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attributes);
+  if (context_ <= 0) {
+    error = "This browser offers no WebGL 2 context (code " + std::to_string(context_) + ")";
+    return false;
+  }
+  emscripten_webgl_make_context_current(context_);
+  input_ = std::make_unique<WebInput>();
+  audio_ = std::make_unique<WebAudioDevice>([] { return World::Exists() ? World::Get().Time() : 0.0; });
+  Relayout();
+  if (!StartRenderer(error)) return false;
+  g_backend = this;
+  RegisterCallbacks();
+  LogInfo("Canvas " + std::to_string(width_) + "x" + std::to_string(height_) + " px, " +
+          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + (attributes.antialias ? ", 4x MSAA" : ""));
+  return true;
+}
+
+bool WebBackend::StartRenderer(std::string& error) {
+  renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
+  std::string shaderError;
+  if (!renderer_->Init(shaderError)) {
+    error = "The renderer could not start: " + shaderError;
+    renderer_.reset();
+    return false;
+  }
+  LoadFonts();
+  return true;
+}
+
+void WebBackend::LoadFonts() {
+  std::string regular, bold;
+  ReadAsset(kRegularFont, regular);
+  ReadAsset(kBoldFont, bold);
+  if (!renderer_->Text().SetFonts(std::move(regular), std::move(bold)))
+    LogWarning("No font could be loaded; text will not be drawn");
+}
+
+void WebBackend::RegisterCallbacks() {
+  const char* canvas = options_.canvas.c_str();
+  emscripten_set_touchstart_callback(canvas, this, true, WebCallbacks::Touch);
+  emscripten_set_touchend_callback(canvas, this, true, WebCallbacks::Touch);
+  emscripten_set_touchmove_callback(canvas, this, true, WebCallbacks::Touch);
+  emscripten_set_touchcancel_callback(canvas, this, true, WebCallbacks::Touch);
+  emscripten_set_mousedown_callback(canvas, this, true, WebCallbacks::Mouse);
+  emscripten_set_mouseup_callback(canvas, this, true, WebCallbacks::Mouse);
+  emscripten_set_mousemove_callback(canvas, this, true, WebCallbacks::Mouse);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, WebCallbacks::Resize);
+  emscripten_set_orientationchange_callback(this, true, WebCallbacks::Orientation);
+  emscripten_set_visibilitychange_callback(this, true, WebCallbacks::Visibility);
+  emscripten_set_webglcontextlost_callback(canvas, this, true, WebCallbacks::ContextLost);
+  emscripten_set_webglcontextrestored_callback(canvas, this, true, WebCallbacks::ContextRestored);
+  ms3d_listen_page_hide();
+}
+
+void WebBackend::Relayout() {
+  layoutDirty_ = false;
+  const char* canvas = options_.canvas.c_str();
+  emscripten_get_element_css_size(canvas, &cssWidth_, &cssHeight_);
+  cssWidth_ = std::max(cssWidth_, 1.0);
+  cssHeight_ = std::max(cssHeight_, 1.0);
+  double ratio = emscripten_get_device_pixel_ratio();
+  width_ = std::max(1, int(std::lround(cssWidth_ * ratio)));
+  height_ = std::max(1, int(std::lround(cssHeight_ * ratio)));
+  emscripten_set_canvas_element_size(canvas, width_, height_);
+  double scaleX = width_ / cssWidth_, scaleY = height_ / cssHeight_;
+  input_->SetScale(scaleX, scaleY, height_);
+
+  double inset[4];  // top, right, bottom, left
+  ms3d_safe_insets(inset);
+  float left = float(inset[3] * scaleX), right = float(inset[1] * scaleX);
+  float top = float(inset[0] * scaleY), bottom = float(inset[2] * scaleY);
+  safeArea_ = Rect{left, bottom, std::max(0.0f, width_ - left - right), std::max(0.0f, height_ - top - bottom)};
+}
+
+void WebBackend::OnVisibility(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  audio_->Hold(hidden);
+  if (!hidden) RestartClock();
+  if (options_.onPageEvent) options_.onPageEvent(hidden ? PageEvent::Hidden : PageEvent::Shown);
+}
+
+void WebBackend::OnContextLost() {
+  LogWarning("The WebGL context was lost; drawing stops until it is restored");
+  contextLost_ = true;
+  renderer_->OnContextLost();
+}
+
+void WebBackend::OnContextRestored() {
+  emscripten_webgl_make_context_current(context_);
+  std::string error;
+  if (!renderer_->OnContextRestored(error)) {
+    LogError("The WebGL context came back but drawing cannot resume: " + error);
+    return;
+  }
+  contextLost_ = false;
+  LogInfo("The WebGL context was restored; every GL object was made again");
+  if (options_.presentOnRequest) Present();
+}
+
+void WebBackend::RestartClock() { lastTick_ = -1.0; }
+
+void WebBackend::PollEvents(FrameEvents& events) {
+  events.pointer.clear();
+  events.pause = events.resume = events.quit = false;
+  if (layoutDirty_) Relayout();
+  input_->Take(events.pointer);
+}
+
+double WebBackend::FrameDelta() {
+  double now = Seconds();
+  double delta = lastTick_ < 0.0 ? 1.0 / 60.0 : std::clamp(now - lastTick_, 0.0, 0.1);
+  lastTick_ = now;
+  return delta;
+}
+
+ScreenInfo WebBackend::Screen() const {
+  ScreenInfo info;
+  info.width = width_;
+  info.height = height_;
+  info.safeArea = safeArea_;
+  return info;
+}
+
+void WebBackend::Render(const DrawList& drawList) {
+  if (options_.presentOnRequest) {
+    lastFrame_ = drawList;  // copy-assignment reuses last frame's storage
+    hasFrame_ = true;
+    return;
+  }
+  if (hidden_ || contextLost_ || !renderer_) return;
+  renderer_->Render(drawList, width_, height_);
+  if (!firstFrameMarked_) {
+    firstFrameMarked_ = true;
+    ms3d_mark_first_frame();
+  }
+}
+
+void WebBackend::Present() {
+  if (!hasFrame_ || hidden_ || contextLost_ || !renderer_) return;
+  renderer_->Render(lastFrame_, width_, height_);
+  if (!firstFrameMarked_) {
+    firstFrameMarked_ = true;
+    ms3d_mark_first_frame();
+  }
+}
+
+AudioDevice& WebBackend::Audio() { return *audio_; }
+
+bool WebBackend::OpenURL(const std::string& url) {
+  // Only web addresses: anything else (javascript:, data:) could run in the page.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    LogWarning("Not opening " + url + ": only http and https addresses are opened");
+    return false;
+  }
+  ms3d_open_url(url.c_str());
+  return true;
+}
+
+bool WebBackend::ReadAsset(const std::string& relativePath, std::string& contents) {
+  if (!IsSafeAssetPath(relativePath)) return false;
+  std::ifstream in(options_.assetsFolder + "/" + relativePath, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  contents = std::move(buffer).str();
+  return true;
+}
+
+}  // namespace Engine
+
+// Called by the page's pagehide listener.
+extern "C" EMSCRIPTEN_KEEPALIVE void ms3d_page_closing() { Engine::WebCallbacks::PageClosing(); }

@@ -1,0 +1,86 @@
+#pragma once
+// The backend for browsers (WebAssembly): a WebGL 2 canvas drawn by the gles
+// renderer, touch and mouse from emscripten's HTML5 API, Web Audio, assets in
+// the page's packaged file system. Page lifecycle arrives while no frame runs
+// (a hidden page gets no animation frames), so it is handed to a listener at
+// once instead of waiting for the next PollEvents.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Backend.h"
+
+namespace Engine {
+
+class GlRenderer;
+class WebAudioDevice;
+class WebInput;
+
+enum class PageEvent { Hidden, Shown, Closing };
+
+struct WebOptions {
+  std::string canvas = "#canvas";  // CSS selector of the canvas element
+  std::string assetsFolder = "/assets";
+  // Draw only when Present() is called (automation: one picture per command).
+  bool presentOnRequest = false;
+  std::function<void(PageEvent)> onPageEvent;
+};
+
+class WebBackend final : public Backend {
+  struct Token {};
+
+ public:
+  // Null with `error` set when no WebGL 2 context can be made.
+  static std::unique_ptr<WebBackend> Create(WebOptions options, std::string& error);
+
+  WebBackend(Token, WebOptions options);
+  ~WebBackend() override;
+  WebBackend(const WebBackend&) = delete;
+  WebBackend& operator=(const WebBackend&) = delete;
+
+  void PollEvents(FrameEvents& events) override;
+  double FrameDelta() override;
+  ScreenInfo Screen() const override;
+  void Render(const DrawList& drawList) override;
+  AudioDevice& Audio() override;
+  bool OpenURL(const std::string& url) override;
+  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
+
+  // Draws the last frame again (after a restored context, or on request).
+  void Present();
+  // The page is hidden, or the GL context is gone: frames are not drawn.
+  bool Hidden() const { return hidden_; }
+  bool ContextLost() const { return contextLost_; }
+  // Starts the frame clock afresh, so time spent away is not played.
+  void RestartClock();
+
+ private:
+  bool Open(std::string& error);
+  bool StartRenderer(std::string& error);
+  void LoadFonts();
+  void Relayout();
+  void RegisterCallbacks();
+  void OnVisibility(bool hidden);
+  void OnContextLost();
+  void OnContextRestored();
+
+  friend struct WebCallbacks;
+
+  WebOptions options_;
+  int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<WebAudioDevice> audio_;
+  std::unique_ptr<WebInput> input_;
+  int width_ = 1, height_ = 1;  // canvas pixels
+  double cssWidth_ = 1, cssHeight_ = 1;
+  Rect safeArea_{0, 0, 1, 1};
+  bool layoutDirty_ = true;
+  bool hidden_ = false;
+  bool contextLost_ = false;
+  double lastTick_ = -1.0;
+  DrawList lastFrame_;
+  bool hasFrame_ = false;
+  bool firstFrameMarked_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,170 @@
+"""The web build in headless Chromium as a phone: a local server for the
+build folder, a phone-sized page (390x844 CSS pixels, pixel ratio 3, touch),
+real touches through the DevTools protocol, the automation interface through
+window.minesweeper3d.control, and screenshots. Used by the browser tests and
+by the performance figures."""
+import base64
+import functools
+import http.server
+import io
+import json
+import os
+import shutil
+import threading
+import time
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+PHONE = {"width": 390, "height": 844, "pixelRatio": 3.0, "touch": True}
+
+
+class Server:
+    """build-web/ on 127.0.0.1 at a free port, on a thread of its own."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def chromium_binary():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    raise SystemExit("FAIL: no chromium on PATH (make deps installs it)")
+
+
+def start_browser(extra_args=()):
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium_binary()
+    arguments = ["--headless=new", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+                 "--autoplay-policy=user-gesture-required", "--disable-background-timer-throttling",
+                 "--disable-renderer-backgrounding", "--window-size=390,844", *extra_args]
+    if os.geteuid() == 0:
+        arguments.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    for argument in arguments:
+        options.add_argument(argument)
+    options.add_experimental_option("mobileEmulation", {"deviceMetrics": PHONE})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+    return webdriver.Chrome(service=Service(driver_path), options=options)
+
+
+class Page:
+    """One tab on the game. Positions are the engine's: canvas pixels, origin bottom-left."""
+
+    def __init__(self, driver, base_url):
+        self.driver = driver
+        self.base_url = base_url
+        self.log = []
+
+    def open(self, query="automation&seed=11", timeout=30):
+        self.driver.get(self.base_url + "index.html" + ("?" + query if query else ""))
+        self.wait_ready(timeout)
+
+    def clear_storage(self):
+        """Empties the origin's storage from a page without the game, which would save again as it leaves."""
+        self.driver.get(self.base_url + "no-game-here")
+        self.driver.execute_script("localStorage.clear()")
+
+    def reload(self, timeout=30):
+        self.driver.refresh()
+        self.wait_ready(timeout)
+
+    def wait_ready(self, timeout):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.driver.execute_script("return !!(window.minesweeper3d && window.minesweeper3d.ready)"):
+                self.size = self.driver.execute_script(
+                    "const c = document.getElementById('canvas');"
+                    "return [c.width, c.height, c.clientWidth, c.clientHeight];")
+                return
+            failure = self.driver.execute_script("return document.querySelector('#loading.failed .label')?.textContent")
+            if failure:
+                raise SystemExit(f"FAIL: the page reports: {failure}\n{self.console()}")
+            time.sleep(0.05)
+        raise SystemExit(f"FAIL: the game was not ready within {timeout} s\n{self.console()}")
+
+    def console(self):
+        self.log += [entry["message"] for entry in self.driver.get_log("browser")]
+        return "\n".join(self.log[-40:])
+
+    # The automation interface.
+    def send(self, command):
+        line = command if isinstance(command, str) else json.dumps(command)
+        answer = self.driver.execute_script("return window.minesweeper3d.control(arguments[0])", line)
+        return json.loads(answer)
+
+    def ok(self, command):
+        answer = self.send(command)
+        if not answer.get("ok"):
+            raise SystemExit(f"FAIL: {command} failed: {answer}")
+        return answer
+
+    def state(self):
+        return self.ok({"cmd": "state"})["state"]
+
+    def step(self, seconds):
+        return self.ok({"cmd": "step", "seconds": seconds})
+
+    # Real touches, in CSS pixels of the viewport.
+    def css(self, x, y):
+        width, height, css_width, css_height = self.size
+        return x * css_width / width, (height - y) * css_height / height
+
+    def touch(self, kind, x=None, y=None):
+        points = []
+        if x is not None:
+            cx, cy = self.css(x, y)
+            points = [{"x": cx, "y": cy, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap(self, x, y, hold=1 / 60, step=True):
+        """A finger down at (x, y) for `hold` seconds of game time, then up."""
+        self.touch("touchStart", x, y)
+        if step:
+            self.step(hold)
+        self.touch("touchEnd")
+        if step:
+            self.step(1 / 60)
+
+    def press_control(self, state, path, hold=1 / 60):
+        rect = state["controls"].get(path)
+        if rect is None:
+            raise SystemExit(f"FAIL: no control {path} among {sorted(state['controls'])}")
+        x, y, w, h = rect
+        self.tap(x + w / 2, y + h / 2, hold)
+
+    def screenshot(self):
+        """The page as the phone shows it, in device pixels, top row first."""
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+        return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+
+    def patch(self, image, x, y, radius=30):
+        """The square of the screenshot around engine position (x, y)."""
+        width, height, _, _ = self.size
+        sx, sy = image.width / width, image.height / height
+        cx, cy = x * sx, (height - y) * sy
+        r = radius * sx
+        return image.crop((int(cx - r), int(cy - r), int(cx + r), int(cy + r)))
+
+
+def difference(a, b):
+    """Mean absolute difference of two same-sized images, 0 to 255."""
+    pixels_a, pixels_b = a.tobytes(), b.tobytes()
+    return sum(abs(p - q) for p, q in zip(pixels_a, pixels_b)) / max(1, len(pixels_a))

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The web build in headless Chromium as a phone (make web builds it first).
+set -euo pipefail
+WEB_BUILD=${MS3D_WEB_BUILD:-build-web}
+if [ ! -f "$WEB_BUILD/index.html" ]; then
+  echo "FAIL: no web build in $WEB_BUILD (make web)" >&2
+  exit 1
+fi
+# Debian's python3 carries selenium and PIL (python3-selenium, python3-pil).
+exec /usr/bin/python3 "$(dirname "$0")/web_test.py" "$WEB_BUILD"

@@ -1,0 +1,166 @@
+// minesweeper3d in a browser page. Frames run on the page's animation frames;
+// with ?automation they run at the fixed step only when
+// window.minesweeper3d.control(line) asks, as --headless --control stdio does.
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/Logger.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "engine/web/WebBackend.h"
+#include "game/Automation.h"
+#include "game/GameStartup.h"
+
+namespace {
+
+constexpr double kAutomationStep = 1.0 / 60.0;
+
+struct WebApp {
+  std::unique_ptr<Engine::WebBackend> backend;
+  std::unique_ptr<Orvel::MineSweeper::Automation> automation;
+  bool boardsChecked = false;
+  std::string answer;  // the last control answer, alive until the next call
+};
+WebApp g_app;
+
+// clang-format off
+EM_JS(bool, ms3d_url_has, (const char* name), {
+  return new URLSearchParams(location.search).has(UTF8ToString(name));
+});
+
+// The parameter as a decimal number of up to 15 digits, or -1.
+EM_JS(double, ms3d_url_integer, (const char* name), {
+  const text = new URLSearchParams(location.search).get(UTF8ToString(name));
+  return text !== null && /^[0-9]{1,15}$/.test(text) ? Number(text) : -1;
+});
+
+EM_JS(void, ms3d_page_ready, (bool automation), {
+  if (Module.onGameReady) Module.onGameReady(automation);
+});
+
+EM_JS(void, ms3d_page_failed, (const char* message), {
+  if (Module.onGameFailed) Module.onGameFailed(UTF8ToString(message));
+});
+// clang-format on
+
+void Fail(const std::string& message) {
+  Engine::LogError(message);
+  ms3d_page_failed(message.c_str());
+}
+
+void OnPageEvent(Engine::PageEvent event) {
+  Engine::World& world = Engine::World::Get();
+  if (world.QuitRequested()) return;
+  switch (event) {
+    case Engine::PageEvent::Hidden: world.SendPause(true); break;
+    case Engine::PageEvent::Shown: world.SendPause(false); break;
+    case Engine::PageEvent::Closing: world.SendQuit(); break;
+  }
+}
+
+void Tick() {
+  Engine::WebBackend& backend = *g_app.backend;
+  Engine::World& world = Engine::World::Get();
+  if (backend.Hidden()) return;
+  Engine::FrameEvents events;
+  backend.PollEvents(events);
+  world.Frame(backend.FrameDelta(), events);
+  // After the first frame: the title is on screen while the boards are checked.
+  if (!g_app.boardsChecked) {
+    g_app.boardsChecked = true;
+    std::string error;
+    if (!Orvel::MineSweeper::CheckBoardScenes(error)) {
+      Fail("cannot start: " + error);
+      emscripten_cancel_main_loop();
+      return;
+    }
+  }
+  if (world.QuitRequested()) emscripten_cancel_main_loop();
+}
+
+// Outside automation only the state is answered: it runs no frame, so it
+// cannot disturb the game's own pace.
+std::string AnswerWithoutAutomation(const char* line) {
+  nlohmann::json command = nlohmann::json::parse(line ? line : "", nullptr, false);
+  if (!command.is_object() || command.value("cmd", "") != "state")
+    return R"({"ok":false,"error":"automation is off: open the page with ?automation; only state is answered"})";
+  Engine::World& world = Engine::World::Get();
+  nlohmann::json answer = {{"ok", true}, {"state", Orvel::MineSweeper::Automation::Snapshot()}};
+  answer["frame"] = world.FrameCount();
+  answer["time"] = world.Time();
+  return answer.dump();
+}
+
+}  // namespace
+
+// One automation command line in, its answer line out (docs/automation.md).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
+  if (!g_app.automation) {
+    g_app.answer = AnswerWithoutAutomation(line);
+    return g_app.answer.c_str();
+  }
+  Orvel::MineSweeper::Automation& automation = *g_app.automation;
+  Engine::World& world = Engine::World::Get();
+  if (automation.QuitRequested()) {
+    g_app.answer = R"({"ok":false,"error":"the game has quit"})";
+    return g_app.answer.c_str();
+  }
+  automation.Feed(line ? line : "");
+  bool ran = false;
+  while (automation.Busy()) {
+    Engine::FrameEvents events;
+    g_app.backend->PollEvents(events);
+    automation.BeforeFrame(events);
+    world.Frame(kAutomationStep, events);
+    automation.AfterFrame();
+    ran = true;
+  }
+  if (ran) g_app.backend->Present();
+  g_app.answer.clear();
+  for (const std::string& answer : automation.TakeAnswers()) {
+    if (!g_app.answer.empty()) g_app.answer += '\n';
+    g_app.answer += answer;
+  }
+  return g_app.answer.c_str();
+}
+
+int main() {
+  const bool automated = ms3d_url_has("automation");
+  double seed = ms3d_url_integer("seed");
+  Engine::Random::Seed(seed >= 0 ? static_cast<unsigned long long>(seed)
+                                 : static_cast<unsigned long long>(std::random_device{}()));
+
+  Engine::WebOptions options;
+  options.presentOnRequest = automated;
+  options.onPageEvent = OnPageEvent;
+  std::string error;
+  g_app.backend = Engine::WebBackend::Create(std::move(options), error);
+  if (!g_app.backend) {
+    Fail("cannot draw: " + error);
+    return 1;
+  }
+  Engine::World& world = Engine::World::Get();
+  world.SetBackend(g_app.backend.get());
+  if (!Orvel::MineSweeper::StartGame(error)) {
+    Fail("cannot start: " + error);
+    return 1;
+  }
+  if (automated) {
+    world.SetFixedStep(kAutomationStep);
+    if (!Orvel::MineSweeper::CheckBoardScenes(error)) {
+      Fail("cannot start: " + error);
+      return 1;
+    }
+    g_app.boardsChecked = true;
+    g_app.automation = std::make_unique<Orvel::MineSweeper::Automation>(kAutomationStep);
+  } else {
+    emscripten_set_main_loop(Tick, 0, false);
+  }
+  ms3d_page_ready(automated);
+  return 0;
+}
