@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -17,6 +18,7 @@ namespace {
 // id never reaches a newer sound that reused its channel.
 constexpr int kSlotBits = 64;
 constexpr int kSilentSlot = 63;
+constexpr int kWaitingSlot = 62;  // played before the device was open
 constexpr int kMaxSerial = (INT32_MAX / kSlotBits) - 1;
 
 int MixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
@@ -33,10 +35,10 @@ void SdlAudioDevice::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChu
 
 bool SdlAudioDevice::TryOpen() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  // The game's clips are 22050 Hz: opening at their rate keeps the converted
-  // chunks at half the memory of 44100 Hz, with nothing lost.
+  // The game's clips are mono 22050 Hz: opening in their format keeps each
+  // converted chunk the size of its clip, with nothing lost.
   for (int rate : {22050, 44100}) {
-    if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+    if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 1, 1024) == 0) {
       Mix_AllocateChannels(kChannels);
       return true;
     }
@@ -45,28 +47,91 @@ bool SdlAudioDevice::TryOpen() {
   return false;
 }
 
-SdlAudioDevice::SdlAudioDevice(SilentVoices::Clock clock) : silent_(std::move(clock)) {
+SdlAudioDevice::SdlAudioDevice(SilentVoices::Clock clock) : clock_(std::move(clock)) {
+  if (!clock_)
+    clock_ = [] {
+      using namespace std::chrono;
+      return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+  silent_ = SilentVoices(clock_);
   channelVoice_.fill(-1);
-  if (TryOpen()) {
+  opener_ = std::thread([this] {
+    openedDevice_ = TryOpen();
+    if (!openedDevice_) openError_ = SDL_GetError();
+    openerDone_.store(true, std::memory_order_release);
+  });
+}
+
+void SdlAudioDevice::Settle() {
+  if (opener_.joinable() && openerDone_.load(std::memory_order_acquire)) FinishOpening();
+}
+
+SdlAudioDevice::Output SdlAudioDevice::Mode() {
+  if (opener_.joinable()) FinishOpening();
+  return output_;
+}
+
+void SdlAudioDevice::FinishOpening() {
+  opener_.join();
+  if (openedDevice_) {
     output_ = Output::Device;
-    return;
+  } else {
+    // The fallback is quick (the wait was in giving up on real hardware), and
+    // its process-wide hint is set on this thread only.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    bool dummy = TryOpen();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the next device looks for real hardware again
+    output_ = dummy ? Output::DummyDriver : Output::Silent;
+    LogWarning("No sound device could be opened (" + openError_ +
+               (dummy ? "); sound plays through SDL's dummy driver, unheard" : "); playing on silently"));
   }
-  std::string reason = SDL_GetError();
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  bool dummy = TryOpen();
-  SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the next device looks for real hardware again
-  if (dummy) {
-    output_ = Output::DummyDriver;
-    LogWarning("No sound device could be opened (" + reason + "); sound plays through SDL's dummy driver, unheard");
-    return;
+  std::vector<WaitingVoice> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (const WaitingVoice& w : waiting) {
+    // A silent fallback keeps timing them as they are.
+    if (output_ != Output::Silent && silent_.IsPlaying(w.voice)) HandOver(w);
   }
-  output_ = Output::Silent;
-  LogWarning("No sound device could be opened (" + reason + "); playing on silently");
+}
+
+void SdlAudioDevice::HandOver(const WaitingVoice& w) {
+  Mix_Chunk* chunk = w.clip->samples.empty() ? nullptr : ChunkFor(*w.clip);
+  if (!chunk) return;  // stays a silent voice of the right length
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  const double elapsed = clock_() - w.startedAt;
+  const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(format) / 8) * size_t(std::max(channels, 1));
+  const size_t skip = size_t(std::max(elapsed, 0.0) * frequency) * frameBytes;
+  // A loop starts over from its beginning; a single sound from where it has got to.
+  Mix_Chunk* start = chunk;
+  ChunkPtr tail;
+  if (!w.loop && skip > 0 && skip < chunk->alen) {
+    tail.reset(Mix_QuickLoad_RAW(chunk->abuf + skip, static_cast<Uint32>(chunk->alen - skip)));
+    if (tail) start = tail.get();
+  }
+  if (StartOnChannel(start, w.volume, w.loop, w.voice) < 0) return;
+  silent_.Stop(w.voice);
+  tails_[static_cast<size_t>(ChannelOf(w.voice))] = std::move(tail);
+}
+
+int SdlAudioDevice::StartOnChannel(Mix_Chunk* chunk, float volume, bool loop, int voice) {
+  // Every channel busy: the sound is dropped, but its length still counts.
+  int channel = Mix_GroupAvailable(-1);
+  if (channel < 0 || channel >= kChannels) return -1;
+  Mix_Volume(channel, MixerVolume(volume));
+  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return -1;
+  // The channel's previous tail has finished playing, or it would not be free.
+  tails_[static_cast<size_t>(channel)].reset();
+  if (voice < 0) voice = NextVoice(channel);
+  channelVoice_[static_cast<size_t>(channel)] = voice;
+  return voice;
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+  if (opener_.joinable()) FinishOpening();
   if (output_ == Output::Silent) return;
   Mix_HaltChannel(-1);
+  for (auto& tail : tails_) tail.reset();
   chunks_.clear();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -100,8 +165,8 @@ int SdlAudioDevice::NextVoice(int slot) {
   return serial * kSlotBits + slot;
 }
 
-int SdlAudioDevice::PlaySilently(const ClipData& clip, bool loop) {
-  int voice = NextVoice(kSilentSlot);
+int SdlAudioDevice::PlaySilently(const ClipData& clip, bool loop, int slot) {
+  int voice = NextVoice(slot);
   silent_.Start(voice, ClipLength(clip), loop);
   return voice;
 }
@@ -109,30 +174,32 @@ int SdlAudioDevice::PlaySilently(const ClipData& clip, bool loop) {
 int SdlAudioDevice::ChannelOf(int voice) const {
   if (voice < 0) return -1;
   int slot = voice % kSlotBits;
-  if (slot >= kChannels) return -1;
-  return channelVoice_[static_cast<size_t>(slot)] == voice ? slot : -1;
+  if (slot < kChannels && channelVoice_[static_cast<size_t>(slot)] == voice) return slot;
+  if (slot != kWaitingSlot) return -1;
+  for (int channel = 0; channel < kChannels; ++channel)  // handed over from the waiting list
+    if (channelVoice_[static_cast<size_t>(channel)] == voice) return channel;
+  return -1;
 }
 
 int SdlAudioDevice::Play(const ClipData& clip, float volume, bool loop) {
-  if (output_ == Output::Silent || clip.samples.empty()) return PlaySilently(clip, loop);
+  Settle();
+  if (!IsOpen()) {
+    int voice = PlaySilently(clip, loop, kWaitingSlot);
+    waiting_.push_back({voice, &clip, volume, loop, clock_()});
+    return voice;
+  }
+  if (output_ == Output::Silent || clip.samples.empty()) return PlaySilently(clip, loop, kSilentSlot);
   Mix_Chunk* chunk = ChunkFor(clip);
-  if (!chunk) return PlaySilently(clip, loop);
-  // Every channel busy: the sound is dropped, but its length still counts.
-  int channel = Mix_GroupAvailable(-1);
-  if (channel < 0 || channel >= kChannels) return PlaySilently(clip, loop);
-  Mix_Volume(channel, MixerVolume(volume));
-  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return PlaySilently(clip, loop);
-  int voice = NextVoice(channel);
-  channelVoice_[static_cast<size_t>(channel)] = voice;
-  return voice;
+  if (!chunk) return PlaySilently(clip, loop, kSilentSlot);
+  int voice = StartOnChannel(chunk, volume, loop, -1);
+  return voice >= 0 ? voice : PlaySilently(clip, loop, kSilentSlot);
 }
 
 void SdlAudioDevice::Stop(int voice) {
   if (voice < 0) return;
-  if (voice % kSlotBits == kSilentSlot) {
-    silent_.Stop(voice);
-    return;
-  }
+  Settle();
+  std::erase_if(waiting_, [voice](const WaitingVoice& w) { return w.voice == voice; });
+  silent_.Stop(voice);
   int channel = ChannelOf(voice);
   if (channel < 0) return;
   Mix_HaltChannel(channel);
@@ -140,13 +207,16 @@ void SdlAudioDevice::Stop(int voice) {
 }
 
 void SdlAudioDevice::SetVolume(int voice, float volume) {
+  Settle();
+  for (WaitingVoice& w : waiting_)
+    if (w.voice == voice) w.volume = volume;
   int channel = ChannelOf(voice);
   if (channel >= 0) Mix_Volume(channel, MixerVolume(volume));
 }
 
 bool SdlAudioDevice::IsPlaying(int voice) const {
   if (voice < 0) return false;
-  if (voice % kSlotBits == kSilentSlot) return silent_.IsPlaying(voice);
+  if (silent_.IsPlaying(voice)) return true;
   int channel = ChannelOf(voice);
   return channel >= 0 && Mix_Playing(channel) != 0;
 }

@@ -2,10 +2,18 @@
 // Sound through SDL_mixer. One Mix_Chunk per distinct clip, loaded once from
 // an in-memory WAV. When no sound device opens it retries with SDL's dummy
 // driver, and failing that plays silently with each clip's real length.
+//
+// Opening the device can wait on the system's sound probing (about 100 ms
+// with no sound card), so it runs on a worker thread. Sounds asked for in the
+// meantime are timed silently and handed to the mixer once it is open, from
+// the point they have reached.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Backend.h"
 #include "engine/sdl/SilentVoices.h"
@@ -19,18 +27,25 @@ class SdlAudioDevice final : public AudioDevice {
   enum class Output { Device, DummyDriver, Silent };
   static constexpr int kChannels = 32;
 
-  // `clock` times silent voices (steady clock when empty).
+  // Starts opening the device. Make it after the window: the dummy-driver
+  // fallback sets a process-wide SDL hint. `clock` times silent voices
+  // (steady clock when empty).
   explicit SdlAudioDevice(SilentVoices::Clock clock = {});
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
+  // A clip played before the device is open must stay alive until it is.
   int Play(const ClipData& clip, float volume, bool loop) override;
   void Stop(int voice) override;
   void SetVolume(int voice, float volume) override;
   bool IsPlaying(int voice) const override;
 
-  Output Mode() const { return output_; }
+  // Finishes opening once the worker is done (never waits); call it each frame.
+  void Settle();
+  // Waits until the device is open, then tells how it plays.
+  Output Mode();
+  bool IsOpen() const { return !opener_.joinable(); }
   // Chunks loaded so far (one per distinct clip).
   size_t CachedClips() const { return chunks_.size(); }
 
@@ -38,22 +53,41 @@ class SdlAudioDevice final : public AudioDevice {
   struct ChunkFree {
     void operator()(Mix_Chunk* chunk) const;
   };
+  using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
   struct CachedClip {
-    std::unique_ptr<Mix_Chunk, ChunkFree> chunk;
+    ChunkPtr chunk;
     size_t samples = 0;
     int sampleRate = 0;
     int channels = 0;
   };
+  struct WaitingVoice {
+    int voice;
+    const ClipData* clip;
+    float volume;
+    bool loop;
+    double startedAt;
+  };
 
   static bool TryOpen();
+  void FinishOpening();
+  void HandOver(const WaitingVoice& waiting);
   Mix_Chunk* ChunkFor(const ClipData& clip);
   int NextVoice(int slot);
-  int PlaySilently(const ClipData& clip, bool loop);
+  int PlaySilently(const ClipData& clip, bool loop, int slot);
   int ChannelOf(int voice) const;
+  // The voice now on a free channel (`voice`, or a new id when negative); -1 when none is free.
+  int StartOnChannel(Mix_Chunk* chunk, float volume, bool loop, int voice);
 
+  SilentVoices::Clock clock_;
   Output output_ = Output::Silent;
+  std::thread opener_;
+  std::atomic<bool> openerDone_{false};
+  bool openedDevice_ = false;  // the worker's result, read after it is joined
+  std::string openError_;
+  std::vector<WaitingVoice> waiting_;
   std::unordered_map<std::string, CachedClip> chunks_;
   std::array<int, kChannels> channelVoice_{};
+  std::array<ChunkPtr, kChannels> tails_;  // the rest of a handed-over clip, started part way in
   int nextSerial_ = 1;
   SilentVoices silent_;
 };

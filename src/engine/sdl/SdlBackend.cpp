@@ -131,7 +131,7 @@ bool SdlBackend::Open(std::string& error) {
     return false;
   }
   LoadFonts();
-  audio_ = std::make_unique<SdlAudioDevice>();
+  audio_ = std::make_unique<SdlAudioDevice>();  // opens on a worker; the window exists by now
   events_ = std::make_unique<SdlEventTranslator>();
   events_->SetWindowId(SDL_GetWindowID(window_));
   RefreshSize();
@@ -234,6 +234,7 @@ void SdlBackend::PollEvents(FrameEvents& events) {
     std::string error;
     if (!RebuildContext(error)) LogError("The GL context could not be made again: " + error);
   }
+  audio_->Settle();
   if (g_terminateRequested) events.quit = true;
   // The paused stretch is no frame's time: play goes on where it stopped.
   if (events.resume) clock_->Restart();

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -120,6 +121,25 @@ TEST_F(MixerDevice, ClipsWithoutSamplesStillLastTheirLength) {
   int voice = audio.Play(lengthOnly, 1.0f, false);
   EXPECT_TRUE(audio.IsPlaying(voice));
   EXPECT_TRUE(WaitUntilStopped(audio, voice));
+}
+
+TEST_F(MixerDevice, SoundsAskedForWhileOpeningAreHandedToTheMixer) {
+  SdlAudioDevice audio;
+  ClipData tone = Tone("tone", 1.0), music = Tone("music", 0.2);
+  int single = audio.Play(tone, 1.0f, false);
+  int loop = audio.Play(music, 1.0f, true);
+  int stopped = audio.Play(tone, 1.0f, false);
+  audio.Stop(stopped);
+  ASSERT_EQ(audio.Mode(), SdlAudioDevice::Output::Device);
+  audio.Settle();
+  EXPECT_EQ(Mix_Playing(-1), 2) << "both live sounds reach a mixer channel, the stopped one does not";
+  EXPECT_TRUE(audio.IsPlaying(single));
+  EXPECT_TRUE(audio.IsPlaying(loop));
+  EXPECT_FALSE(audio.IsPlaying(stopped));
+  audio.Stop(single);
+  audio.Stop(loop);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_FALSE(audio.IsPlaying(loop));
 }
 
 TEST(SdlAudioDevice, FallsBackToTheDummyDriverWithOneWarning) {
