@@ -100,8 +100,9 @@ class Display:
                 raise RuntimeError("Xvfb did not start")
             number += chunk
         os.close(read)
-        self.env = dict(os.environ, DISPLAY=f":{number.decode().strip()}", LIBGL_ALWAYS_SOFTWARE="1",
-                        SDL_AUDIODRIVER="dummy")
+        self.env = dict(os.environ, DISPLAY=f":{number.decode().strip()}", LIBGL_ALWAYS_SOFTWARE="1")
+        # No SDL_AUDIODRIVER: the game's own fallback on a machine with no sound card is part of its start.
+        self.env.pop("SDL_AUDIODRIVER", None)
         return self
 
     def __exit__(self, *exc):

@@ -22,15 +22,30 @@ glm::mat3 NormalMatrix(const glm::mat4& model) {
   return glm::inverseTranspose(m);
 }
 
+// A sphere whose radius on screen is under this share of half the screen's
+// height (about 15 pixels on a phone) is drawn coarse.
+constexpr float kCoarseSphereRadius = 0.03f;
+
+bool SmallOnScreen(const MeshDraw& draw, const glm::mat4& viewProjection) {
+  if (draw.mesh != MeshKind::Sphere) return false;
+  const float radius = 0.5f * std::max({glm::length(glm::vec3(draw.model[0])), glm::length(glm::vec3(draw.model[1])),
+                                        glm::length(glm::vec3(draw.model[2]))});
+  const glm::vec4 centre = viewProjection * draw.model[3];
+  if (centre.w <= 1e-4f) return false;
+  const float scaleY = glm::length(glm::vec3(viewProjection[0][1], viewProjection[1][1], viewProjection[2][1]));
+  return radius * scaleY / centre.w < kCoarseSphereRadius;
+}
+
 }  // namespace
 
 size_t MeshBatcher::KeyHash::operator()(const Key& k) const {
   size_t h = std::hash<std::string_view>{}(k.text);
-  size_t small = (size_t(k.mesh) << 16) | (size_t(k.shading) << 8) | size_t(k.layer);
+  size_t small = (size_t(k.mesh) << 16) | (size_t(k.shading) << 8) | (size_t(k.layer) << 1) | size_t(k.coarse);
   return h ^ (small + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
 
-void MeshBatcher::Build(const std::vector<MeshDraw>& draws, const TextAspect& textAspect) {
+void MeshBatcher::Build(const std::vector<MeshDraw>& draws, const TextAspect& textAspect,
+                        const glm::mat4& viewProjection) {
   lookup_.clear();
   batches_.clear();
   aspects_.clear();
@@ -40,11 +55,12 @@ void MeshBatcher::Build(const std::vector<MeshDraw>& draws, const TextAspect& te
     const MeshDraw& draw = draws[i];
     bool isText = draw.mesh == MeshKind::Text;
     if (isText && draw.text.empty()) continue;
-    Key key{draw.mesh, draw.shading, LayerOf(draw), isText ? std::string_view(draw.text) : std::string_view()};
+    Key key{draw.mesh, draw.shading, LayerOf(draw), SmallOnScreen(draw, viewProjection),
+            isText ? std::string_view(draw.text) : std::string_view()};
     auto [it, added] = lookup_.try_emplace(key, static_cast<int>(batches_.size()));
     if (added) {
       float aspect = isText && textAspect ? textAspect(key.text) : 1.0f;
-      batches_.push_back({key.mesh, key.shading, key.layer, key.text, 0, 0});
+      batches_.push_back({key.mesh, key.shading, key.layer, key.coarse, key.text, 0, 0});
       aspects_.push_back(aspect);
     }
     if (aspects_[it->second] <= 0.0f) continue;

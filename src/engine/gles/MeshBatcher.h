@@ -27,6 +27,7 @@ struct MeshBatch {
   MeshKind mesh = MeshKind::Box;
   Shading shading = Shading::Lit;
   BatchLayer layer = BatchLayer::Opaque;
+  bool coarse = false;    // a sphere small on screen: drawn with the coarse sphere
   std::string_view text;  // points into the draw list; valid while it lives
   int first = 0;          // first instance
   int count = 0;
@@ -37,7 +38,9 @@ class MeshBatcher {
   // Width of a text's image over its height; 0 when it cannot be drawn.
   using TextAspect = std::function<float(std::string_view)>;
 
-  void Build(const std::vector<MeshDraw>& draws, const TextAspect& textAspect);
+  // `viewProjection` tells which spheres are small on screen.
+  void Build(const std::vector<MeshDraw>& draws, const TextAspect& textAspect,
+             const glm::mat4& viewProjection = glm::mat4(1.0f));
   const std::vector<MeshBatch>& Batches() const { return batches_; }
   const std::vector<InstanceData>& Instances() const { return instances_; }
 
@@ -46,6 +49,7 @@ class MeshBatcher {
     MeshKind mesh;
     Shading shading;
     BatchLayer layer;
+    bool coarse;
     std::string_view text;
     bool operator==(const Key&) const = default;
   };

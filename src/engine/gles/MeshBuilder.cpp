@@ -126,8 +126,7 @@ MeshData BuildCylinder() {
   return mesh;
 }
 
-MeshData BuildSphere() {
-  constexpr int kSlices = 32, kStacks = 16;
+MeshData BuildSphere(int kSlices, int kStacks) {
   MeshData mesh;
   Builder b(mesh);
   for (int s = 0; s <= kStacks; ++s) {
@@ -213,7 +212,7 @@ MeshData BuildMesh(MeshKind kind) {
     case MeshKind::Box: return BuildBox();
     case MeshKind::BevelBox: return BuildBevelBox();
     case MeshKind::Cylinder: return BuildCylinder();
-    case MeshKind::Sphere: return BuildSphere();
+    case MeshKind::Sphere: return BuildSphere(32, 16);
     case MeshKind::Cone: return BuildCone();
     case MeshKind::Quad:
     case MeshKind::Text: return BuildQuad();
@@ -221,5 +220,7 @@ MeshData BuildMesh(MeshKind kind) {
   }
   return BuildBox();
 }
+
+MeshData BuildCoarseSphere() { return BuildSphere(12, 6); }
 
 }  // namespace Engine

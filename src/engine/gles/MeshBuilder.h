@@ -28,5 +28,8 @@ inline constexpr int kMeshKindCount = static_cast<int>(MeshKind::Text) + 1;
 inline constexpr float kBevelSize = 0.12f;
 
 MeshData BuildMesh(MeshKind kind);
+// A sphere of few triangles, for spheres a few pixels across: llvmpipe's
+// memory and time grow with the triangles drawn, and the look holds.
+MeshData BuildCoarseSphere();
 
 }  // namespace Engine

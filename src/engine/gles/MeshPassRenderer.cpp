@@ -25,6 +25,7 @@ bool MeshPassRenderer::Init(std::string& error) {
   u_.cameraPosition = program_.Uniform("uCameraPosition");
   for (int kind = 0; kind < kMeshKindCount; ++kind)
     meshes_[static_cast<size_t>(kind)].Upload(BuildMesh(static_cast<MeshKind>(kind)));
+  coarseSphere_.Upload(BuildCoarseSphere());
   glGenBuffers(1, &instanceBuffer_);
   return true;
 }
@@ -32,6 +33,7 @@ bool MeshPassRenderer::Init(std::string& error) {
 void MeshPassRenderer::Forget() {
   program_.Forget();
   for (GlMesh& mesh : meshes_) mesh.Forget();
+  coarseSphere_.Forget();
   instanceBuffer_ = 0;
   instanceCapacity_ = 0;
 }
@@ -48,15 +50,18 @@ void MeshPassRenderer::Upload(const std::vector<InstanceData>& instances) {
 }
 
 void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls) {
-  batcher_.Build(pass.meshes, [&text](std::string_view s) {
-    const TextTexture* t = text.Get(s, kWorldTextPixels, true, true);
-    return t && t->height > 0 ? float(t->width) / float(t->height) : 0.0f;
-  });
+  const glm::mat4 viewProjection = pass.projection * pass.view;
+  batcher_.Build(
+      pass.meshes,
+      [&text](std::string_view s) {
+        const TextTexture* t = text.Get(s, kWorldTextPixels, true, true);
+        return t && t->height > 0 ? float(t->width) / float(t->height) : 0.0f;
+      },
+      viewProjection);
   if (batcher_.Batches().empty()) return;
   Upload(batcher_.Instances());
 
   glUseProgram(program_.Id());
-  glm::mat4 viewProjection = pass.projection * pass.view;
   glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(u_.lightDirection, 1, glm::value_ptr(light.direction));
   glUniform3fv(u_.lightColor, 1, glm::value_ptr(light.color));
@@ -102,7 +107,8 @@ void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, Tex
     }
     glUniform1i(u_.textured, textured ? 1 : 0);
     glUniform1i(u_.shading, static_cast<int>(batch.shading));
-    meshes_[static_cast<size_t>(batch.mesh)].DrawInstanced(instanceBuffer_, batch.first, batch.count);
+    GlMesh& mesh = batch.coarse ? coarseSphere_ : meshes_[static_cast<size_t>(batch.mesh)];
+    mesh.DrawInstanced(instanceBuffer_, batch.first, batch.count);
     ++drawCalls;
   }
   glBindVertexArray(0);

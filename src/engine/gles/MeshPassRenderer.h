@@ -41,6 +41,7 @@ class MeshPassRenderer {
   void Upload(const std::vector<InstanceData>& instances);
 
   std::array<GlMesh, kMeshKindCount> meshes_;
+  GlMesh coarseSphere_;
   GlProgram program_;
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;  // in instances

@@ -4,8 +4,11 @@ namespace Engine {
 namespace {
 
 constexpr uint8_t kBold = 1, kMipmapped = 2;
-constexpr uint64_t kUnusedFramesBeforeDrop = 180;
-constexpr uint64_t kSweepEveryFrames = 60;
+// A running clock makes a new string every frame: its old ones go soon, and
+// the texels held never pass a budget.
+constexpr uint64_t kUnusedFramesBeforeDrop = 30;
+constexpr uint64_t kSweepEveryFrames = 10;
+constexpr size_t kTexelBudget = size_t(1) << 20;
 
 }  // namespace
 
@@ -21,6 +24,7 @@ TextCache::~TextCache() { Clear(); }
 void TextCache::Clear() {
   for (auto& [key, entry] : entries_) glDeleteTextures(1, &entry.texture.texture);
   entries_.clear();
+  texels_ = 0;
 }
 
 bool TextCache::SetFonts(std::string regular, std::string bold) {
@@ -44,6 +48,7 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     Entry entry;
     if (!Render(text, pixelSize, bold, mipmapped, entry.texture)) return nullptr;
     it = entries_.emplace(Key{std::string(text), pixelSize, flags}, entry).first;
+    texels_ += Texels(entry.texture);
   }
   it->second.lastUsed = frame_;
   return &it->second.texture;
@@ -72,11 +77,20 @@ bool TextCache::Render(std::string_view text, int pixelSize, bool bold, bool mip
   return true;
 }
 
+size_t TextCache::Texels(const TextTexture& texture) {
+  return static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
+}
+
 void TextCache::EndFrame() {
+  const bool overBudget = texels_ > kTexelBudget;
   ++frame_;
-  if (frame_ % kSweepEveryFrames != 0) return;
+  if (frame_ % kSweepEveryFrames != 0 && !overBudget) return;
+  // Over budget, everything not drawn in the frame just ended goes.
+  const uint64_t keepFrom =
+      overBudget ? frame_ - 1 : (frame_ > kUnusedFramesBeforeDrop ? frame_ - kUnusedFramesBeforeDrop : 0);
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.lastUsed + kUnusedFramesBeforeDrop < frame_) {
+    if (it->second.lastUsed < keepFrom) {
+      texels_ -= Texels(it->second.texture);
       glDeleteTextures(1, &it->second.texture.texture);
       it = entries_.erase(it);
     } else {

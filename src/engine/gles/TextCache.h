@@ -42,7 +42,10 @@ class TextCache {
   void EndFrame();
   // Drops every texture without calling GL (the context is gone); strings
   // are rendered again when next drawn.
-  void Forget() { entries_.clear(); }
+  void Forget() {
+    entries_.clear();
+    texels_ = 0;
+  }
   size_t Size() const { return entries_.size(); }
 
  private:
@@ -75,10 +78,12 @@ class TextCache {
   bool Render(std::string_view text, int pixelSize, bool bold, bool mipmapped, TextTexture& out);
 
   void Clear();
+  static size_t Texels(const TextTexture& texture);
 
   std::unique_ptr<TextRasterizer> rasterizer_;
   std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
   uint64_t frame_ = 0;
+  size_t texels_ = 0;  // held by all entries
 };
 
 }  // namespace Engine
