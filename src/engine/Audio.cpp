@@ -63,9 +63,10 @@ bool DecodeWav(const std::string& name, const std::string& b, ClipData& out, std
   out.name = name;
   out.channels = channels;
   out.sampleRate = rate;
-  out.samples.resize(dataSize / 2);
-  std::memcpy(out.samples.data(), b.data() + dataAt, out.samples.size() * 2);
-  out.lengthSeconds = static_cast<double>(out.samples.size()) / channels / rate;
+  auto samples = std::make_shared<std::vector<int16_t>>(dataSize / 2);
+  std::memcpy(samples->data(), b.data() + dataAt, samples->size() * 2);
+  out.lengthSeconds = static_cast<double>(samples->size()) / channels / rate;
+  out.pcm = std::move(samples);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ struct ClipData {
   double lengthSeconds = 0.0;
   int sampleRate = 22050;
   int channels = 1;
-  std::vector<int16_t> samples;  // interleaved; may be empty (headless)
+  // Interleaved; may be empty (headless). Shared, so a device can play them without a copy of its own.
+  std::shared_ptr<const std::vector<int16_t>> pcm;
+  std::span<const int16_t> Samples() const { return pcm ? std::span<const int16_t>(*pcm) : std::span<const int16_t>(); }
 };
 
 // Sound output. Voices are opaque ids handed out by Play.

@@ -64,7 +64,7 @@ TEST(DecodeWavTest, ReadsLengthRateAndChannels) {
   EXPECT_DOUBLE_EQ(mono.lengthSeconds, 0.5);
   EXPECT_EQ(mono.sampleRate, 22050);
   EXPECT_EQ(mono.channels, 1);
-  EXPECT_EQ(mono.samples.size(), 11025u);
+  EXPECT_EQ(mono.Samples().size(), 11025u);
 
   // An odd-sized chunk before the data is padded to an even length.
   std::string list = "LIST";
@@ -75,7 +75,7 @@ TEST(DecodeWavTest, ReadsLengthRateAndChannels) {
   ASSERT_TRUE(DecodeWav("stereo.wav", wav, stereo, error)) << error;
   EXPECT_DOUBLE_EQ(stereo.lengthSeconds, 1.0);
   EXPECT_EQ(stereo.channels, 2);
-  EXPECT_EQ(stereo.samples.size(), 88200u);
+  EXPECT_EQ(stereo.Samples().size(), 88200u);
 }
 
 struct BadWav {

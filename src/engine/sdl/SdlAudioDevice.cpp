@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "engine/Logger.h"
 #include "engine/sdl/WavFile.h"
@@ -26,7 +27,7 @@ int MixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(v
 double ClipLength(const ClipData& clip) {
   if (clip.lengthSeconds > 0.0) return clip.lengthSeconds;
   if (clip.sampleRate <= 0 || clip.channels <= 0) return 0.0;
-  return double(clip.samples.size()) / (double(clip.sampleRate) * clip.channels);
+  return double(clip.Samples().size()) / (double(clip.sampleRate) * clip.channels);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ void SdlAudioDevice::FinishOpening() {
 }
 
 void SdlAudioDevice::HandOver(const WaitingVoice& w) {
-  Mix_Chunk* chunk = w.clip->samples.empty() ? nullptr : ChunkFor(*w.clip);
+  Mix_Chunk* chunk = w.clip.Samples().empty() ? nullptr : ChunkFor(w.clip);
   if (!chunk) return;  // stays a silent voice of the right length
   int frequency = 0, channels = 0;
   Uint16 format = 0;
@@ -138,22 +139,33 @@ SdlAudioDevice::~SdlAudioDevice() {
 }
 
 Mix_Chunk* SdlAudioDevice::ChunkFor(const ClipData& clip) {
-  std::string key = clip.name.empty() ? "@" + std::to_string(reinterpret_cast<uintptr_t>(&clip)) : clip.name;
-  auto it = chunks_.find(key);
-  if (it != chunks_.end() && it->second.samples == clip.samples.size() && it->second.sampleRate == clip.sampleRate &&
-      it->second.channels == clip.channels)
+  auto it = chunks_.find(clip.pcm.get());
+  if (it != chunks_.end() && it->second.sampleRate == clip.sampleRate && it->second.channels == clip.channels)
     return it->second.chunk.get();
 
-  std::vector<uint8_t> wav = BuildWav(clip);
-  SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  const std::span<const int16_t> samples = clip.Samples();
+  const size_t bytes = samples.size() / size_t(std::clamp(clip.channels, 1, 2)) * size_t(clip.channels) * 2;
+  Mix_Chunk* chunk = nullptr;
+  const bool sameFormat = frequency == clip.sampleRate && channels == clip.channels && format == AUDIO_S16SYS &&
+                          SDL_BYTEORDER == SDL_LIL_ENDIAN && bytes <= UINT32_MAX;
+  if (sameFormat) {
+    // The mixer only reads the buffer.
+    chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data())), Uint32(bytes));
+  } else {
+    std::vector<uint8_t> wav = BuildWav(clip);
+    SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+  }
   if (!chunk) {
     LogWarning("Sound '" + clip.name + "' could not be loaded (" + SDL_GetError() + "); it plays silently");
     return nullptr;
   }
-  CachedClip& cached = chunks_[key];
+  CachedClip& cached = chunks_[clip.pcm.get()];
   cached.chunk.reset(chunk);
-  cached.samples = clip.samples.size();
+  cached.pcm = sameFormat ? clip.pcm : nullptr;
   cached.sampleRate = clip.sampleRate;
   cached.channels = clip.channels;
   return chunk;
@@ -185,10 +197,10 @@ int SdlAudioDevice::Play(const ClipData& clip, float volume, bool loop) {
   Settle();
   if (!IsOpen()) {
     int voice = PlaySilently(clip, loop, kWaitingSlot);
-    waiting_.push_back({voice, &clip, volume, loop, clock_()});
+    waiting_.push_back({voice, clip, volume, loop, clock_()});
     return voice;
   }
-  if (output_ == Output::Silent || clip.samples.empty()) return PlaySilently(clip, loop, kSilentSlot);
+  if (output_ == Output::Silent || clip.Samples().empty()) return PlaySilently(clip, loop, kSilentSlot);
   Mix_Chunk* chunk = ChunkFor(clip);
   if (!chunk) return PlaySilently(clip, loop, kSilentSlot);
   int voice = StartOnChannel(chunk, volume, loop, -1);

@@ -1,6 +1,7 @@
 #pragma once
-// Sound through SDL_mixer. One Mix_Chunk per distinct clip, loaded once from
-// an in-memory WAV. When no sound device opens it retries with SDL's dummy
+// Sound through SDL_mixer. One Mix_Chunk per distinct clip: played straight
+// from the clip's samples when the device has their format, else converted
+// once. When no sound device opens it retries with SDL's dummy
 // driver, and failing that plays silently with each clip's real length.
 //
 // Opening the device can wait on the system's sound probing (about 100 ms
@@ -35,7 +36,6 @@ class SdlAudioDevice final : public AudioDevice {
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
-  // A clip played before the device is open must stay alive until it is.
   int Play(const ClipData& clip, float volume, bool loop) override;
   void Stop(int voice) override;
   void SetVolume(int voice, float volume) override;
@@ -55,14 +55,15 @@ class SdlAudioDevice final : public AudioDevice {
   };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
   struct CachedClip {
+    // Held while the chunk plays straight from it (no copy of its own); goes after the chunk.
+    std::shared_ptr<const std::vector<int16_t>> pcm;
     ChunkPtr chunk;
-    size_t samples = 0;
     int sampleRate = 0;
     int channels = 0;
   };
   struct WaitingVoice {
     int voice;
-    const ClipData* clip;
+    ClipData clip;  // shares the samples
     float volume;
     bool loop;
     double startedAt;
@@ -85,7 +86,7 @@ class SdlAudioDevice final : public AudioDevice {
   bool openedDevice_ = false;  // the worker's result, read after it is joined
   std::string openError_;
   std::vector<WaitingVoice> waiting_;
-  std::unordered_map<std::string, CachedClip> chunks_;
+  std::unordered_map<const void*, CachedClip> chunks_;  // by the samples they were made from
   std::array<int, kChannels> channelVoice_{};
   std::array<ChunkPtr, kChannels> tails_;  // the rest of a handed-over clip, started part way in
   int nextSerial_ = 1;

@@ -25,7 +25,8 @@ std::vector<uint8_t> BuildWav(const ClipData& clip) {
   const uint16_t channels = static_cast<uint16_t>(std::clamp(clip.channels, 1, 2));
   const uint32_t rate = static_cast<uint32_t>(std::clamp(clip.sampleRate, 1000, 192000));
   // A trailing half frame of a stereo clip is dropped rather than misaligning the data.
-  const size_t frames = clip.samples.size() / channels;
+  const std::span<const int16_t> samples = clip.Samples();
+  const size_t frames = samples.size() / channels;
   const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * sizeof(int16_t));
 
   std::vector<uint8_t> wav;
@@ -43,7 +44,7 @@ std::vector<uint8_t> BuildWav(const ClipData& clip) {
   Put16(wav, 16);
   PutTag(wav, "data");
   Put32(wav, dataBytes);
-  for (size_t i = 0; i < frames * channels; ++i) Put16(wav, static_cast<uint16_t>(clip.samples[i]));
+  for (size_t i = 0; i < frames * channels; ++i) Put16(wav, static_cast<uint16_t>(samples[i]));
   return wav;
 }
 

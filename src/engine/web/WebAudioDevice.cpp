@@ -88,13 +88,13 @@ int WebAudioDevice::ClipId(const ClipData& clip) {
   int id = int(clips_.size());
   clips_.emplace(clip.name, id);
   int channels = std::max(clip.channels, 1);
-  ms3d_audio_clip(id, clip.samples.data(), int(clip.samples.size()) / channels, channels, clip.sampleRate);
+  ms3d_audio_clip(id, clip.Samples().data(), int(clip.Samples().size()) / channels, channels, clip.sampleRate);
   return id;
 }
 
 int WebAudioDevice::Play(const ClipData& clip, float volume, bool loop) {
   int voice = nextVoice_++;
-  if (!clip.samples.empty()) ms3d_audio_play(voice, ClipId(clip), volume, loop);
+  if (!clip.Samples().empty()) ms3d_audio_play(voice, ClipId(clip), volume, loop);
   double endsAt = loop ? std::numeric_limits<double>::infinity() : clock_() + clip.lengthSeconds;
   voices_.push_back({voice, endsAt});
   return voice;

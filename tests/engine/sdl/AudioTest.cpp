@@ -23,8 +23,10 @@ ClipData Tone(std::string name, double seconds, int rate = 22050, int channels =
   clip.channels = channels;
   clip.lengthSeconds = seconds;
   size_t frames = static_cast<size_t>(seconds * rate);
+  std::vector<int16_t> samples;
   for (size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) clip.samples.push_back(static_cast<int16_t>(8000 * std::sin(double(i) * 0.05)));
+    for (int c = 0; c < channels; ++c) samples.push_back(static_cast<int16_t>(8000 * std::sin(double(i) * 0.05)));
+  clip.pcm = std::make_shared<std::vector<int16_t>>(std::move(samples));
   return clip;
 }
 
@@ -40,17 +42,19 @@ TEST(WavFile, SdlReadsBackTheClipsFormatAndSamples) {
     EXPECT_EQ(spec.freq, rate);
     EXPECT_EQ(spec.channels, channels);
     EXPECT_EQ(spec.format, AUDIO_S16LSB);
-    ASSERT_EQ(length, clip.samples.size() * 2);
-    EXPECT_EQ(0, std::memcmp(data, clip.samples.data(), length));
+    ASSERT_EQ(length, clip.Samples().size() * 2);
+    EXPECT_EQ(0, std::memcmp(data, clip.Samples().data(), length));
     SDL_FreeWAV(data);
   }
 }
 
 TEST(WavFile, AStereoClipWithAHalfFrameDropsIt) {
   ClipData clip = Tone("odd", 0.01, 22050, 2);
-  clip.samples.push_back(1);
+  std::vector<int16_t> odd(clip.Samples().begin(), clip.Samples().end());
+  odd.push_back(1);
+  clip.pcm = std::make_shared<std::vector<int16_t>>(odd);
   std::vector<uint8_t> wav = BuildWav(clip);
-  EXPECT_EQ(wav.size(), 44 + (clip.samples.size() - 1) * 2);
+  EXPECT_EQ(wav.size(), 44 + (odd.size() - 1) * 2);
 }
 
 TEST(SilentVoices, LastTheirClipsLengthUnlessLoopedOrStopped) {
