@@ -86,6 +86,7 @@ struct UiDraw {
   int renderTarget = -1;  // Texture
   float blur = 0.0f;      // Texture: blur radius in pixels (0 = sharp)
   glm::vec4 clip{0.0f};   // scissor rectangle; zero size = none
+  friend bool operator==(const UiDraw&, const UiDraw&) = default;
 };
 
 struct DrawList {

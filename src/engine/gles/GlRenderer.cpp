@@ -23,6 +23,7 @@ void GlRenderer::OnContextLost() {
   ui_.Forget();
   blur_.Forget();
   text_.Forget();
+  hasPrevious_ = false;
   // Render targets are made again, at the sizes the next draw list asks for.
   for (auto& target : targets_) target->Forget();
   canvas_.Forget();
@@ -63,6 +64,25 @@ void GlRenderer::PrepareTargets(const DrawList& drawList) {
   }
 }
 
+ScreenBox GlRenderer::Damage(const DrawList& drawList, int width, int height) {
+  const ScreenBox whole{0, 0, width, height};
+  if (!partialRedraw_ || !hasPrevious_ || canvas_.Picture() == 0 || canvas_.Width() != width ||
+      canvas_.Height() != height)
+    return whole;
+  ScreenDamageInput input;
+  input.width = width;
+  input.height = height;
+  input.textAspect = [this](std::string_view s) { return WorldTextAspect(s); };
+  input.uiBounds = [this](const UiDraw& item) { return UiRenderer::Bounds(item, text_); };
+  input.redrawnTargets = redrawnTargets_;
+  return ScreenDamage(previous_, drawList, input);
+}
+
+float GlRenderer::WorldTextAspect(std::string_view s) {
+  const TextTexture* t = text_.Get(s, kWorldTextPixels, true, true);
+  return t && t->height > 0 ? float(t->width) / float(t->height) : 0.0f;
+}
+
 void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   drawCalls_ = 0;
   if (lost_) return;
@@ -75,61 +95,69 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   light.intensity = drawList.lightIntensity;
   light.ambient = drawList.ambient;
 
-  glDisable(GL_SCISSOR_TEST);
-  // A still scene under a changing interface (a running clock) is drawn once
-  // into the canvas and copied to the screen after that.
-  bool stillScene = canvasAllowed_;
-  bool anyScreenPass = false;
-  for (const CameraPass& pass : drawList.passes)
-    if (pass.renderTarget < 0) {
-      anyScreenPass = true;
-      stillScene = stillScene && pass.unchanged;
-    }
-  stillScene = stillScene && anyScreenPass;
-  if (!stillScene) canvas_.ForgetPicture();
-  const bool canvasHolds =
-      stillScene && canvas_.Picture() != 0 && canvas_.Width() == width && canvas_.Height() == height;
-  const bool intoCanvas = stillScene && !canvasHolds && canvas_.Ensure(width, height, true);
-  if (intoCanvas) canvas_.NewPicture();
+  // A target still holding its pass's picture is not drawn again, and its blur is reused.
+  redrawnTargets_.assign(targets_.size(), false);
+  for (const CameraPass& pass : drawList.passes) {
+    const size_t index = static_cast<size_t>(pass.renderTarget);
+    if (pass.renderTarget < 0 || index >= targets_.size() || !targets_[index]->Valid()) continue;
+    if (!(pass.unchanged && targets_[index]->Picture() != 0)) redrawnTargets_[index] = true;
+  }
+
+  // The whole picture lives in the canvas; only the part that changed since
+  // the last frame is drawn into it, scissored, and the canvas is then copied
+  // to the screen, whose back buffer holds nothing after a swap.
+  const bool canvas = canvasAllowed_ && canvas_.Ensure(width, height, true);
+  const ScreenBox damage = canvas ? Damage(drawList, width, height) : ScreenBox{0, 0, width, height};
+  lastDamage_ = damage;
+  const GLuint screen = canvas ? canvas_.Framebuffer() : 0;
+  auto bindScreen = [&] {
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glViewport(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
+  };
+
   // The first pass on the screen clears it; later ones only clear depth, so overlay cameras work.
   bool screenCleared = false;
   for (const CameraPass& pass : drawList.passes) {
-    if (pass.renderTarget < 0 && canvasHolds) continue;
     const glm::vec4& c = pass.clearColor;
-    glDepthMask(GL_TRUE);
-    glClearColor(c.r, c.g, c.b, c.a);
     if (pass.renderTarget >= 0) {
-      size_t index = static_cast<size_t>(pass.renderTarget);
-      if (index >= targets_.size() || !targets_[index]->Valid()) continue;
+      const size_t index = static_cast<size_t>(pass.renderTarget);
+      if (index >= targets_.size() || !redrawnTargets_[index]) continue;
       GlRenderTarget& target = *targets_[index];
-      // The target still holds this picture: nothing to draw, and its blur can be reused.
-      if (pass.unchanged && target.Picture() != 0) continue;
+      glDisable(GL_SCISSOR_TEST);
       target.Bind();
       target.NewPicture();
+      glDepthMask(GL_TRUE);
+      glClearColor(c.r, c.g, c.b, c.a);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-      if (intoCanvas) canvas_.Bind();
-      else glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, width, height);
-      glClear(screenCleared ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      screenCleared = true;
+      meshes_.Draw(pass, light, text_, drawCalls_);
+      continue;
     }
-    meshes_.Draw(pass, light, text_, drawCalls_);
+    if (damage.Empty()) continue;
+    bindScreen();
+    glDepthMask(GL_TRUE);
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(screenCleared ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    screenCleared = true;
+    meshes_.Draw(pass, light, text_, drawCalls_, damage, {width, height});
   }
-  if (canvasHolds || intoCanvas) {
+  if (!screenCleared && !damage.Empty()) {
+    bindScreen();
+    glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  if (!damage.Empty()) ui_.Draw(drawList.ui, width, height, text_, targets_, blur_, drawCalls_, screen, damage);
+  if (canvas) {
+    canvas_.NewPicture();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas_.Framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    screenCleared = true;
+    previous_ = drawList;  // copy-assignment reuses last frame's storage
+    hasPrevious_ = true;
   }
-  if (!screenCleared) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  ui_.Draw(drawList.ui, width, height, text_, targets_, blur_, drawCalls_);
   text_.EndFrame();
 }
 

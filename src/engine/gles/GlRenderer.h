@@ -3,12 +3,14 @@
 // screen or into lazily made render targets), then the interface.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/DrawList.h"
 #include "engine/gles/GlBlur.h"
 #include "engine/gles/GlRenderTarget.h"
 #include "engine/gles/MeshPassRenderer.h"
+#include "engine/gles/ScreenDamage.h"
 #include "engine/gles/TextCache.h"
 #include "engine/gles/UiRenderer.h"
 
@@ -34,12 +36,18 @@ class GlRenderer {
   // Draws into the default framebuffer of `width` x `height` pixels.
   void Render(const DrawList& drawList, int width, int height);
   int LastDrawCalls() const { return drawCalls_; }
+  // The part of the screen the last Render drew anew (the rest came from the canvas).
+  ScreenBox LastDamage() const { return lastDamage_; }
+  // Off: every frame is drawn whole (to compare the two paths).
+  void SetPartialRedraw(bool on) { partialRedraw_ = on; }
   // The default framebuffer's pixels, RGBA, top row first.
   bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
  private:
   void PrepareTargets(const DrawList& drawList);
   static int Reduction(const DrawList& drawList, int target);
+  ScreenBox Damage(const DrawList& drawList, int width, int height);
+  float WorldTextAspect(std::string_view text);
 
   TextCache text_;
   MeshPassRenderer meshes_;
@@ -47,8 +55,13 @@ class GlRenderer {
   GlBlur blur_;
   std::vector<std::unique_ptr<GlRenderTarget>> targets_;
   std::vector<uint32_t> targetIds_;  // the draw list's id of each target
-  GlRenderTarget canvas_;            // the screen passes' last still picture
+  GlRenderTarget canvas_;            // the whole last picture, copied to the screen
   bool canvasAllowed_ = false;
+  bool partialRedraw_ = true;
+  DrawList previous_;  // what the canvas shows
+  bool hasPrevious_ = false;
+  std::vector<bool> redrawnTargets_;
+  ScreenBox lastDamage_;
   int drawCalls_ = 0;
   bool lost_ = false;
 };

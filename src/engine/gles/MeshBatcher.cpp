@@ -45,7 +45,7 @@ size_t MeshBatcher::KeyHash::operator()(const Key& k) const {
 }
 
 void MeshBatcher::Build(const std::vector<MeshDraw>& draws, const TextAspect& textAspect,
-                        const glm::mat4& viewProjection) {
+                        const glm::mat4& viewProjection, const std::vector<uint8_t>* keep) {
   lookup_.clear();
   batches_.clear();
   aspects_.clear();
@@ -55,6 +55,7 @@ void MeshBatcher::Build(const std::vector<MeshDraw>& draws, const TextAspect& te
     const MeshDraw& draw = draws[i];
     bool isText = draw.mesh == MeshKind::Text;
     if (isText && draw.text.empty()) continue;
+    if (keep && (i >= keep->size() || !(*keep)[i])) continue;
     Key key{draw.mesh, draw.shading, LayerOf(draw), SmallOnScreen(draw, viewProjection),
             isText ? std::string_view(draw.text) : std::string_view()};
     auto [it, added] = lookup_.try_emplace(key, static_cast<int>(batches_.size()));

@@ -39,8 +39,9 @@ class MeshBatcher {
   using TextAspect = std::function<float(std::string_view)>;
 
   // `viewProjection` tells which spheres are small on screen.
+  // With `keep`, only the draws it marks are batched.
   void Build(const std::vector<MeshDraw>& draws, const TextAspect& textAspect,
-             const glm::mat4& viewProjection = glm::mat4(1.0f));
+             const glm::mat4& viewProjection = glm::mat4(1.0f), const std::vector<uint8_t>* keep = nullptr);
   const std::vector<MeshBatch>& Batches() const { return batches_; }
   const std::vector<InstanceData>& Instances() const { return instances_; }
 

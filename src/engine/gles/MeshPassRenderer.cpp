@@ -49,15 +49,25 @@ void MeshPassRenderer::Upload(const std::vector<InstanceData>& instances) {
                   instances.data());
 }
 
-void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls) {
+float MeshPassRenderer::TextAspect(std::string_view s, TextCache& text) {
+  const TextTexture* t = text.Get(s, kWorldTextPixels, true, true);
+  return t && t->height > 0 ? float(t->width) / float(t->height) : 0.0f;
+}
+
+void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls,
+                            ScreenBox within, glm::ivec2 screen) {
   const glm::mat4 viewProjection = pass.projection * pass.view;
+  const bool cull = !within.Empty() && !(within == ScreenBox{0, 0, screen.x, screen.y});
+  if (cull) {
+    keep_.resize(pass.meshes.size());
+    for (size_t i = 0; i < pass.meshes.size(); ++i) {
+      const MeshDraw& mesh = pass.meshes[i];
+      const float aspect = mesh.mesh == MeshKind::Text ? TextAspect(mesh.text, text) : 1.0f;
+      keep_[i] = MeshScreenBox(mesh, viewProjection, screen.x, screen.y, aspect).Overlaps(within) ? 1 : 0;
+    }
+  }
   batcher_.Build(
-      pass.meshes,
-      [&text](std::string_view s) {
-        const TextTexture* t = text.Get(s, kWorldTextPixels, true, true);
-        return t && t->height > 0 ? float(t->width) / float(t->height) : 0.0f;
-      },
-      viewProjection);
+      pass.meshes, [&](std::string_view s) { return TextAspect(s, text); }, viewProjection, cull ? &keep_ : nullptr);
   if (batcher_.Batches().empty()) return;
   Upload(batcher_.Instances());
 

@@ -10,6 +10,7 @@
 #include "engine/gles/GlMesh.h"
 #include "engine/gles/GlProgram.h"
 #include "engine/gles/MeshBatcher.h"
+#include "engine/gles/ScreenDamage.h"
 #include "engine/gles/TextCache.h"
 
 namespace Engine {
@@ -35,13 +36,18 @@ class MeshPassRenderer {
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
   // Draws into whatever framebuffer is bound; the caller has cleared it.
-  void Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls);
+  // With `within` set (on a `screen` of that size), meshes wholly outside
+  // it are left out: the caller scissors to it.
+  void Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls, ScreenBox within = {},
+            glm::ivec2 screen = {});
 
  private:
   void Upload(const std::vector<InstanceData>& instances);
+  float TextAspect(std::string_view s, TextCache& text);
 
   std::array<GlMesh, kMeshKindCount> meshes_;
   GlMesh coarseSphere_;
+  std::vector<uint8_t> keep_;  // per mesh of the pass: inside `within`
   GlProgram program_;
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;  // in instances

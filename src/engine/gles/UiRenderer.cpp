@@ -43,8 +43,9 @@ void UiRenderer::Forget() {
 }
 
 void UiRenderer::BeginState(int width, int height) {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glViewport(0, 0, width, height);
+  Scissor({});
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -57,10 +58,30 @@ void UiRenderer::BeginState(int width, int height) {
   glUniform2f(u_.screen, float(width), float(height));
 }
 
+// The frame's scissor, narrowed to an item's clip when it has one.
+void UiRenderer::Scissor(const glm::vec4& clip) {
+  ScreenBox box = scissor_;
+  if (HasClip(clip)) {
+    ScreenBox own{int(clip.x), int(clip.y), int(clip.x) + int(clip.z), int(clip.y) + int(clip.w)};
+    if (box.Empty()) box = own;
+    else box = {std::max(box.x0, own.x0), std::max(box.y0, own.y0), std::min(box.x1, own.x1), std::min(box.y1, own.y1)};
+    box.x1 = std::max(box.x1, box.x0);
+    box.y1 = std::max(box.y1, box.y0);
+  } else if (box.Empty()) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+}
+
 void UiRenderer::Draw(const std::vector<UiDraw>& items, int width, int height, TextCache& text,
-                      const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls) {
+                      const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls,
+                      GLuint framebuffer, ScreenBox scissor) {
   if (items.empty() || !vao_) return;
   drawCalls_ = 0;
+  framebuffer_ = framebuffer;
+  scissor_ = scissor;
   BeginState(width, height);
   for (const UiDraw& item : items) {
     if (item.kind == UiKind::Texture) {
@@ -69,30 +90,24 @@ void UiRenderer::Draw(const std::vector<UiDraw>& items, int width, int height, T
       if (!target || !target->Valid()) continue;
       GLuint texture = target->Texture();
       if (item.blur > 0.0f) {
+        glDisable(GL_SCISSOR_TEST);  // the blur fills its own targets whole
         GLuint blurred = blur.Blur(*target, item.blur, drawCalls);
         BeginState(width, height);
         if (blurred) texture = blurred;
       }
-      if (HasClip(item.clip)) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(int(item.clip.x), int(item.clip.y), int(item.clip.z), int(item.clip.w));
-      }
+      Scissor(item.clip);
       Texture(item, texture);
-      glDisable(GL_SCISSOR_TEST);
       continue;
     }
-    if (HasClip(item.clip)) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(int(item.clip.x), int(item.clip.y), int(item.clip.z), int(item.clip.w));
-    }
+    Scissor(item.clip);
     switch (item.kind) {
       case UiKind::Panel: Panel(item); break;
       case UiKind::Ring: Ring(item); break;
       case UiKind::Text: Text(item, text); break;
       case UiKind::Texture: break;
     }
-    glDisable(GL_SCISSOR_TEST);
   }
+  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   drawCalls += drawCalls_;
@@ -132,12 +147,10 @@ void UiRenderer::Ring(const UiDraw& item) {
   Quad({centre.x - outer - kEdge, centre.y - outer - kEdge, 2 * (outer + kEdge), 2 * (outer + kEdge)}, {0, 0, 1, 1});
 }
 
-void UiRenderer::Text(const UiDraw& item, TextCache& text) {
+template <class Line>
+void UiRenderer::LayOutText(const UiDraw& item, TextCache& text, const Line& line) {
   if (item.text.empty()) return;
   const int size = std::clamp(static_cast<int>(std::lround(item.fontSize)), 4, 512);
-  glUniform1i(u_.mode, kText);
-  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
-
   std::string_view all(item.text);
   int lines = 1 + static_cast<int>(std::count(all.begin(), all.end(), '\n'));
   int skip = text.LineSkip(size, item.bold);
@@ -145,7 +158,7 @@ void UiRenderer::Text(const UiDraw& item, TextCache& text) {
   float top = std::round(item.rect.y + (item.rect.w + blockHeight) * 0.5f);
 
   size_t start = 0;
-  for (int line = 0; line < lines; ++line) {
+  for (int index = 0; index < lines; ++index) {
     size_t end = all.find('\n', start);
     std::string_view piece = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     start = end == std::string_view::npos ? all.size() : end + 1;
@@ -155,11 +168,39 @@ void UiRenderer::Text(const UiDraw& item, TextCache& text) {
     if (item.align == TextAlign::Center) x += (item.rect.z - float(tex->width)) * 0.5f;
     if (item.align == TextAlign::Right) x += item.rect.z - float(tex->width);
     x = std::round(x);
-    float lineTop = top - float(line * skip);
-    glBindTexture(GL_TEXTURE_2D, tex->texture);
-    // Texture row 0 is the top of the line.
-    Quad({x, lineTop - float(tex->height), float(tex->width), float(tex->height)}, {0, 1, 1, 0});
+    float lineTop = top - float(index * skip);
+    line(*tex, glm::vec4{x, lineTop - float(tex->height), float(tex->width), float(tex->height)});
   }
+}
+
+void UiRenderer::Text(const UiDraw& item, TextCache& text) {
+  glUniform1i(u_.mode, kText);
+  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  LayOutText(item, text, [&](const TextTexture& tex, glm::vec4 quad) {
+    glBindTexture(GL_TEXTURE_2D, tex.texture);
+    // Texture row 0 is the top of the line.
+    Quad(quad, {0, 1, 1, 0});
+  });
+}
+
+glm::vec4 UiRenderer::Bounds(const UiDraw& item, TextCache& text) {
+  const glm::vec4& r = item.rect;
+  switch (item.kind) {
+    case UiKind::Panel: return {r.x - kEdge, r.y - kEdge, r.z + 2 * kEdge, r.w + 2 * kEdge};
+    case UiKind::Ring: {
+      const float outer = std::max(std::min(r.z, r.w) * 0.5f, 0.0f) + kEdge;
+      return {r.x + r.z * 0.5f - outer, r.y + r.w * 0.5f - outer, 2 * outer, 2 * outer};
+    }
+    case UiKind::Texture: return r;
+    case UiKind::Text: break;
+  }
+  glm::vec2 low{1e30f}, high{-1e30f};
+  LayOutText(item, text, [&](const TextTexture&, glm::vec4 quad) {
+    low = glm::min(low, glm::vec2(quad.x, quad.y));
+    high = glm::max(high, glm::vec2(quad.x + quad.z, quad.y + quad.w));
+  });
+  if (low.x > high.x) return {r.x, r.y, 0.0f, 0.0f};
+  return {low.x, low.y, high.x - low.x, high.y - low.y};
 }
 
 void UiRenderer::Texture(const UiDraw& item, GLuint texture) {

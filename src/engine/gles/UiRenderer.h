@@ -11,6 +11,7 @@
 #include "engine/gles/GlBlur.h"
 #include "engine/gles/GlProgram.h"
 #include "engine/gles/GlRenderTarget.h"
+#include "engine/gles/ScreenDamage.h"
 #include "engine/gles/TextCache.h"
 
 namespace Engine {
@@ -25,11 +26,19 @@ class UiRenderer {
   bool Init(std::string& error);
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
+  // Draws into `framebuffer`, only inside `scissor` when it is not empty.
   void Draw(const std::vector<UiDraw>& items, int width, int height, TextCache& text,
-            const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls);
+            const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls,
+            GLuint framebuffer = 0, ScreenBox scissor = {});
+  // Where an item can put pixels (x, y, width, height), before its clip.
+  static glm::vec4 Bounds(const UiDraw& item, TextCache& text);
 
  private:
+  // Calls `line(texture, quad)` for each laid out line of a text item.
+  template <class Line>
+  static void LayOutText(const UiDraw& item, TextCache& text, const Line& line);
   void BeginState(int width, int height);
+  void Scissor(const glm::vec4& clip);
   void Panel(const UiDraw& item);
   void Ring(const UiDraw& item);
   void Text(const UiDraw& item, TextCache& text);
@@ -39,6 +48,8 @@ class UiRenderer {
   GlProgram program_;
   GLuint vao_ = 0;
   int drawCalls_ = 0;
+  GLuint framebuffer_ = 0;
+  ScreenBox scissor_;
   struct {
     GLint rect, screen, uv, mode, color, outlineColor, shape, radius, outline, fill, texture;
   } u_{};

@@ -266,6 +266,13 @@ void SdlBackend::Render(const DrawList& drawList) {
 
 int SdlBackend::LastDrawCalls() const { return renderer_->LastDrawCalls(); }
 
+Rect SdlBackend::LastRedrawn() const {
+  const ScreenBox box = renderer_->LastDamage();
+  return {float(box.x0), float(box.y0), float(box.x1 - box.x0), float(box.y1 - box.y0)};
+}
+
+void SdlBackend::SetPartialRedraw(bool on) { renderer_->SetPartialRedraw(on); }
+
 bool SdlBackend::SaveScreenshot(const std::string& path) {
   if (!hasFrame_) {
     LogWarning("No frame has been drawn yet, so there is no screenshot to save");

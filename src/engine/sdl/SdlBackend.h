@@ -52,6 +52,10 @@ class SdlBackend final : public Backend {
 
   // Draw calls issued by the last Render.
   int LastDrawCalls() const;
+  // The part of the picture the last Render drew anew (pixels, origin bottom-left).
+  Rect LastRedrawn() const;
+  // Off: every frame is drawn whole instead of only where it changed.
+  void SetPartialRedraw(bool on);
   // Seconds the last Render took, swap included.
   double LastRenderSeconds() const { return lastRenderSeconds_; }
   // Saves the last presented frame (.png, .bmp or .ppm); false before the first frame.

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "DemoScene.h"
@@ -274,6 +275,52 @@ TEST_F(SdlBackendTest, AFrameAfterANewContextLooksAsBefore) {
   const Pixels after = Capture(list);
   EXPECT_FALSE(backend_->NeedsRedraw());
   EXPECT_TRUE(after.rgba == before.rgba);
+}
+
+TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
+  auto text = [](DrawList& list, const char* from, const char* to) {
+    for (UiDraw& item : list.ui)
+      if (item.text == from) item.text = to;
+  };
+  struct Case {
+    const char* name;
+    bool dialogBefore, dialogAfter;
+    std::function<void(DrawList&)> change;
+    bool partial;  // less than the whole screen is drawn
+  };
+  const Case cases[] = {
+      {"the clock ticks", false, false, [&](DrawList& l) { text(l, "00:12:34", "00:12:35"); }, true},
+      {"a longer label", false, false, [&](DrawList& l) { text(l, "10/10", "10/10 mines left"); }, true},
+      {"a tile moves", false, false,
+       [](DrawList& l) { l.passes.back().meshes[20].model[3] += glm::vec4(0.3f, 0.2f, 0.1f, 0.0f); }, true},
+      {"a tile goes", false, false,
+       [](DrawList& l) { l.passes.back().meshes.erase(l.passes.back().meshes.begin() + 30); }, true},
+      {"a window opens", false, true, [](DrawList&) {}, false},
+      {"a window closes", true, false, [](DrawList&) {}, false},
+      {"the clock under a window", true, true, [&](DrawList& l) { text(l, "00:12:34", "00:12:35"); }, false},
+  };
+  for (const Case& c : cases) {
+    DrawList before, after;
+    RenderDemo::DemoOptions options;
+    options.dialog = c.dialogBefore;
+    RenderDemo::BuildDemoScene(options, kWidth, kHeight, 0.0f, before);
+    options.dialog = c.dialogAfter;
+    RenderDemo::BuildDemoScene(options, kWidth, kHeight, 0.0f, after);
+    c.change(after);
+
+    backend_->SetPartialRedraw(true);
+    backend_->Render(before);
+    backend_->Render(after);
+    const Rect redrawn = backend_->LastRedrawn();
+    const Pixels partial = Capture(after);
+    backend_->SetPartialRedraw(false);
+    const Pixels whole = Capture(after);
+    ASSERT_EQ(partial.rgba.size(), whole.rgba.size()) << c.name;
+    int worst = 0;
+    for (size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(partial.rgba[i] - whole.rgba[i]));
+    EXPECT_LE(worst, 2) << c.name;
+    if (c.partial) EXPECT_LT(redrawn.width * redrawn.height, 0.5f * kWidth * kHeight) << c.name;
+  }
 }
 
 // Turns every frame, so every frame it runs has a new picture.

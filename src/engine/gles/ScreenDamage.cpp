@@ -1,0 +1,139 @@
+#include "engine/gles/ScreenDamage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+namespace {
+
+// Anti-aliased rims and rounding reach a pixel or so past the exact bounds.
+constexpr int kMargin = 2;
+
+ScreenBox WholeScreen(int width, int height) { return {0, 0, width, height}; }
+
+ScreenBox FromRect(glm::vec4 r, int width, int height) {
+  ScreenBox box{int(std::floor(r.x)) - kMargin, int(std::floor(r.y)) - kMargin, int(std::ceil(r.x + r.z)) + kMargin,
+                int(std::ceil(r.y + r.w)) + kMargin};
+  box.x0 = std::clamp(box.x0, 0, width);
+  box.y0 = std::clamp(box.y0, 0, height);
+  box.x1 = std::clamp(box.x1, 0, width);
+  box.y1 = std::clamp(box.y1, 0, height);
+  return box;
+}
+
+bool HasClip(const glm::vec4& clip) { return clip.z > 0.0f && clip.w > 0.0f; }
+
+ScreenBox UiBox(const UiDraw& item, const ScreenDamageInput& input) {
+  ScreenBox box = FromRect(input.uiBounds ? input.uiBounds(item) : item.rect, input.width, input.height);
+  if (HasClip(item.clip)) {
+    ScreenBox clip = FromRect(item.clip, input.width, input.height);
+    box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1), std::min(box.y1, clip.y1)};
+  }
+  return box;
+}
+
+bool SameView(const CameraPass& a, const CameraPass& b) {
+  return a.view == b.view && a.projection == b.projection && a.position == b.position && a.clearColor == b.clearColor;
+}
+
+bool SameLight(const DrawList& a, const DrawList& b) {
+  return a.lightDirection == b.lightDirection && a.lightIntensity == b.lightIntensity && a.lightColor == b.lightColor &&
+         a.ambient == b.ambient;
+}
+
+// Adds the boxes of items that differ between two sequences: a common head
+// and tail are skipped, and what lies between is compared pair by pair when
+// both middles are as long, or counted whole when not.
+template <class Item, class BoxOf>
+void AddChanged(const std::vector<Item>& before, const std::vector<Item>& after, ScreenBox& damage,
+                const BoxOf& boxOf) {
+  size_t head = 0;
+  const size_t shorter = std::min(before.size(), after.size());
+  while (head < shorter && before[head] == after[head]) ++head;
+  size_t tail = 0;
+  while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+  const size_t beforeEnd = before.size() - tail, afterEnd = after.size() - tail;
+  if (beforeEnd - head == afterEnd - head) {
+    for (size_t i = head; i < beforeEnd; ++i)
+      if (!(before[i] == after[i])) {
+        damage.Add(boxOf(before[i]));
+        damage.Add(boxOf(after[i]));
+      }
+    return;
+  }
+  for (size_t i = head; i < beforeEnd; ++i) damage.Add(boxOf(before[i]));
+  for (size_t i = head; i < afterEnd; ++i) damage.Add(boxOf(after[i]));
+}
+
+}  // namespace
+
+void ScreenBox::Add(const ScreenBox& other) {
+  if (other.Empty()) return;
+  if (Empty()) {
+    *this = other;
+    return;
+  }
+  x0 = std::min(x0, other.x0);
+  y0 = std::min(y0, other.y0);
+  x1 = std::max(x1, other.x1);
+  y1 = std::max(y1, other.y1);
+}
+
+bool ScreenBox::Overlaps(const ScreenBox& other) const {
+  return !Empty() && !other.Empty() && x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+}
+
+ScreenBox MeshScreenBox(const MeshDraw& mesh, const glm::mat4& viewProjection, int width, int height,
+                        float textAspect) {
+  // Every mesh fits the unit cube round its origin; text is stretched to its image's width.
+  const float halfX = mesh.mesh == MeshKind::Text ? 0.5f * std::max(textAspect, 0.0f) : 0.5f;
+  const glm::mat4 toClip = viewProjection * mesh.model;
+  glm::vec2 low{1e30f}, high{-1e30f};
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec4 local{corner & 1 ? halfX : -halfX, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f, 1.0f};
+    const glm::vec4 clip = toClip * local;
+    if (!(clip.w > 1e-5f)) return WholeScreen(width, height);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    low = glm::min(low, ndc);
+    high = glm::max(high, ndc);
+  }
+  if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y))
+    return WholeScreen(width, height);
+  const glm::vec2 size{float(width), float(height)};
+  const glm::vec2 a = (glm::clamp(low, -2.0f, 2.0f) * 0.5f + 0.5f) * size;
+  const glm::vec2 b = (glm::clamp(high, -2.0f, 2.0f) * 0.5f + 0.5f) * size;
+  return FromRect({a.x, a.y, b.x - a.x, b.y - a.y}, width, height);
+}
+
+ScreenBox ScreenDamage(const DrawList& before, const DrawList& after, const ScreenDamageInput& input) {
+  const ScreenBox whole = WholeScreen(input.width, input.height);
+  if (!SameLight(before, after)) return whole;
+  std::vector<const CameraPass*> screenBefore, screenAfter;
+  for (const CameraPass& pass : before.passes)
+    if (pass.renderTarget < 0) screenBefore.push_back(&pass);
+  for (const CameraPass& pass : after.passes)
+    if (pass.renderTarget < 0) screenAfter.push_back(&pass);
+  if (screenBefore.size() != screenAfter.size()) return whole;
+
+  ScreenBox damage;
+  for (size_t p = 0; p < screenAfter.size(); ++p) {
+    const CameraPass& a = *screenBefore[p];
+    const CameraPass& b = *screenAfter[p];
+    if (!SameView(a, b)) return whole;
+    const glm::mat4 viewProjection = b.projection * b.view;
+    AddChanged(a.meshes, b.meshes, damage, [&](const MeshDraw& mesh) {
+      const float aspect = mesh.mesh == MeshKind::Text && input.textAspect ? input.textAspect(mesh.text) : 1.0f;
+      return MeshScreenBox(mesh, viewProjection, input.width, input.height, aspect);
+    });
+    if (damage == whole) return whole;
+  }
+  AddChanged(before.ui, after.ui, damage, [&](const UiDraw& item) { return UiBox(item, input); });
+  // A target drawn anew changes every item that shows it.
+  for (const UiDraw& item : after.ui)
+    if (item.kind == UiKind::Texture && item.renderTarget >= 0 &&
+        size_t(item.renderTarget) < input.redrawnTargets.size() && input.redrawnTargets[size_t(item.renderTarget)])
+      damage.Add(UiBox(item, input));
+  return damage;
+}
+
+}  // namespace Engine
