@@ -24,6 +24,7 @@ void GlRenderer::OnContextLost() {
   blur_.Forget();
   text_.Forget();
   hasPrevious_ = false;
+  screenHeld_ = false;
   // Render targets are made again, at the sizes the next draw list asks for.
   for (auto& target : targets_) target->Forget();
   canvas_.Forget();
@@ -64,11 +65,9 @@ void GlRenderer::PrepareTargets(const DrawList& drawList) {
   }
 }
 
-ScreenBox GlRenderer::Damage(const DrawList& drawList, int width, int height) {
+ScreenBox GlRenderer::Damage(const DrawList& drawList, int width, int height, bool held) {
   const ScreenBox whole{0, 0, width, height};
-  if (!partialRedraw_ || !hasPrevious_ || canvas_.Picture() == 0 || canvas_.Width() != width ||
-      canvas_.Height() != height)
-    return whole;
+  if (!partialRedraw_ || !hasPrevious_ || !held) return whole;
   ScreenDamageInput input;
   input.width = width;
   input.height = height;
@@ -106,8 +105,11 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   // The whole picture lives in the canvas; only the part that changed since
   // the last frame is drawn into it, scissored, and the canvas is then copied
   // to the screen, whose back buffer holds nothing after a swap.
-  const bool canvas = canvasAllowed_ && canvas_.Ensure(width, height, true);
-  const ScreenBox damage = canvas ? Damage(drawList, width, height) : ScreenBox{0, 0, width, height};
+  const bool direct = screenKeepsPicture_;
+  const bool canvas = !direct && canvasAllowed_ && canvas_.Ensure(width, height, true);
+  const bool held = direct ? screenHeld_ && heldWidth_ == width && heldHeight_ == height
+                           : canvas && canvas_.Picture() != 0 && canvas_.Width() == width && canvas_.Height() == height;
+  const ScreenBox damage = Damage(drawList, width, height, held);
   lastDamage_ = damage;
   const GLuint screen = canvas ? canvas_.Framebuffer() : 0;
   auto bindScreen = [&] {
@@ -155,9 +157,14 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    previous_ = drawList;  // copy-assignment reuses last frame's storage
-    hasPrevious_ = true;
   }
+  if (direct) {
+    screenHeld_ = true;
+    heldWidth_ = width;
+    heldHeight_ = height;
+  }
+  previous_ = drawList;  // copy-assignment reuses last frame's storage
+  hasPrevious_ = true;
   text_.EndFrame();
 }
 

@@ -40,13 +40,20 @@ class GlRenderer {
   ScreenBox LastDamage() const { return lastDamage_; }
   // Off: every frame is drawn whole (to compare the two paths).
   void SetPartialRedraw(bool on) { partialRedraw_ = on; }
+  // The default framebuffer keeps its pixels from frame to frame (the
+  // backend presents without swapping): changes are drawn straight into it,
+  // with no canvas and no copy.
+  void SetScreenKeepsPicture(bool keeps) {
+    screenKeepsPicture_ = keeps;
+    screenHeld_ = false;
+  }
   // The default framebuffer's pixels, RGBA, top row first.
   bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
  private:
   void PrepareTargets(const DrawList& drawList);
   static int Reduction(const DrawList& drawList, int target);
-  ScreenBox Damage(const DrawList& drawList, int width, int height);
+  ScreenBox Damage(const DrawList& drawList, int width, int height, bool held);
   float WorldTextAspect(std::string_view text);
 
   TextCache text_;
@@ -58,6 +65,9 @@ class GlRenderer {
   GlRenderTarget canvas_;            // the whole last picture, copied to the screen
   bool canvasAllowed_ = false;
   bool partialRedraw_ = true;
+  bool screenKeepsPicture_ = false;
+  bool screenHeld_ = false;  // the default framebuffer holds previous_'s picture
+  int heldWidth_ = 0, heldHeight_ = 0;
   DrawList previous_;  // what the canvas shows
   bool hasPrevious_ = false;
   std::vector<bool> redrawnTargets_;

@@ -17,6 +17,7 @@
 #include "engine/sdl/ImageWriter.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
+#include "engine/sdl/SubBufferPresenter.h"
 
 namespace Engine {
 namespace {
@@ -130,6 +131,7 @@ bool SdlBackend::Open(std::string& error) {
     error = "The renderer could not start: " + shaderError;
     return false;
   }
+  ChoosePresenter(vsync);
   LoadFonts();
   audio_ = std::make_unique<SdlAudioDevice>();  // opens on a worker; the window exists by now
   events_ = std::make_unique<SdlEventTranslator>();
@@ -144,6 +146,13 @@ bool SdlBackend::Open(std::string& error) {
           (glVersion ? glVersion : "?") + " on " + (glRenderer ? glRenderer : "?") +
           (vsync ? ", vsync" : ", no vsync"));
   return true;
+}
+
+void SdlBackend::ChoosePresenter(bool vsync) {
+  // A swap paces frames to the display; presenting part of the buffer does not.
+  presenter_ = options_.presentChangesOnly && !vsync ? SubBufferPresenter::Create(window_) : nullptr;
+  renderer_->SetScreenKeepsPicture(presenter_ != nullptr);
+  presentWhole_ = true;
 }
 
 bool SdlBackend::CreateWindowAndContext(int samples, std::string& error) {
@@ -224,9 +233,10 @@ void SdlBackend::PollEvents(FrameEvents& events) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RefreshSize();
       scale = {windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
-      needsRedraw_ = true;
+      needsRedraw_ = presentWhole_ = true;
     }
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) needsRedraw_ = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+      needsRedraw_ = presentWhole_ = true;
     if (event.type == SDL_RENDER_DEVICE_RESET) contextLost = true;
     events_->Translate(event, scale, events);
   }
@@ -253,7 +263,13 @@ ScreenInfo SdlBackend::Screen() const {
 void SdlBackend::Render(const DrawList& drawList) {
   double start = Seconds();
   renderer_->Render(drawList, drawableWidth_, drawableHeight_);
-  SDL_GL_SwapWindow(window_);
+  if (presenter_) {
+    const ScreenBox box = presentWhole_ ? ScreenBox{0, 0, drawableWidth_, drawableHeight_} : renderer_->LastDamage();
+    if (!box.Empty()) presenter_->Present(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    presentWhole_ = false;
+  } else {
+    SDL_GL_SwapWindow(window_);
+  }
   lastRenderSeconds_ = Seconds() - start;
   lastFrame_ = drawList;  // copy-assignment reuses last frame's storage
   hasFrame_ = true;
@@ -299,8 +315,9 @@ bool SdlBackend::RebuildContext(std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  SDL_GL_SetSwapInterval(1);
+  const bool vsync = SDL_GL_SetSwapInterval(1) == 0;
   if (!renderer_->OnContextRestored(error)) return false;
+  ChoosePresenter(vsync);
   needsRedraw_ = true;
   return true;
 }

@@ -21,12 +21,16 @@ struct SdlOptions {
   std::string assetsFolder;
   std::string title = "Minesweeper 3D";
   std::string appId;  // window class / app id: the desktop entry's name, so the desktop shows its icon
+  // Where the window system can show part of the back buffer and swaps are
+  // not paced by the display anyway, present only what changed.
+  bool presentChangesOnly = true;
 };
 
 class FrameClock;
 class GlRenderer;
 class SdlAudioDevice;
 class SdlEventTranslator;
+class SubBufferPresenter;
 
 class SdlBackend final : public Backend {
   struct Token {};
@@ -68,6 +72,7 @@ class SdlBackend final : public Backend {
  private:
   bool Open(std::string& error);
   bool CreateWindowAndContext(int samples, std::string& error);
+  void ChoosePresenter(bool vsync);
   void DestroyWindowAndContext();
   static bool IsSoftwareRenderer();
   void RefreshSize();
@@ -81,6 +86,8 @@ class SdlBackend final : public Backend {
   std::unique_ptr<SdlAudioDevice> audio_;
   std::unique_ptr<FrameClock> clock_;
   std::unique_ptr<SdlEventTranslator> events_;
+  std::unique_ptr<SubBufferPresenter> presenter_;  // null: swap
+  bool presentWhole_ = true;                       // the window lost what it showed (exposed, resized)
   int windowWidth_ = 0, windowHeight_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   DrawList lastFrame_;  // kept so a screenshot can redraw exactly what was presented

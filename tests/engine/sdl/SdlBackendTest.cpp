@@ -21,6 +21,13 @@
 #include "engine/World.h"
 #include "engine/sdl/FrameClock.h"
 
+// Last: X11's headers define macros (None, Bool) that clash with other headers.
+#include <SDL_syswm.h>
+#if MS3D_TEST_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
 namespace Engine {
 namespace {
 
@@ -42,13 +49,17 @@ class SdlBackendTest : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (Xvfb :99; DISPLAY=:99)";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    backend_ = SdlBackend::Create(Options(), error);
+    ASSERT_TRUE(backend_) << error;
+  }
+
+  static SdlOptions Options() {
     SdlOptions options;
     options.width = kWidth;
     options.height = kHeight;
     options.assetsFolder = MS3D_SOURCE_ASSETS;
-    std::string error;
-    backend_ = SdlBackend::Create(options, error);
-    ASSERT_TRUE(backend_) << error;
+    return options;
   }
 
   Pixels Capture(const DrawList& list) {
@@ -69,6 +80,28 @@ class SdlBackendTest : public ::testing::Test {
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(loaded);
     std::filesystem::remove(path);
+    return out;
+  }
+
+  // What the window shows (its presented pixels), read from X; empty elsewhere.
+  Pixels Shown() {
+    Pixels out;
+#if MS3D_TEST_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(backend_->Window(), &info) || info.subsystem != SDL_SYSWM_X11) return out;
+    XSync(info.info.x11.display, False);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    if (!image) return out;
+    out.width = kWidth;
+    out.height = kHeight;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        out.rgba.insert(out.rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+      }
+    XDestroyImage(image);
+#endif
     return out;
   }
 
@@ -299,27 +332,47 @@ TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
       {"a window closes", true, false, [](DrawList&) {}, false},
       {"the clock under a window", true, true, [&](DrawList& l) { text(l, "00:12:34", "00:12:35"); }, false},
   };
-  for (const Case& c : cases) {
-    DrawList before, after;
-    RenderDemo::DemoOptions options;
-    options.dialog = c.dialogBefore;
-    RenderDemo::BuildDemoScene(options, kWidth, kHeight, 0.0f, before);
-    options.dialog = c.dialogAfter;
-    RenderDemo::BuildDemoScene(options, kWidth, kHeight, 0.0f, after);
-    c.change(after);
+  // Presenting changes only (the back buffer keeps the picture), and swapping a copy of the canvas.
+  for (bool changesOnly : {true, false}) {
+    backend_.reset();
+    SdlOptions options = Options();
+    options.presentChangesOnly = changesOnly;
+    std::string error;
+    backend_ = SdlBackend::Create(options, error);
+    ASSERT_TRUE(backend_) << error;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(changesOnly ? "presenting changes" : "swapping");
+      DrawList before, after;
+      RenderDemo::DemoOptions demo;
+      demo.dialog = c.dialogBefore;
+      RenderDemo::BuildDemoScene(demo, kWidth, kHeight, 0.0f, before);
+      demo.dialog = c.dialogAfter;
+      RenderDemo::BuildDemoScene(demo, kWidth, kHeight, 0.0f, after);
+      c.change(after);
 
-    backend_->SetPartialRedraw(true);
-    backend_->Render(before);
-    backend_->Render(after);
-    const Rect redrawn = backend_->LastRedrawn();
-    const Pixels partial = Capture(after);
-    backend_->SetPartialRedraw(false);
-    const Pixels whole = Capture(after);
-    ASSERT_EQ(partial.rgba.size(), whole.rgba.size()) << c.name;
-    int worst = 0;
-    for (size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(partial.rgba[i] - whole.rgba[i]));
-    EXPECT_LE(worst, 2) << c.name;
-    if (c.partial) EXPECT_LT(redrawn.width * redrawn.height, 0.5f * kWidth * kHeight) << c.name;
+      backend_->SetPartialRedraw(true);
+      backend_->Render(before);
+      backend_->Render(after);
+      const Rect redrawn = backend_->LastRedrawn();
+      const Pixels shown = Shown();
+      const Pixels partial = Capture(after);
+      backend_->SetPartialRedraw(false);
+      const Pixels whole = Capture(after);
+      ASSERT_EQ(partial.rgba.size(), whole.rgba.size()) << c.name;
+      int worst = 0;
+      for (size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(partial.rgba[i] - whole.rgba[i]));
+      EXPECT_LE(worst, 2) << c.name;
+      if (!shown.rgba.empty()) {
+        ASSERT_EQ(shown.rgba.size(), whole.rgba.size());
+        int shownWorst = 0;
+        for (size_t i = 0; i < whole.rgba.size(); ++i)
+          if (i % 4 != 3) shownWorst = std::max(shownWorst, std::abs(shown.rgba[i] - whole.rgba[i]));
+        EXPECT_LE(shownWorst, 2) << c.name << ": what the window shows";
+      }
+      if (c.partial) {
+        EXPECT_LT(redrawn.width * redrawn.height, 0.5f * kWidth * kHeight) << c.name;
+      }
+    }
   }
 }
 
