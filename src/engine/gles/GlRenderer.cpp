@@ -65,8 +65,9 @@ void GlRenderer::PrepareTargets(const DrawList& drawList) {
   }
 }
 
-ScreenBox GlRenderer::Damage(const DrawList& drawList, int width, int height, bool held) {
-  const ScreenBox whole{0, 0, width, height};
+ScreenDamage GlRenderer::Damage(const DrawList& drawList, int width, int height, bool held) {
+  ScreenDamage whole;
+  whole.Add({0, 0, width, height});
   if (!partialRedraw_ || !hasPrevious_ || !held) return whole;
   ScreenDamageInput input;
   input.width = width;
@@ -74,7 +75,7 @@ ScreenBox GlRenderer::Damage(const DrawList& drawList, int width, int height, bo
   input.textAspect = [this](std::string_view s) { return WorldTextAspect(s); };
   input.uiBounds = [this](const UiDraw& item) { return UiRenderer::Bounds(item, text_); };
   input.redrawnTargets = redrawnTargets_;
-  return ScreenDamage(previous_, drawList, input);
+  return FindScreenDamage(previous_, drawList, input);
 }
 
 float GlRenderer::WorldTextAspect(std::string_view s) {
@@ -109,48 +110,51 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   const bool canvas = !direct && canvasAllowed_ && canvas_.Ensure(width, height, true);
   const bool held = direct ? screenHeld_ && heldWidth_ == width && heldHeight_ == height
                            : canvas && canvas_.Picture() != 0 && canvas_.Width() == width && canvas_.Height() == height;
-  const ScreenBox damage = Damage(drawList, width, height, held);
-  lastDamage_ = damage;
+  lastDamage_ = Damage(drawList, width, height, held);
   const GLuint screen = canvas ? canvas_.Framebuffer() : 0;
-  auto bindScreen = [&] {
-    glBindFramebuffer(GL_FRAMEBUFFER, screen);
-    glViewport(0, 0, width, height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
-  };
 
-  // The first pass on the screen clears it; later ones only clear depth, so overlay cameras work.
-  bool screenCleared = false;
+  // Targets first: the screen's boxes may each show them.
   for (const CameraPass& pass : drawList.passes) {
-    const glm::vec4& c = pass.clearColor;
-    if (pass.renderTarget >= 0) {
-      const size_t index = static_cast<size_t>(pass.renderTarget);
-      if (index >= targets_.size() || !redrawnTargets_[index]) continue;
-      GlRenderTarget& target = *targets_[index];
-      glDisable(GL_SCISSOR_TEST);
-      target.Bind();
-      target.NewPicture();
+    const size_t index = static_cast<size_t>(pass.renderTarget);
+    if (pass.renderTarget < 0 || index >= targets_.size() || !redrawnTargets_[index]) continue;
+    GlRenderTarget& target = *targets_[index];
+    glDisable(GL_SCISSOR_TEST);
+    target.Bind();
+    target.NewPicture();
+    glDepthMask(GL_TRUE);
+    glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, pass.clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    meshes_.Draw(pass, light, text_, drawCalls_);
+  }
+  // Each changed box of the screen is drawn whole, scissored to it.
+  for (const ScreenBox& box : lastDamage_.Boxes()) {
+    auto bindScreen = [&] {
+      glBindFramebuffer(GL_FRAMEBUFFER, screen);
+      glViewport(0, 0, width, height);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    };
+    // The first pass on the screen clears it; later ones only clear depth, so overlay cameras work.
+    bool screenCleared = false;
+    for (const CameraPass& pass : drawList.passes) {
+      if (pass.renderTarget >= 0) continue;
+      const glm::vec4& c = pass.clearColor;
+      bindScreen();
       glDepthMask(GL_TRUE);
       glClearColor(c.r, c.g, c.b, c.a);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      meshes_.Draw(pass, light, text_, drawCalls_);
-      continue;
+      glClear(screenCleared ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      screenCleared = true;
+      meshes_.Draw(pass, light, text_, drawCalls_, box, {width, height});
     }
-    if (damage.Empty()) continue;
-    bindScreen();
-    glDepthMask(GL_TRUE);
-    glClearColor(c.r, c.g, c.b, c.a);
-    glClear(screenCleared ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    screenCleared = true;
-    meshes_.Draw(pass, light, text_, drawCalls_, damage, {width, height});
-  }
-  if (!screenCleared && !damage.Empty()) {
-    bindScreen();
-    glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!screenCleared) {
+      bindScreen();
+      glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ui_.Draw(drawList.ui, width, height, text_, targets_, blur_, drawCalls_, screen, box);
   }
   glDisable(GL_SCISSOR_TEST);
-  if (!damage.Empty()) ui_.Draw(drawList.ui, width, height, text_, targets_, blur_, drawCalls_, screen, damage);
   if (canvas) {
     canvas_.NewPicture();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas_.Framebuffer());

@@ -37,7 +37,7 @@ class GlRenderer {
   void Render(const DrawList& drawList, int width, int height);
   int LastDrawCalls() const { return drawCalls_; }
   // The part of the screen the last Render drew anew (the rest came from the canvas).
-  ScreenBox LastDamage() const { return lastDamage_; }
+  const ScreenDamage& LastDamage() const { return lastDamage_; }
   // Off: every frame is drawn whole (to compare the two paths).
   void SetPartialRedraw(bool on) { partialRedraw_ = on; }
   // The default framebuffer keeps its pixels from frame to frame (the
@@ -53,7 +53,7 @@ class GlRenderer {
  private:
   void PrepareTargets(const DrawList& drawList);
   static int Reduction(const DrawList& drawList, int target);
-  ScreenBox Damage(const DrawList& drawList, int width, int height, bool held);
+  ScreenDamage Damage(const DrawList& drawList, int width, int height, bool held);
   float WorldTextAspect(std::string_view text);
 
   TextCache text_;
@@ -71,7 +71,7 @@ class GlRenderer {
   DrawList previous_;  // what the canvas shows
   bool hasPrevious_ = false;
   std::vector<bool> redrawnTargets_;
-  ScreenBox lastDamage_;
+  ScreenDamage lastDamage_;
   int drawCalls_ = 0;
   bool lost_ = false;
 };

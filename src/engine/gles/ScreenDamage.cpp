@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Engine {
 namespace {
@@ -45,7 +47,7 @@ bool SameLight(const DrawList& a, const DrawList& b) {
 // and tail are skipped, and what lies between is compared pair by pair when
 // both middles are as long, or counted whole when not.
 template <class Item, class BoxOf>
-void AddChanged(const std::vector<Item>& before, const std::vector<Item>& after, ScreenBox& damage,
+void AddChanged(const std::vector<Item>& before, const std::vector<Item>& after, ScreenDamage& damage,
                 const BoxOf& boxOf) {
   size_t head = 0;
   const size_t shorter = std::min(before.size(), after.size());
@@ -79,6 +81,61 @@ void ScreenBox::Add(const ScreenBox& other) {
   y1 = std::max(y1, other.y1);
 }
 
+namespace {
+
+int64_t Area(const ScreenBox& b) { return b.Empty() ? 0 : int64_t(b.x1 - b.x0) * int64_t(b.y1 - b.y0); }
+
+ScreenBox Union(ScreenBox a, const ScreenBox& b) {
+  a.Add(b);
+  return a;
+}
+
+// Boxes this close are drawn as one: a second scissored pass costs more than the gap.
+constexpr int kJoinGap = 16;
+
+bool Near(const ScreenBox& a, const ScreenBox& b) {
+  return a.x0 < b.x1 + kJoinGap && b.x0 < a.x1 + kJoinGap && a.y0 < b.y1 + kJoinGap && b.y0 < a.y1 + kJoinGap;
+}
+
+}  // namespace
+
+void ScreenDamage::Add(const ScreenBox& box) {
+  if (box.Empty()) return;
+  boxes_.push_back(box);
+  // Join what now touches, then the pair that grows least while there are too many.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < boxes_.size() && !joined; ++i)
+      for (size_t j = i + 1; j < boxes_.size() && !joined; ++j)
+        if (Near(boxes_[i], boxes_[j])) {
+          boxes_[i].Add(boxes_[j]);
+          boxes_.erase(boxes_.begin() + std::ptrdiff_t(j));
+          joined = true;
+        }
+    if (joined || boxes_.size() <= kMostBoxes) continue;
+    size_t bestI = 0, bestJ = 1;
+    int64_t bestGrowth = std::numeric_limits<int64_t>::max();
+    for (size_t i = 0; i < boxes_.size(); ++i)
+      for (size_t j = i + 1; j < boxes_.size(); ++j) {
+        const int64_t growth = Area(Union(boxes_[i], boxes_[j])) - Area(boxes_[i]) - Area(boxes_[j]);
+        if (growth < bestGrowth) {
+          bestGrowth = growth;
+          bestI = i;
+          bestJ = j;
+        }
+      }
+    boxes_[bestI].Add(boxes_[bestJ]);
+    boxes_.erase(boxes_.begin() + std::ptrdiff_t(bestJ));
+    joined = true;
+  }
+}
+
+ScreenBox ScreenDamage::Bounds() const {
+  ScreenBox all;
+  for (const ScreenBox& box : boxes_) all.Add(box);
+  return all;
+}
+
 bool ScreenBox::Overlaps(const ScreenBox& other) const {
   return !Empty() && !other.Empty() && x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
 }
@@ -105,8 +162,9 @@ ScreenBox MeshScreenBox(const MeshDraw& mesh, const glm::mat4& viewProjection, i
   return FromRect({a.x, a.y, b.x - a.x, b.y - a.y}, width, height);
 }
 
-ScreenBox ScreenDamage(const DrawList& before, const DrawList& after, const ScreenDamageInput& input) {
-  const ScreenBox whole = WholeScreen(input.width, input.height);
+ScreenDamage FindScreenDamage(const DrawList& before, const DrawList& after, const ScreenDamageInput& input) {
+  ScreenDamage whole;
+  whole.Add(WholeScreen(input.width, input.height));
   if (!SameLight(before, after)) return whole;
   std::vector<const CameraPass*> screenBefore, screenAfter;
   for (const CameraPass& pass : before.passes)
@@ -115,7 +173,7 @@ ScreenBox ScreenDamage(const DrawList& before, const DrawList& after, const Scre
     if (pass.renderTarget < 0) screenAfter.push_back(&pass);
   if (screenBefore.size() != screenAfter.size()) return whole;
 
-  ScreenBox damage;
+  ScreenDamage damage;
   for (size_t p = 0; p < screenAfter.size(); ++p) {
     const CameraPass& a = *screenBefore[p];
     const CameraPass& b = *screenAfter[p];
@@ -125,7 +183,7 @@ ScreenBox ScreenDamage(const DrawList& before, const DrawList& after, const Scre
       const float aspect = mesh.mesh == MeshKind::Text && input.textAspect ? input.textAspect(mesh.text) : 1.0f;
       return MeshScreenBox(mesh, viewProjection, input.width, input.height, aspect);
     });
-    if (damage == whole) return whole;
+    if (damage.Bounds() == whole.Bounds()) return whole;
   }
   AddChanged(before.ui, after.ui, damage, [&](const UiDraw& item) { return UiBox(item, input); });
   // A target drawn anew changes every item that shows it.

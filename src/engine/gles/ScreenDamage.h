@@ -22,6 +22,22 @@ struct ScreenBox {
   friend bool operator==(const ScreenBox&, const ScreenBox&) = default;
 };
 
+// A few boxes: changes far apart (a turning mine and a pulsing label) are
+// not joined into one box that also covers the still space between them.
+class ScreenDamage {
+ public:
+  static constexpr size_t kMostBoxes = 4;
+  void Add(const ScreenBox& box);
+  void Clear() { boxes_.clear(); }
+  const std::vector<ScreenBox>& Boxes() const { return boxes_; }
+  bool Empty() const { return boxes_.empty(); }
+  // The one box round them all.
+  ScreenBox Bounds() const;
+
+ private:
+  std::vector<ScreenBox> boxes_;
+};
+
 struct ScreenDamageInput {
   int width = 0, height = 0;
   // Width over height of a world text's image (0 when it cannot be drawn).
@@ -32,9 +48,9 @@ struct ScreenDamageInput {
   std::vector<bool> redrawnTargets;
 };
 
-// The box holding every pixel that may differ; the whole screen when the
-// view, the light or the size changed.
-ScreenBox ScreenDamage(const DrawList& before, const DrawList& after, const ScreenDamageInput& input);
+// The boxes holding every pixel that may differ; the whole screen when the
+// view or the light changed.
+ScreenDamage FindScreenDamage(const DrawList& before, const DrawList& after, const ScreenDamageInput& input);
 
 // The screen box a mesh can cover under `viewProjection`; the whole screen
 // when part of it lies behind the camera.

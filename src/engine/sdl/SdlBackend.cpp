@@ -264,8 +264,10 @@ void SdlBackend::Render(const DrawList& drawList) {
   double start = Seconds();
   renderer_->Render(drawList, drawableWidth_, drawableHeight_);
   if (presenter_) {
-    const ScreenBox box = presentWhole_ ? ScreenBox{0, 0, drawableWidth_, drawableHeight_} : renderer_->LastDamage();
-    if (!box.Empty()) presenter_->Present(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    ScreenDamage whole;
+    whole.Add({0, 0, drawableWidth_, drawableHeight_});
+    for (const ScreenBox& box : (presentWhole_ ? whole : renderer_->LastDamage()).Boxes())
+      presenter_->Present(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     presentWhole_ = false;
   } else {
     SDL_GL_SwapWindow(window_);
@@ -283,7 +285,7 @@ void SdlBackend::Render(const DrawList& drawList) {
 int SdlBackend::LastDrawCalls() const { return renderer_->LastDrawCalls(); }
 
 Rect SdlBackend::LastRedrawn() const {
-  const ScreenBox box = renderer_->LastDamage();
+  const ScreenBox box = renderer_->LastDamage().Bounds();
   return {float(box.x0), float(box.y0), float(box.x1 - box.x0), float(box.y1 - box.y0)};
 }
 

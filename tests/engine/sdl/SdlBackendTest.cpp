@@ -328,6 +328,12 @@ TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
        [](DrawList& l) { l.passes.back().meshes[20].model[3] += glm::vec4(0.3f, 0.2f, 0.1f, 0.0f); }, true},
       {"a tile goes", false, false,
        [](DrawList& l) { l.passes.back().meshes.erase(l.passes.back().meshes.begin() + 30); }, true},
+      {"the clock and a far tile, in two boxes", false, false,
+       [&](DrawList& l) {
+         text(l, "00:12:34", "00:12:35");
+         l.passes.back().meshes.front().color = {1, 0, 0, 1};
+       },
+       false},
       {"a window opens", false, true, [](DrawList&) {}, false},
       {"a window closes", true, false, [](DrawList&) {}, false},
       {"the clock under a window", true, true, [&](DrawList& l) { text(l, "00:12:34", "00:12:35"); }, false},
