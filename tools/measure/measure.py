@@ -124,7 +124,7 @@ def wait_for_window(pid, env, deadline):
 
 def game_start(binary, display):
     """The game from its start: to its first presented frame (the automation
-    answers a one-frame step after that frame has been drawn and swapped; the
+    answers a one-frame step after that frame has been drawn and presented; the
     answer names the frame, normally the first), to its window being mapped,
     and its peak memory two seconds in."""
     with tempfile.TemporaryDirectory(prefix="ms3d-perf-") as saves:
@@ -135,7 +135,7 @@ def game_start(binary, display):
                                 text=True, env=display.env)
         watcher = threading.Thread(target=lambda: mapped.update(t=wait_for_window(game.pid, display.env, 20)))
         watcher.start()
-        # One frame's step: answered right after that frame is drawn and swapped.
+        # One frame's step: answered right after that frame is drawn and presented.
         game.stdin.write('{"cmd":"step","seconds":0.001}\n')
         game.stdin.flush()
         answer = json.loads(game.stdout.readline())
@@ -388,14 +388,14 @@ def report(build, runs):
     game = median([p["gamePerFrameMs"] for p in probes])
     rows.append(("  the game and engine alone (main thread, outside drawing)", fmt(game, "ms", 3), "< 8 ms",
                  verdict(game, 8), "window_probe: thread CPU time of the frame less that inside Render"))
-    rows.append(("  wall time of drawing and swapping (llvmpipe)", fmt(render, "ms", 2), "—", "—",
+    rows.append(("  wall time of drawing and presenting (llvmpipe)", fmt(render, "ms", 2), "—", "—",
                  "window_probe: SdlBackend::LastRenderSeconds"))
     first = median([o["firstFrame"] for o in ours])
     frames = sorted({o["frame"] for o in ours})
     rows.append(("Start to first presented title frame, window", fmt(first and first * 1e3, "ms", 0), "< 200 ms",
                  verdict(first and first * 1e3, 200),
                  "from the process start to the answer of a one-frame step sent at once, written after that "
-                 f"frame is drawn and swapped (answered in frame {'/'.join(map(str, frames))})"))
+                 f"frame is drawn and presented (answered in frame {'/'.join(map(str, frames))})"))
     peak = median([p["peakResidentKiB"] / 1024 for p in probes])
     rows.append(("Peak resident memory during an 11×17 play, window", fmt(peak, "MiB"), "< 110 MiB",
                  verdict(peak, 110), "window_probe: VmHWM at the end of the cascade (Mesa included)"))
@@ -458,26 +458,43 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "",
         "Start-up is timed from the process start. The game's first frame is the moment its automation "
         "interface answers a one-frame step sent at once: the answer comes after that frame has been drawn "
-        "and swapped. For the comparison both are timed to their window being mapped, which is all that can "
+        "and presented. For the comparison both are timed to their window being mapped, which is all that can "
         "be seen of GNOME Mines from outside. The game's peak memory in the window includes Mesa's software "
         "renderer; the headless row shows the game without it.",
         "",
+        "## How a frame is drawn now",
+        "",
+        "The renderer compares each draw list with the one it drew last and redraws only the boxes that changed "
+        "(changed interface items; the projected bounds, before and after, of changed meshes; items showing a "
+        "target drawn anew), scissored, leaving out meshes outside them. Under X with "
+        "`GLX_MESA_copy_sub_buffer` and no display-paced swap (as here), the back buffer is never swapped: it "
+        "keeps the whole picture and only the changed boxes are copied to the window. Elsewhere the picture "
+        "lives in a canvas target that is copied to the screen before each swap. `GLX_EXT_buffer_age` was "
+        "tried: Mesa's software GLX here reports age 0 for every frame, so it cannot spare the copy on this "
+        "machine; on phones `EGL_EXT_buffer_age` would, and is not built yet.",
+        "",
         "## Where the rest goes (profile of the missed goals)",
         "",
-        "- **Title, board in play, cascade:** llvmpipe's fragment shading of every drawn pixel; the game and "
-        "engine take under 0.5 ms a frame. The title's mine turns every frame, so the whole 3D pass is drawn; "
-        "drawing only the changed rectangle (the mine's projected bounds, scissored, over the canvas target) "
-        "or buffer age would remove most of it. The board in play already draws its still scene once and "
-        "copies it; what is left is the copy and the interface at 60 frames a second for a clock that shows "
-        "hundredths.",
-        "- **First frame:** opening the sound device waits about 100 ms for SDL's ALSA probing on a machine "
-        "without a sound card; opening it on a worker thread after the window exists (the dummy-driver "
-        "fallback sets a process-wide SDL hint, so not during window creation), with voices started before it "
-        "is ready handed over once it is, removes that wait.",
-        "- **Memory:** LLVM's code pages and llvmpipe's per-draw state (about 80 MiB with Mesa's libraries), "
-        "the decoded music held twice (the engine's PCM copy and the mixer's chunk), a text texture per timer "
-        "string kept about 3 s by the cache, and 1024 triangles for every small sphere. Streaming the music, "
-        "a digit atlas for the clock and fewer triangles on small spheres are the next steps.",
+        "Profiled with `perf` (per thread) and heaptrack on 2026-12-24, 540×960 under Xvfb with llvmpipe's 15 "
+        "threads.",
+        "",
+        "- **Title (at the goal, within the noise between runs):** the mine turns and the \"touch the "
+        "screen\" label pulses, so 60 frames a second redraw and present two boxes: the mine's, about "
+        "200×200 pixels, and the label's, about 415×38. Joined into one box they were 2.7 times the area, "
+        "and cost the same, so what is left does not scale with pixels: the game and engine take about "
+        "0.3 ms of a frame, and the rest is llvmpipe's fixed cost of a frame, waking and parking its 15 "
+        "rasteriser threads (futex and barrier time in the kernel, about a third of the samples), setting "
+        "up each draw and transforming the mine's vertices. A GPU takes that off the CPU; on this machine "
+        "fewer llvmpipe threads (`LP_NUM_THREADS`, the user's setting, not the game's) would cut the "
+        "wake-ups, and a title mine that turned at 30 frames a second would halve it.",
+        "- **Memory:** an empty SDL2 + GLES window is already 76 MiB here (LLVM's code pages and Mesa's "
+        "libraries). Of the heap at the peak (46 MiB under heaptrack): llvmpipe's state built while drawing "
+        "meshes (shader variants and per-draw setup) 24 MiB, Mesa's compile of the interface program 11 MiB, "
+        "the clips' samples 3 MiB (one copy, played straight from by the mixer), the scene and its registry "
+        "2 MiB. Spheres small on screen take 120 triangles instead of 960, and the text cache holds at most "
+        "1 Mi texels, strings unused for 30 frames going. What would remove more: fewer program variants for "
+        "llvmpipe to compile (the interface program's four shapes split, or its branches cut), and a GPU "
+        "driver, whose code is not LLVM's.",
         "",
     ]
     return "\n".join(lines)

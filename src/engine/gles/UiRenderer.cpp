@@ -14,6 +14,10 @@ constexpr float kEdge = 1.0f;  // pixels added round shapes for their anti-alias
 
 bool HasClip(const glm::vec4& clip) { return clip.z > 0.0f && clip.w > 0.0f; }
 
+bool Covers(const glm::vec4& r, const ScreenBox& box) {
+  return r.x < float(box.x1) && r.x + r.z > float(box.x0) && r.y < float(box.y1) && r.y + r.w > float(box.y0);
+}
+
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -84,6 +88,8 @@ void UiRenderer::Draw(const std::vector<UiDraw>& items, int width, int height, T
   scissor_ = scissor;
   BeginState(width, height);
   for (const UiDraw& item : items) {
+    // Scissored to a box, items wholly outside it are not drawn at all.
+    if (!scissor.Empty() && !Covers(Bounds(item, text), scissor)) continue;
     if (item.kind == UiKind::Texture) {
       const bool known = item.renderTarget >= 0 && static_cast<size_t>(item.renderTarget) < targets.size();
       const GlRenderTarget* target = known ? targets[static_cast<size_t>(item.renderTarget)].get() : nullptr;
