@@ -478,7 +478,7 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "Profiled with `perf` (per thread) and heaptrack on 2026-12-24, 540×960 under Xvfb with llvmpipe's 15 "
         "threads.",
         "",
-        "- **Title (at the goal, within the noise between runs):** the mine turns and the \"touch the "
+        "- **Title (0.25 to 0.28 of a core over the runs of 2026-12-24, against 0.25):** the mine turns and the \"touch the "
         "screen\" label pulses, so 60 frames a second redraw and present two boxes: the mine's, about "
         "200×200 pixels, and the label's, about 415×38. Joined into one box they were 2.7 times the area, "
         "and cost the same, so what is left does not scale with pixels: the game and engine take about "
@@ -488,8 +488,8 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "fewer llvmpipe threads (`LP_NUM_THREADS`, the user's setting, not the game's) would cut the "
         "wake-ups, and a title mine that turned at 30 frames a second would halve it.",
         "- **Memory:** an empty SDL2 + GLES window is already 76 MiB here (LLVM's code pages and Mesa's "
-        "libraries). Of the heap at the peak (46 MiB under heaptrack): llvmpipe's state built while drawing "
-        "meshes (shader variants and per-draw setup) 24 MiB, Mesa's compile of the interface program 11 MiB, "
+        "libraries). Of the heap at the peak (40 MiB under heaptrack): llvmpipe's state built while drawing "
+        "meshes (shader variants and per-draw setup) 19 MiB, Mesa's compile of the programs 11 MiB, "
         "the clips' samples 3 MiB (one copy, played straight from by the mixer), the scene and its registry "
         "2 MiB. Spheres small on screen take 120 triangles instead of 960, and the text cache holds at most "
         "1 Mi texels, strings unused for 30 frames going. What would remove more: fewer program variants for "
