@@ -266,11 +266,15 @@ void SdlBackend::Render(const DrawList& drawList) {
   if (presenter_) {
     ScreenDamage whole;
     whole.Add({0, 0, drawableWidth_, drawableHeight_});
-    for (const ScreenBox& box : (presentWhole_ ? whole : renderer_->LastDamage()).Boxes())
+    lastPresented_.clear();
+    for (const ScreenBox& box : (presentWhole_ ? whole : renderer_->LastDamage()).Boxes()) {
       presenter_->Present(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+      lastPresented_.push_back({float(box.x0), float(box.y0), float(box.x1 - box.x0), float(box.y1 - box.y0)});
+    }
     presentWhole_ = false;
   } else {
     SDL_GL_SwapWindow(window_);
+    lastPresented_ = {Rect{0, 0, float(drawableWidth_), float(drawableHeight_)}};
   }
   lastRenderSeconds_ = Seconds() - start;
   lastFrame_ = drawList;  // copy-assignment reuses last frame's storage

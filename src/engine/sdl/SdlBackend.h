@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Backend.h"
 
@@ -58,6 +59,8 @@ class SdlBackend final : public Backend {
   int LastDrawCalls() const;
   // The part of the picture the last Render drew anew (pixels, origin bottom-left).
   Rect LastRedrawn() const;
+  // The rectangles the last Render showed in the window: the whole drawable after a swap.
+  std::vector<Rect> LastPresented() const { return lastPresented_; }
   // Off: every frame is drawn whole instead of only where it changed.
   void SetPartialRedraw(bool on);
   // Seconds the last Render took, swap included.
@@ -87,7 +90,8 @@ class SdlBackend final : public Backend {
   std::unique_ptr<FrameClock> clock_;
   std::unique_ptr<SdlEventTranslator> events_;
   std::unique_ptr<SubBufferPresenter> presenter_;  // null: swap
-  bool presentWhole_ = true;                       // the window lost what it showed (exposed, resized)
+  bool presentWhole_ = true;
+  std::vector<Rect> lastPresented_;  // the window lost what it showed (exposed, resized)
   int windowWidth_ = 0, windowHeight_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   DrawList lastFrame_;  // kept so a screenshot can redraw exactly what was presented

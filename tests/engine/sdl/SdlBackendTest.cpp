@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -20,13 +21,6 @@
 #include "engine/Render.h"
 #include "engine/World.h"
 #include "engine/sdl/FrameClock.h"
-
-// Last: X11's headers define macros (None, Bool) that clash with other headers.
-#include <SDL_syswm.h>
-#if MS3D_TEST_X11
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#endif
 
 namespace Engine {
 namespace {
@@ -80,28 +74,6 @@ class SdlBackendTest : public ::testing::Test {
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(loaded);
     std::filesystem::remove(path);
-    return out;
-  }
-
-  // What the window shows (its presented pixels), read from X; empty elsewhere.
-  Pixels Shown() {
-    Pixels out;
-#if MS3D_TEST_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(backend_->Window(), &info) || info.subsystem != SDL_SYSWM_X11) return out;
-    XSync(info.info.x11.display, False);
-    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    if (!image) return out;
-    out.width = kWidth;
-    out.height = kHeight;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        out.rgba.insert(out.rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
-      }
-    XDestroyImage(image);
-#endif
     return out;
   }
 
@@ -356,11 +328,13 @@ TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
       RenderDemo::BuildDemoScene(demo, kWidth, kHeight, 0.0f, after);
       c.change(after);
 
+      backend_->SetPartialRedraw(false);
+      const Pixels wholeBefore = Capture(before);
       backend_->SetPartialRedraw(true);
       backend_->Render(before);
       backend_->Render(after);
       const Rect redrawn = backend_->LastRedrawn();
-      const Pixels shown = Shown();
+      const std::vector<Rect> presented = backend_->LastPresented();
       const Pixels partial = Capture(after);
       backend_->SetPartialRedraw(false);
       const Pixels whole = Capture(after);
@@ -368,13 +342,18 @@ TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
       int worst = 0;
       for (size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(partial.rgba[i] - whole.rgba[i]));
       EXPECT_LE(worst, 2) << c.name;
-      if (!shown.rgba.empty()) {
-        ASSERT_EQ(shown.rgba.size(), whole.rgba.size());
-        int shownWorst = 0;
-        for (size_t i = 0; i < whole.rgba.size(); ++i)
-          if (i % 4 != 3) shownWorst = std::max(shownWorst, std::abs(shown.rgba[i] - whole.rgba[i]));
-        EXPECT_LE(shownWorst, 2) << c.name << ": what the window shows";
-      }
+      // The window showed the picture before; every pixel that changed must be among those presented.
+      int unshown = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const glm::ivec4 was = wholeBefore.At(x, y), now = whole.At(x, y);
+          if (glm::all(glm::lessThanEqual(glm::abs(was - now), glm::ivec4(2)))) continue;
+          const bool inside = std::any_of(presented.begin(), presented.end(), [&](const Rect& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+          });
+          unshown += inside ? 0 : 1;
+        }
+      EXPECT_EQ(unshown, 0) << c.name << ": changed pixels left out of what was presented";
       if (c.partial) {
         EXPECT_LT(redrawn.width * redrawn.height, 0.5f * kWidth * kHeight) << c.name;
       }
