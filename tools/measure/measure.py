@@ -484,9 +484,10 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "and cost the same, so what is left does not scale with pixels: the game and engine take about "
         "0.3 ms of a frame, and the rest is llvmpipe's fixed cost of a frame, waking and parking its 15 "
         "rasteriser threads (futex and barrier time in the kernel, about a third of the samples), setting "
-        "up each draw and transforming the mine's vertices. A GPU takes that off the CPU; on this machine "
-        "fewer llvmpipe threads (`LP_NUM_THREADS`, the user's setting, not the game's) would cut the "
-        "wake-ups, and a title mine that turned at 30 frames a second would halve it.",
+        "up each draw and transforming the mine's vertices. Tried for the profile only: with "
+        "`LP_NUM_THREADS=4` the title takes 0.16 cores and the board 0.06 (0.29 and 0.11 with 15). A GPU "
+        "takes that work off the CPU; here fewer llvmpipe threads (the user's setting, not the game's) or a "
+        "title mine that turned at 30 frames a second would bring it under the goal.",
         "- **Memory:** an empty SDL2 + GLES window is already 76 MiB here (LLVM's code pages and Mesa's "
         "libraries). Of the heap at the peak (40 MiB under heaptrack): llvmpipe's state built while drawing "
         "meshes (shader variants and per-draw setup) 19 MiB, Mesa's compile of the programs 11 MiB, "
