@@ -14,8 +14,13 @@ constexpr int kMargin = 2;
 ScreenBox WholeScreen(int width, int height) { return {0, 0, width, height}; }
 
 ScreenBox FromRect(glm::vec4 r, int width, int height) {
-  ScreenBox box{int(std::floor(r.x)) - kMargin, int(std::floor(r.y)) - kMargin, int(std::ceil(r.x + r.z)) + kMargin,
-                int(std::ceil(r.y + r.w)) + kMargin};
+  // A rectangle that is not a number covers everything it might.
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z) || !std::isfinite(r.w))
+    return WholeScreen(width, height);
+  // Clamped while still floats: far off-screen values would overflow an int.
+  auto pixel = [](float v, int limit) { return int(std::clamp(v, -1.0f, float(limit) + 1.0f)); };
+  ScreenBox box{pixel(std::floor(r.x), width) - kMargin, pixel(std::floor(r.y), height) - kMargin,
+                pixel(std::ceil(r.x + r.z), width) + kMargin, pixel(std::ceil(r.y + r.w), height) + kMargin};
   box.x0 = std::clamp(box.x0, 0, width);
   box.y0 = std::clamp(box.y0, 0, height);
   box.x1 = std::clamp(box.x1, 0, width);

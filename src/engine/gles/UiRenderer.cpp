@@ -66,7 +66,8 @@ void UiRenderer::BeginState(int width, int height) {
 void UiRenderer::Scissor(const glm::vec4& clip) {
   ScreenBox box = scissor_;
   if (HasClip(clip)) {
-    ScreenBox own{int(clip.x), int(clip.y), int(clip.x) + int(clip.z), int(clip.y) + int(clip.w)};
+    auto pixel = [](float v) { return std::isfinite(v) ? int(std::clamp(v, -1e6f, 1e6f)) : 0; };
+    ScreenBox own{pixel(clip.x), pixel(clip.y), pixel(clip.x) + pixel(clip.z), pixel(clip.y) + pixel(clip.w)};
     if (box.Empty()) box = own;
     else box = {std::max(box.x0, own.x0), std::max(box.y0, own.y0), std::min(box.x1, own.x1), std::min(box.y1, own.y1)};
     box.x1 = std::max(box.x1, box.x0);

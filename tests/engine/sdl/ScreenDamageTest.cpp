@@ -1,0 +1,78 @@
+#include "engine/gles/ScreenDamage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Engine {
+namespace {
+
+constexpr int kWidth = 400, kHeight = 800;
+
+UiDraw PanelAt(float x, float y, float size = 20) {
+  UiDraw item;
+  item.rect = {x, y, size, size};
+  return item;
+}
+
+ScreenDamage Between(const DrawList& before, const DrawList& after) {
+  ScreenDamageInput input;
+  input.width = kWidth;
+  input.height = kHeight;
+  return FindScreenDamage(before, after, input);
+}
+
+bool Inside(const ScreenDamage& damage, const glm::vec4& r) {
+  for (const ScreenBox& b : damage.Boxes())
+    if (b.x0 <= r.x && b.y0 <= r.y && b.x1 >= r.x + r.z && b.y1 >= r.y + r.w) return true;
+  return false;
+}
+
+TEST(ScreenDamage, CoversEveryChangeInAFewBoxesAndNothingWhenStill) {
+  DrawList before;
+  before.passes.emplace_back();
+  for (int i = 0; i < 8; ++i) before.ui.push_back(PanelAt(10.0f + 45.0f * float(i % 2) * 7, 10.0f + 95.0f * float(i)));
+  EXPECT_TRUE(Between(before, before).Empty());
+
+  DrawList near = before;  // an item moved a few pixels: where it was and where it is make one box
+  near.ui[0].rect.x += 5;
+  EXPECT_EQ(Between(before, near).Boxes().size(), 1u);
+
+  DrawList far = before;  // every item changes, far apart: no more boxes than allowed, each change inside one
+  for (UiDraw& item : far.ui) item.color = {0, 1, 0, 1};
+  const ScreenDamage damage = Between(before, far);
+  EXPECT_GE(damage.Boxes().size(), 2u);
+  EXPECT_LE(damage.Boxes().size(), ScreenDamage::kMostBoxes);
+  for (const UiDraw& item : far.ui) EXPECT_TRUE(Inside(damage, item.rect));
+}
+
+TEST(ScreenDamage, AMovedViewOrABadRectangleIsTheWholeScreen) {
+  const ScreenBox whole{0, 0, kWidth, kHeight};
+  DrawList before;
+  before.passes.emplace_back();
+  before.ui.push_back(PanelAt(10, 10));
+
+  DrawList moved = before;
+  moved.passes[0].view[3].x = 1.0f;
+  EXPECT_EQ(Between(before, moved).Bounds(), whole);
+
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), 1e30f, -1e30f}) {
+    DrawList broken = before;
+    broken.ui[0].rect = {bad, 10, bad, 20};
+    const ScreenDamage damage = Between(before, broken);
+    EXPECT_TRUE(Inside(damage, {10, 10, 20, 20})) << bad;
+    for (const ScreenBox& b : damage.Boxes()) EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= kWidth && b.y1 <= kHeight);
+  }
+
+  // A mesh reaching behind the camera (w <= 0 under a perspective) can land anywhere.
+  before.passes[0].projection[2][3] = -1.0f;
+  DrawList behind = before;
+  MeshDraw mesh;
+  mesh.model[3] = {0, 0, 5, 1};
+  behind.passes[0].meshes.push_back(mesh);
+  EXPECT_EQ(Between(before, behind).Bounds(), whole);
+}
+
+}  // namespace
+}  // namespace Engine
