@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
     sdl.safeArea = options.safeArea;
     sdl.assetsFolder = Engine::Assets::Folder().string();
     sdl.appId = MS3D_APP_ID;
+    sdl.onDisplayLost = [] {
+      Engine::World& world = Engine::World::Get();
+      if (!world.QuitRequested()) world.SendQuit();
+    };
     backend = Engine::CreateSdlBackend(sdl, error);
     if (!backend) {
       std::fprintf(stderr, "minesweeper3d: cannot open a window: %s\n(use --headless to run without one)\n",

@@ -62,6 +62,7 @@ DRAW_DATA = {"engine/DrawList.h", "engine/Logger.h"}
 SYSTEM = [
     (re.compile(r"^(SDL2?/|SDL[_.A-Za-z0-9]*\.h$)"), "SDL", {"sdl"}),
     (re.compile(r"^emscripten"), "emscripten", {"web"}),
+    (re.compile(r"^X11/"), "X11", {"sdl"}),
     (re.compile(r"^(GLES\d*/|GL/|EGL/|KHR/|epoxy/)"), "GL", {"gles", "sdl", "web"}),
     (re.compile(r"^sqlite3\.h$"), "SQLite", {"engine"}),
     (re.compile(r"^tweeny/"), "tweeny", {"engine"}),

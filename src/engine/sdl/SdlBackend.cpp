@@ -13,6 +13,7 @@
 #include "engine/Logger.h"
 #include "engine/gles/GlRenderer.h"
 #include "engine/gles/StbRasterizer.h"
+#include "engine/sdl/DisplayLoss.h"
 #include "engine/sdl/FrameClock.h"
 #include "engine/sdl/ImageWriter.h"
 #include "engine/sdl/SdlAudioDevice.h"
@@ -139,6 +140,7 @@ bool SdlBackend::Open(std::string& error) {
   RefreshSize();
   previousTermHandler_ = std::signal(SIGTERM, OnTerminate);
   if (previousTermHandler_ == SIG_ERR) previousTermHandler_ = nullptr;
+  if (options_.onDisplayLost) WatchForLostDisplay(options_.onDisplayLost);
 
   const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* glVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -3,6 +3,7 @@
 // context, SDL_mixer sound, mouse and touch, a real clock. SDL and GL stay
 // inside the sdl sources; this header is safe to include anywhere.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct SdlOptions {
   // Where the window system can show part of the back buffer and swaps are
   // not paced by the display anyway, present only what changed.
   bool presentChangesOnly = true;
+  // Called once if the window system goes away under the game (X11): the last
+  // chance to save before the process ends.
+  std::function<void()> onDisplayLost;
 };
 
 class FrameClock;
