@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "../engine/SaveStoreTestSupport.h"
+#include "SaveStoreTestSupport.h"
 #include "engine/Logger.h"
 #include "engine/SaveStore.h"
 #include "status/GameStatus.h"

@@ -36,10 +36,7 @@ GAME_MODULES = ["game", "board", "status", "ui", "audio", "shared"]
 
 # "../" escapes that predate this check; each is owed a proper home. The
 # check fails once one of them is gone, so that its line is dropped here too.
-KNOWN_ESCAPES = {
-    # The status tests share the engine tests' save-folder helpers.
-    ("tests/status/StatusTestSupport.h", "../engine/SaveStoreTestSupport.h"),
-}
+KNOWN_ESCAPES = set()
 
 # Which layers each layer may include; "drawdata" is the part of the engine the
 # renderer sees, so it may include nothing else of the engine.
