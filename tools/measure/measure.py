@@ -490,7 +490,8 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "title mine that turned at 30 frames a second would bring it under the goal.",
         "- **Memory:** an empty SDL2 + GLES window is already 76 MiB here (LLVM's code pages and Mesa's "
         "libraries). Of the heap at the peak (40 MiB under heaptrack): llvmpipe's state built while drawing "
-        "meshes (shader variants and per-draw setup) 19 MiB, Mesa's compile of the programs 11 MiB, "
+        "meshes (shader variants and per-draw setup) 19 MiB, Mesa's compile of the programs 11 MiB (the "
+        "compiler is released once every program is built, which took the peak from 127 to 121 MiB), "
         "the clips' samples 3 MiB (one copy, played straight from by the mixer), the scene and its registry "
         "2 MiB. Spheres small on screen take 120 triangles instead of 960, and the text cache holds at most "
         "1 Mi texels, strings unused for 30 frames going. What would remove more: fewer program variants for "
