@@ -1,7 +1,7 @@
 #pragma once
-// The seam between the engine and a platform. Two implementations exist:
-// headless (fixed step, scripted pointer, silent sound) and sdl (window, GLES 3,
-// SDL_mixer, real clock, touch and mouse).
+// The seam between the engine and a platform. Three implementations exist:
+// headless (fixed step, scripted pointer, silent sound), sdl (window, GLES 3,
+// SDL_mixer, real clock, touch and mouse) and web (WebGL 2 canvas, Web Audio).
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -33,7 +33,10 @@ struct FrameEvents {
   std::vector<PointerEvent> pointer;
   bool pause = false;   // application went to the background
   bool resume = false;  // application came back
-  bool quit = false;    // window closed or SIGTERM
+  bool quit = false;    // window closed, or a signal to end (SIGTERM, SIGINT, SIGHUP)
+  // Seconds the backend waited for an event before this frame: real time
+  // that passed, but not time anything played through, so no frame's delta.
+  double idleSeconds = 0.0;
 };
 
 struct ScreenInfo {

@@ -76,6 +76,23 @@ TEST_P(CloseGuideFromPage, ResumesThePlay) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, CloseGuideFromPage, ::testing::Values(0, 1, 2, 3));
 
+// Above 100 Hz some frames leave the hundredths as they were; they draw
+// nothing, yet the clock's next change is a frame away: the engine must not wait.
+TEST_F(FlowTest, ARunningClockKeepsFramesComingOnAFastDisplay) {
+  StartPlay();
+  ASSERT_TRUE(Game()->PlayTimer()->IsPlay());
+  Engine::World& world = Engine::World::Get();
+  int skipped = 0;
+  for (int i = 0; i < 30; ++i) {
+    const int64_t before = world.Frames().skipped;
+    world.Frame(1.0 / 144.0, {});
+    if (world.Frames().skipped == before) continue;
+    ++skipped;
+    EXPECT_EQ(backend_->LastMayWait(), 0.0) << "frame " << i;
+  }
+  EXPECT_GT(skipped, 0);
+}
+
 TEST_F(FlowTest, LaterPlaysShowNoGuide) {
   StartPlay();
   Restart();

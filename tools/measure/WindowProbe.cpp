@@ -64,6 +64,8 @@ class TimedBackend final : public Engine::Backend {
     renderCpu_ = ThreadCpuSeconds() - start;
   }
   bool WantsDrawList() const override { return inner_.WantsDrawList(); }
+  bool NeedsRedraw() const override { return inner_.NeedsRedraw(); }
+  void MayWait(double seconds) override { inner_.MayWait(seconds); }
   Engine::AudioDevice& Audio() override { return inner_.Audio(); }
   bool OpenURL(const std::string& url) override { return inner_.OpenURL(url); }
   bool ReadAsset(const std::string& path, std::string& contents) override { return inner_.ReadAsset(path, contents); }
@@ -97,8 +99,11 @@ class Probe {
     backend_.PollEvents(events);
     for (const auto& e : pending_) events.pointer.push_back(e);
     pending_.clear();
+    idle_ += events.idleSeconds;
     Engine::World::Get().Frame(backend_.FrameDelta(), events);
   }
+  // Seconds the frames so far waited for input.
+  double Idle() const { return idle_; }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
@@ -130,6 +135,7 @@ class Probe {
  private:
   Engine::Backend& backend_;
   std::vector<Engine::PointerEvent> pending_;
+  double idle_ = 0.0;
 };
 
 // The empty tile whose flood opens the most tiles.
@@ -174,8 +180,36 @@ int Fail(const std::string& what) {
 
 }  // namespace
 
+// Frames a second and the longest gap between frames while a play's clock
+// runs on a display of `hz`, with no flag on the board (nothing else moves).
+int Cadence(Probe& probe, int hz) {
+  probe.FramesUntil([] { return Probe::State() == GameState::Play && MapManager::Instance(); }, 600);
+  probe.Frames(60);
+  if (Probe::State() != GameState::Play) return Fail("no play reached");
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto last = start;
+  const double idleBefore = probe.Idle();
+  double longest = 0.0;
+  int frames = 0;
+  while (Clock::now() - start < std::chrono::seconds(3)) {
+    probe.Frame();
+    const auto now = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+    last = now;
+    ++frames;
+  }
+  const double seconds = std::chrono::duration<double>(last - start).count();
+  std::printf("{\"refreshHz\": %d, \"framesPerSecond\": %.1f, \"longestGapMs\": %.1f, \"waitedMs\": %.1f}\n", hz,
+              frames / seconds, longest * 1e3, (probe.Idle() - idleBefore) * 1e3);
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  const unsigned long long seed = argc > 1 ? std::stoull(argv[1]) : 1;
+  // window_probe [seed] | window_probe --cadence HZ
+  const bool cadence = argc > 2 && std::string(argv[1]) == "--cadence";
+  const int cadenceHz = cadence ? std::stoi(argv[2]) : 0;
+  const unsigned long long seed = argc > 1 && !cadence ? std::stoull(argv[1]) : 1;
   Engine::SetLogQuiet(true);
   std::string pattern = (fs::temp_directory_path() / "ms3d-probe-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return Fail("no scratch folder");
@@ -186,6 +220,7 @@ int main(int argc, char** argv) {
   options.width = 540;
   options.height = 960;
   options.assetsFolder = Engine::Assets::Folder().string();
+  options.refreshHz = cadenceHz;
   std::string error;
   auto backend = Engine::SdlBackend::Create(options, error);
   if (!backend) return Fail("no window: " + error);
@@ -199,6 +234,15 @@ int main(int argc, char** argv) {
   probe.FramesUntil([&] { return probe.Click("Title/TouchScreen"); }, 600);
   probe.FramesUntil([] { return Probe::State() == GameState::Help; }, 60);
   probe.Click("Help/CloseButton");
+  if (cadence) {
+    const int code = Cadence(probe, cadenceHz);
+    Engine::World::Reset();
+    backend.reset();
+    Engine::CloseSaves();
+    std::error_code ec;
+    fs::remove_all(saves, ec);
+    return code;
+  }
   probe.Click("Play/Setup");
   probe.Click("Setting/TileSelect/Hard");
   probe.Click("Setting/ButtonClose");

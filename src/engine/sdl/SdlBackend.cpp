@@ -124,6 +124,7 @@ bool SdlBackend::Open(std::string& error) {
   bool vsync = SDL_GL_SetSwapInterval(1) == 0;
   SDL_DisplayMode mode{};
   int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
+  if (options_.refreshHz > 0) refresh = options_.refreshHz;
   clock_ = std::make_unique<FrameClock>(refresh > 0 ? refresh : 60, vsync);
 
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
@@ -223,10 +224,12 @@ void SdlBackend::PollEvents(FrameEvents& events) {
   // Paused, or with nothing scheduled, wait for an event instead of running frames.
   const double wait = std::min(events_->Paused() ? kLongestWait : mayWait_, kLongestWait);
   mayWait_ = 0.0;
-  waited_ = wait;
   SDL_Event event;
+  const double waitStart = Seconds();
   bool pending = wait > 0.0 && !g_terminateRequested &&
                  SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(wait * 1000.0))) == 1;
+  waited_ = wait > 0.0 ? Seconds() - waitStart : 0.0;
+  events.idleSeconds = waited_;
   RefreshSize();
   WindowScale scale{windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
   bool contextLost = false;

@@ -267,6 +267,7 @@ void WebBackend::RestartClock() { lastTick_ = -1.0; }
 void WebBackend::PollEvents(FrameEvents& events) {
   events.pointer.clear();
   events.pause = events.resume = events.quit = false;
+  events.idleSeconds = 0.0;
   if (layoutDirty_) Relayout();
   input_->Take(events.pointer);
 }

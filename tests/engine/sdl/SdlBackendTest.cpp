@@ -19,6 +19,7 @@
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Render.h"
+#include "engine/Widgets.h"
 #include "engine/World.h"
 #include "engine/sdl/FrameClock.h"
 
@@ -404,6 +405,109 @@ TEST_F(SdlBackendTest, AHiddenWindowHoldsItsTimeAndDrawsNoFrames) {
   ASSERT_TRUE(frameUntil(false));
   EXPECT_GT(world.Frames().drawn, drawn);
   EXPECT_LT(world.DeltaTime(), FrameClock::kMaxDelta) << "the hidden stretch is not counted as a frame's time";
+  world.SetBackend(nullptr);
+  World::Reset();
+}
+
+// Shows the time in hundredths, as a play's clock does: above 100 Hz some
+// frames leave the label as it was.
+class HundredthsClock : public Component {
+ public:
+  Text* label = nullptr;
+
+ protected:
+  void OnUpdate() override {
+    label->SetText(std::to_string(static_cast<long long>(Time::Now() * 100.0)));
+    World::Get().RequestNextFrame();
+  }
+};
+
+// Counts a hold the way the board does: from zero at the press, the press
+// frame's own duration included.
+class HoldTimer : public Component {
+ public:
+  double held = -1.0;
+
+ protected:
+  void OnUpdate() override {
+    const World::PointerState& pointer = World::Get().Pointer();
+    if (pointer.down) held = 0.0;
+    if (pointer.held && held >= 0.0) held += Time::DeltaTime();
+  }
+};
+
+TEST_F(SdlBackendTest, ARunningClockKeepsTheDisplaysPaceOnFastDisplays) {
+  for (int hz : {120, 144}) {
+    SCOPED_TRACE(std::to_string(hz) + " Hz");
+    backend_.reset();
+    SdlOptions options = Options();
+    options.refreshHz = hz;
+    std::string error;
+    backend_ = SdlBackend::Create(options, error);
+    ASSERT_TRUE(backend_) << error;
+    World::Reset();
+    World& world = World::Get();
+    world.SetBackend(backend_.get());
+    GameObject::Create("Camera").AddComponent<Camera>();
+    GameObject& canvas = GameObject::Create("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& label = GameObject::Create("Label", &canvas.GetTransform());
+    label.AddComponent<RectTransform>();
+    GameObject::Create("Clock").AddComponent<HundredthsClock>().label = &label.AddComponent<Text>();
+    double waited = 0.0, longest = 0.0;
+    for (int i = 0; i < 90; ++i) {
+      FrameEvents events;
+      backend_->PollEvents(events);
+      waited += events.idleSeconds;
+      world.Frame(backend_->FrameDelta(), events);
+      if (i > 0) longest = std::max<double>(longest, world.DeltaTime());
+    }
+    EXPECT_EQ(waited, 0.0) << "no frame waits for input while the clock runs";
+    EXPECT_LT(longest, FrameClock::kMaxDelta);
+    EXPECT_GT(world.Frames().skipped, 0) << "some frames leave the hundredths as they were";
+    world.SetBackend(nullptr);
+    World::Reset();
+  }
+}
+
+TEST_F(SdlBackendTest, AHoldAfterAnIdleStretchCountsFromThePress) {
+  backend_.reset();
+  SdlOptions options = Options();
+  options.refreshHz = 144;
+  std::string error;
+  backend_ = SdlBackend::Create(options, error);
+  ASSERT_TRUE(backend_) << error;
+  World::Reset();
+  World& world = World::Get();
+  world.SetBackend(backend_.get());
+  GameObject::Create("Camera").AddComponent<Camera>();
+  HoldTimer& hold = GameObject::Create("Board").AddComponent<HoldTimer>();
+  auto frame = [&] {
+    FrameEvents events;
+    backend_->PollEvents(events);
+    world.Frame(backend_->FrameDelta(), events);
+    return events;
+  };
+  for (int i = 0; i < 5; ++i) frame();  // the picture stands: the engine may wait
+
+  std::thread finger([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = SDL_GetWindowID(backend_->Window());
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = kWidth / 2;
+    press.button.y = kHeight / 2;
+    SDL_PushEvent(&press);
+  });
+  const double before = world.Time();
+  FrameEvents events = frame();
+  finger.join();
+  ASSERT_TRUE(world.Pointer().down) << "the press ends the wait";
+  EXPECT_GT(events.idleSeconds, 0.1);
+  EXPECT_GE(world.Time() - before, events.idleSeconds) << "the wait is real time: routines wake on time";
+  EXPECT_LT(hold.held, 0.05) << "the wait before the press is not held time: no gauge at once";
   world.SetBackend(nullptr);
   World::Reset();
 }
