@@ -7,7 +7,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 
 #include "engine/Logger.h"
@@ -22,9 +21,6 @@
 
 namespace Engine {
 namespace {
-
-volatile std::sig_atomic_t g_terminateRequested = 0;
-void OnTerminate(int) { g_terminateRequested = 1; }
 
 constexpr const char* kRegularFont = "fonts/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "fonts/DejaVuSans-Bold.ttf";
@@ -54,7 +50,8 @@ bool IsSafeAssetPath(const std::string& path) {
 }
 
 // The longest a wait for events lasts: a quit signal or an automation command
-// is noticed within it, and per-frame steps that poll something still run.
+// is noticed within it (the frame loop looks for them between frames), and
+// per-frame steps that poll something still run.
 constexpr double kLongestWait = 0.25;
 
 double Seconds() {
@@ -73,7 +70,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
 SdlBackend::SdlBackend(Token, const SdlOptions& options) : options_(options) {}
 
 SdlBackend::~SdlBackend() {
-  if (previousTermHandler_) std::signal(SIGTERM, previousTermHandler_);
   renderer_.reset();  // GL objects go while the context is current
   audio_.reset();
   DestroyWindowAndContext();
@@ -139,8 +135,6 @@ bool SdlBackend::Open(std::string& error) {
   events_ = std::make_unique<SdlEventTranslator>();
   events_->SetWindowId(SDL_GetWindowID(window_));
   RefreshSize();
-  previousTermHandler_ = std::signal(SIGTERM, OnTerminate);
-  if (previousTermHandler_ == SIG_ERR) previousTermHandler_ = nullptr;
   if (options_.onDisplayLost) WatchForLostDisplay(options_.onDisplayLost);
 
   const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -226,8 +220,7 @@ void SdlBackend::PollEvents(FrameEvents& events) {
   mayWait_ = 0.0;
   SDL_Event event;
   const double waitStart = Seconds();
-  bool pending = wait > 0.0 && !g_terminateRequested &&
-                 SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(wait * 1000.0))) == 1;
+  bool pending = wait > 0.0 && SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(wait * 1000.0))) == 1;
   waited_ = wait > 0.0 ? Seconds() - waitStart : 0.0;
   events.idleSeconds = waited_;
   RefreshSize();
@@ -250,7 +243,6 @@ void SdlBackend::PollEvents(FrameEvents& events) {
     if (!RebuildContext(error)) LogError("The GL context could not be made again: " + error);
   }
   audio_->Settle();
-  if (g_terminateRequested) events.quit = true;
   // The paused stretch is no frame's time: play goes on where it stopped.
   if (events.resume) clock_->Restart();
 }

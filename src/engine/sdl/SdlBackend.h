@@ -107,7 +107,6 @@ class SdlBackend final : public Backend {
   double waited_ = 0.0;   // seconds the last PollEvents waited, for the frame clock
   bool loggedDrawCalls_ = false;
   double lastRenderSeconds_ = 0.0;
-  void (*previousTermHandler_)(int) = nullptr;
 };
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error);

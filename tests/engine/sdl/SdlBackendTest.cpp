@@ -540,15 +540,6 @@ TEST_F(SdlBackendTest, AStallIsClampedToATenthOfASecond) {
   EXPECT_DOUBLE_EQ(backend_->FrameDelta(), 0.1);
 }
 
-TEST_F(SdlBackendTest, SigtermAsksTheGameToQuit) {
-  FrameEvents events;
-  backend_->PollEvents(events);
-  EXPECT_FALSE(events.quit);
-  std::raise(SIGTERM);
-  backend_->PollEvents(events);
-  EXPECT_TRUE(events.quit);
-}
-
 TEST(SdlBackendStart, FailsWithAMessageInsteadOfCrashing) {
   SdlOptions bad;
   bad.width = 0;
