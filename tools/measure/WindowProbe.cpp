@@ -19,6 +19,7 @@
 #include "board/MapManager.h"
 #include "board/Tile.h"
 #include "engine/Assets.h"
+#include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Physics.h"
@@ -90,18 +91,19 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-class Probe {
+class Probe final : public Engine::FrameDriver {
  public:
-  explicit Probe(Engine::Backend& backend) : backend_(backend) {}
+  explicit Probe(Engine::Backend& backend) : loop_(backend, this) {}
 
-  void Frame() {
-    Engine::FrameEvents events;
-    backend_.PollEvents(events);
+  void BeforeFrame(Engine::FrameEvents& events) override {
     for (const auto& e : pending_) events.pointer.push_back(e);
     pending_.clear();
     idle_ += events.idleSeconds;
-    Engine::World::Get().Frame(backend_.FrameDelta(), events);
   }
+  void AfterFrame() override {}
+  bool Busy() const override { return false; }
+
+  void Frame() { loop_.Step(); }
   // Seconds the frames so far waited for input.
   double Idle() const { return idle_; }
   void Frames(int n) {
@@ -133,7 +135,7 @@ class Probe {
   static GameState State() { return GameManager::Instance() ? GameManager::Instance()->State() : GameState::Title; }
 
  private:
-  Engine::Backend& backend_;
+  Engine::FrameLoop loop_;
   std::vector<Engine::PointerEvent> pending_;
   double idle_ = 0.0;
 };
