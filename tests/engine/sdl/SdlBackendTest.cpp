@@ -95,6 +95,19 @@ class SdlBackendTest : public ::testing::Test {
     return pass;
   }
 
+  // A fresh world on a window whose display refreshes `hz` times a second.
+  World& OnDisplayOf(int hz) {
+    backend_.reset();
+    SdlOptions options = Options();
+    options.refreshHz = hz;
+    std::string error;
+    backend_ = SdlBackend::Create(options, error);
+    EXPECT_TRUE(backend_) << error;
+    World::Reset();
+    World::Get().SetBackend(backend_.get());
+    return World::Get();
+  }
+
   std::unique_ptr<SdlBackend> backend_;
 };
 
@@ -439,15 +452,7 @@ class HoldTimer : public Component {
 TEST_F(SdlBackendTest, ARunningClockKeepsTheDisplaysPaceOnFastDisplays) {
   for (int hz : {120, 144}) {
     SCOPED_TRACE(std::to_string(hz) + " Hz");
-    backend_.reset();
-    SdlOptions options = Options();
-    options.refreshHz = hz;
-    std::string error;
-    backend_ = SdlBackend::Create(options, error);
-    ASSERT_TRUE(backend_) << error;
-    World::Reset();
-    World& world = World::Get();
-    world.SetBackend(backend_.get());
+    World& world = OnDisplayOf(hz);
     GameObject::Create("Camera").AddComponent<Camera>();
     GameObject& canvas = GameObject::Create("Canvas");
     canvas.AddComponent<Canvas>();
@@ -471,15 +476,7 @@ TEST_F(SdlBackendTest, ARunningClockKeepsTheDisplaysPaceOnFastDisplays) {
 }
 
 TEST_F(SdlBackendTest, AHoldAfterAnIdleStretchCountsFromThePress) {
-  backend_.reset();
-  SdlOptions options = Options();
-  options.refreshHz = 144;
-  std::string error;
-  backend_ = SdlBackend::Create(options, error);
-  ASSERT_TRUE(backend_) << error;
-  World::Reset();
-  World& world = World::Get();
-  world.SetBackend(backend_.get());
+  World& world = OnDisplayOf(144);
   GameObject::Create("Camera").AddComponent<Camera>();
   HoldTimer& hold = GameObject::Create("Board").AddComponent<HoldTimer>();
   auto frame = [&] {
