@@ -1,6 +1,6 @@
-// minesweeper3d in a browser page. Frames run on the page's animation frames;
-// with ?automation they run at the fixed step only when
-// window.minesweeper3d.control(line) asks, as --headless --control stdio does.
+// minesweeper3d in a browser page. Frames run through the frame loop on the
+// page's animation frames; with ?automation they run at the fixed step only
+// when window.minesweeper3d.control(line) asks, as --headless --control stdio does.
 #include <emscripten.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "engine/FrameLoop.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -23,7 +24,7 @@ constexpr double kAutomationStep = 1.0 / 60.0;
 struct WebApp {
   std::unique_ptr<Engine::WebBackend> backend;
   std::unique_ptr<Orvel::MineSweeper::Automation> automation;
-  bool boardsChecked = false;
+  std::unique_ptr<Engine::FrameLoop> loop;
   std::string answer;  // the last control answer, alive until the next call
 };
 WebApp g_app;
@@ -53,34 +54,23 @@ void Fail(const std::string& message) {
   ms3d_page_failed(message.c_str());
 }
 
-void OnPageEvent(Engine::PageEvent event) {
-  Engine::World& world = Engine::World::Get();
-  if (world.QuitRequested()) return;
-  switch (event) {
-    case Engine::PageEvent::Hidden: world.SendPause(true); break;
-    case Engine::PageEvent::Shown: world.SendPause(false); break;
-    case Engine::PageEvent::Closing: world.SendQuit(); break;
-  }
+// The title is on screen while the boards are checked.
+bool CheckBoards() {
+  std::string error;
+  if (Orvel::MineSweeper::CheckBoardScenes(error)) return true;
+  Fail("cannot start: " + error);
+  return false;
 }
 
 void Tick() {
-  Engine::WebBackend& backend = *g_app.backend;
-  Engine::World& world = Engine::World::Get();
-  if (backend.Hidden()) return;
-  Engine::FrameEvents events;
-  backend.PollEvents(events);
-  world.Frame(backend.FrameDelta(), events);
-  // After the first frame: the title is on screen while the boards are checked.
-  if (!g_app.boardsChecked) {
-    g_app.boardsChecked = true;
-    std::string error;
-    if (!Orvel::MineSweeper::CheckBoardScenes(error)) {
-      Fail("cannot start: " + error);
-      emscripten_cancel_main_loop();
-      return;
-    }
-  }
-  if (world.QuitRequested()) emscripten_cancel_main_loop();
+  if (g_app.backend->Hidden()) return;
+  if (!g_app.loop->Step()) emscripten_cancel_main_loop();
+}
+
+// The page was hidden or is closing: its frame runs now, so the pause or the
+// quit reaches the game (and the status is saved) before the browser stops it.
+void OnLifecycle() {
+  if (g_app.loop && g_app.loop->Running() && !g_app.loop->Step() && !g_app.automation) emscripten_cancel_main_loop();
 }
 
 // Outside automation only the state is answered: it runs no frame, so it
@@ -105,21 +95,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
     return g_app.answer.c_str();
   }
   Orvel::MineSweeper::Automation& automation = *g_app.automation;
-  Engine::World& world = Engine::World::Get();
-  if (automation.QuitRequested()) {
+  if (automation.QuitRequested() || !g_app.loop->Running()) {
     g_app.answer = R"({"ok":false,"error":"the game has quit"})";
     return g_app.answer.c_str();
   }
   automation.Feed(line ? line : "");
-  bool ran = false;
-  while (automation.Busy()) {
-    Engine::FrameEvents events;
-    g_app.backend->PollEvents(events);
-    automation.BeforeFrame(events);
-    world.Frame(kAutomationStep, events);
-    automation.AfterFrame();
-    ran = true;
-  }
+  const bool ran = automation.Busy();
+  g_app.loop->StepWhileBusy();
   if (ran) g_app.backend->Present();
   g_app.answer.clear();
   for (const std::string& answer : automation.TakeAnswers()) {
@@ -137,7 +119,8 @@ int main() {
 
   Engine::WebOptions options;
   options.presentOnRequest = automated;
-  options.onPageEvent = OnPageEvent;
+  if (automated) options.fixedStep = kAutomationStep;
+  options.onLifecycle = OnLifecycle;
   std::string error;
   g_app.backend = Engine::WebBackend::Create(std::move(options), error);
   if (!g_app.backend) {
@@ -152,12 +135,12 @@ int main() {
   }
   if (automated) {
     world.SetFixedStep(kAutomationStep);
-    if (!Orvel::MineSweeper::CheckBoardScenes(error)) {
-      Fail("cannot start: " + error);
-      return 1;
-    }
-    g_app.boardsChecked = true;
     g_app.automation = std::make_unique<Orvel::MineSweeper::Automation>(kAutomationStep);
+  }
+  g_app.loop = std::make_unique<Engine::FrameLoop>(*g_app.backend, g_app.automation.get());
+  g_app.loop->SetStartCheck(CheckBoards);
+  if (automated) {
+    if (!g_app.loop->CheckStart()) return 1;
   } else {
     emscripten_set_main_loop(Tick, 0, false);
   }

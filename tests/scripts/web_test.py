@@ -190,6 +190,37 @@ def test_context_lost_and_restored(page):
     print("the WebGL context lost and restored in mid-play: same board, drawn again, play goes on")
 
 
+def test_context_restored_on_a_still_screen(page):
+    """At the page's own pace, on the settings window where nothing moves: the
+    frame after a restore draws the whole picture, though nothing changed."""
+    seen = {"format": "minesweeper3d save", "version": 1, "entries": {"HelpPlayed": {"type": "bool", "value": True}}}
+    page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, json.dumps(seen))
+    page.open(query="seed=11")
+    state = wait_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
+    tap_live(page, state, "UI/Title/TouchScreen")
+    state = wait_state(page, lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"])
+    tap_live(page, state, "UI/Play/Setup")
+    wait_state(page, lambda s: s["state"] == "Setting")
+    time.sleep(1.0)
+    before = page.screenshot()
+    page.driver.execute_script("""
+        const canvas = document.getElementById('canvas');
+        window.glEvents = [];
+        canvas.addEventListener('webglcontextlost', () => glEvents.push('lost'));
+        canvas.addEventListener('webglcontextrestored', () => glEvents.push('restored'));
+        window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+        loseContext.loseContext();""")
+    wait_for(page, "glEvents.includes('lost')", "the context is lost")
+    page.driver.execute_script("loseContext.restoreContext()")
+    wait_for(page, "glEvents.includes('restored')", "the context is restored")
+    time.sleep(0.5)
+    after = page.screenshot()
+    save_shot(after, "context_restored_still")
+    changed = difference(before, after)
+    expect(changed < 3, f"the still settings window is drawn again after the restore (difference {changed:.1f})")
+    print("the WebGL context lost and restored on a still settings window: drawn again at once")
+
+
 def wait_for(page, condition, what, timeout=10):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -269,7 +300,8 @@ def main():
     try:
         page = Page(driver, server.url)
         for test in (test_whole_games_and_reload, test_tap_hold_and_number_press_on_screen,
-                     test_context_lost_and_restored, test_hidden_and_shown, test_corrupt_record_starts_on_defaults):
+                     test_context_lost_and_restored, test_context_restored_on_a_still_screen, test_hidden_and_shown,
+                     test_corrupt_record_starts_on_defaults):
             page.clear_storage()
             test(page)
     finally:

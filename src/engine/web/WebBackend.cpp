@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/Logger.h"
 #include "engine/World.h"
@@ -122,7 +123,9 @@ struct WebCallbacks {
   }
 
   static void PageClosing() {
-    if (g_backend && g_backend->options_.onPageEvent) g_backend->options_.onPageEvent(PageEvent::Closing);
+    if (!g_backend) return;
+    g_backend->lifecycle_.quit = true;
+    if (g_backend->options_.onLifecycle) g_backend->options_.onLifecycle();
   }
 };
 
@@ -240,8 +243,13 @@ void WebBackend::OnVisibility(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
   audio_->Hold(hidden);
-  if (!hidden) RestartClock();
-  if (options_.onPageEvent) options_.onPageEvent(hidden ? PageEvent::Hidden : PageEvent::Shown);
+  if (hidden) {
+    lifecycle_.pause = true;
+    if (options_.onLifecycle) options_.onLifecycle();
+  } else {
+    RestartClock();
+    lifecycle_.resume = true;  // with the next frame, when animation frames come again
+  }
 }
 
 void WebBackend::OnContextLost() {
@@ -258,6 +266,7 @@ void WebBackend::OnContextRestored() {
     return;
   }
   contextLost_ = false;
+  needsRedraw_ = true;
   LogInfo("The WebGL context was restored; every GL object was made again");
   if (options_.presentOnRequest) Present();
 }
@@ -266,13 +275,16 @@ void WebBackend::RestartClock() { lastTick_ = -1.0; }
 
 void WebBackend::PollEvents(FrameEvents& events) {
   events.pointer.clear();
-  events.pause = events.resume = events.quit = false;
+  events.pause = std::exchange(lifecycle_.pause, false);
+  events.resume = std::exchange(lifecycle_.resume, false);
+  events.quit = std::exchange(lifecycle_.quit, false);
   events.idleSeconds = 0.0;
   if (layoutDirty_) Relayout();
   input_->Take(events.pointer);
 }
 
 double WebBackend::FrameDelta() {
+  if (options_.fixedStep > 0.0) return options_.fixedStep;
   double now = Seconds();
   double delta = lastTick_ < 0.0 ? 1.0 / 60.0 : std::clamp(now - lastTick_, 0.0, 0.1);
   lastTick_ = now;
@@ -295,6 +307,7 @@ void WebBackend::Render(const DrawList& drawList) {
   }
   if (hidden_ || contextLost_ || !renderer_) return;
   renderer_->Render(drawList, width_, height_);
+  needsRedraw_ = false;
   if (!firstFrameMarked_) {
     firstFrameMarked_ = true;
     ms3d_mark_first_frame();

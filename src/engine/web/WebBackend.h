@@ -2,8 +2,8 @@
 // The backend for browsers (WebAssembly): a WebGL 2 canvas drawn by the gles
 // renderer, touch and mouse from emscripten's HTML5 API, Web Audio, assets in
 // the page's packaged file system. Page lifecycle arrives while no frame runs
-// (a hidden page gets no animation frames), so it is handed to a listener at
-// once instead of waiting for the next PollEvents.
+// (a hidden page gets no animation frames): it waits in the next PollEvents,
+// and `onLifecycle` asks the page's owner to run that frame at once.
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,14 +16,16 @@ class GlRenderer;
 class WebAudioDevice;
 class WebInput;
 
-enum class PageEvent { Hidden, Shown, Closing };
-
 struct WebOptions {
   std::string canvas = "#canvas";  // CSS selector of the canvas element
   std::string assetsFolder = "/assets";
   // Draw only when Present() is called (automation: one picture per command).
   bool presentOnRequest = false;
-  std::function<void(PageEvent)> onPageEvent;
+  // Seconds every frame lasts (automation); 0 runs on the page's real clock.
+  double fixedStep = 0.0;
+  // The page was hidden or is closing: a frame should run now, before the
+  // browser stops or ends the page (the status is saved in it).
+  std::function<void()> onLifecycle;
 };
 
 class WebBackend final : public Backend {
@@ -42,6 +44,8 @@ class WebBackend final : public Backend {
   double FrameDelta() override;
   ScreenInfo Screen() const override;
   void Render(const DrawList& drawList) override;
+  // After a restored context the picture is gone, on every screen.
+  bool NeedsRedraw() const override { return needsRedraw_; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   bool ReadAsset(const std::string& relativePath, std::string& contents) override;
@@ -81,6 +85,8 @@ class WebBackend final : public Backend {
   DrawList lastFrame_;
   bool hasFrame_ = false;
   bool firstFrameMarked_ = false;
+  bool needsRedraw_ = false;
+  FrameEvents lifecycle_;  // pause, resume and quit for the next PollEvents
 };
 
 }  // namespace Engine
