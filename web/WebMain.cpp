@@ -2,9 +2,12 @@
 // page's animation frames; with ?automation they run at the fixed step only
 // when window.minesweeper3d.control(line) asks, as --headless --control stdio does.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -62,15 +65,42 @@ bool CheckBoards() {
   return false;
 }
 
-void Tick() {
-  if (g_app.backend->Hidden()) return;
-  if (!g_app.loop->Step()) emscripten_cancel_main_loop();
+// Frames run on animation frames while anything is to be done. A frame that
+// drew nothing and left nothing pending stops them: a still page costs
+// nothing until input, a page event or the next routine's wake-up.
+bool g_animating = false;
+long g_wakeTimer = 0;
+void WakeFrames();
+
+void OnWakeTimer(void*) {
+  g_wakeTimer = 0;
+  WakeFrames();
+}
+
+EM_BOOL OnAnimationFrame(double, void*) {
+  if (g_app.backend->Hidden() || !g_app.loop->Step()) {
+    g_animating = false;  // a shown page wakes it again
+    return EM_FALSE;
+  }
+  const double wait = g_app.backend->MayWaitSeconds();
+  if (wait <= 0.0) return EM_TRUE;
+  g_animating = false;
+  if (std::isfinite(wait)) g_wakeTimer = emscripten_set_timeout(OnWakeTimer, wait * 1000.0, nullptr);
+  return EM_FALSE;
+}
+
+void WakeFrames() {
+  if (g_animating || g_app.automation || !g_app.loop || !g_app.loop->Running()) return;
+  if (g_wakeTimer) emscripten_clear_timeout(g_wakeTimer);
+  g_wakeTimer = 0;
+  g_animating = true;
+  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
 }
 
 // The page was hidden or is closing: its frame runs now, so the pause or the
 // quit reaches the game (and the status is saved) before the browser stops it.
 void OnLifecycle() {
-  if (g_app.loop && g_app.loop->Running() && !g_app.loop->Step() && !g_app.automation) emscripten_cancel_main_loop();
+  if (g_app.loop && g_app.loop->Running()) g_app.loop->Step();
 }
 
 // Outside automation only the state is answered: it runs no frame, so it
@@ -121,6 +151,7 @@ int main() {
   options.presentOnRequest = automated;
   if (automated) options.fixedStep = kAutomationStep;
   options.onLifecycle = OnLifecycle;
+  options.onWake = WakeFrames;
   std::string error;
   g_app.backend = Engine::WebBackend::Create(std::move(options), error);
   if (!g_app.backend) {
@@ -142,7 +173,7 @@ int main() {
   if (automated) {
     if (!g_app.loop->CheckStart()) return 1;
   } else {
-    emscripten_set_main_loop(Tick, 0, false);
+    WakeFrames();
   }
   ms3d_page_ready(automated);
   return 0;

@@ -190,9 +190,10 @@ def test_context_lost_and_restored(page):
     print("the WebGL context lost and restored in mid-play: same board, drawn again, play goes on")
 
 
-def test_context_restored_on_a_still_screen(page):
-    """At the page's own pace, on the settings window where nothing moves: the
-    frame after a restore draws the whole picture, though nothing changed."""
+def test_still_screen_idles_and_is_redrawn_after_a_lost_context(page):
+    """At the page's own pace, on the settings window where nothing moves: no
+    frames run until input comes, and the frame after a restored context draws
+    the whole picture, though nothing changed."""
     seen = {"format": "minesweeper3d save", "version": 1, "entries": {"HelpPlayed": {"type": "bool", "value": True}}}
     page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, json.dumps(seen))
     page.open(query="seed=11")
@@ -202,6 +203,13 @@ def test_context_restored_on_a_still_screen(page):
     tap_live(page, state, "UI/Play/Setup")
     wait_state(page, lambda s: s["state"] == "Setting")
     time.sleep(1.0)
+    frame = page.send({"cmd": "state"})["frame"]
+    time.sleep(1.0)
+    still = page.send({"cmd": "state"})["frame"] - frame
+    expect(still <= 1, f"a still settings window runs no frames ({still} in a second)")
+    page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 20, "y": 20})
+    wait_for(page, f"JSON.parse(window.minesweeper3d.control('{{\"cmd\":\"state\"}}')).frame > {frame + still}",
+             "input wakes the frames")
     before = page.screenshot()
     page.driver.execute_script("""
         const canvas = document.getElementById('canvas');
@@ -218,7 +226,7 @@ def test_context_restored_on_a_still_screen(page):
     save_shot(after, "context_restored_still")
     changed = difference(before, after)
     expect(changed < 3, f"the still settings window is drawn again after the restore (difference {changed:.1f})")
-    print("the WebGL context lost and restored on a still settings window: drawn again at once")
+    print("a still settings window: no frames until input; after a lost context, drawn again at once")
 
 
 def wait_for(page, condition, what, timeout=10):
@@ -300,8 +308,8 @@ def main():
     try:
         page = Page(driver, server.url)
         for test in (test_whole_games_and_reload, test_tap_hold_and_number_press_on_screen,
-                     test_context_lost_and_restored, test_context_restored_on_a_still_screen, test_hidden_and_shown,
-                     test_corrupt_record_starts_on_defaults):
+                     test_context_lost_and_restored, test_still_screen_idles_and_is_redrawn_after_a_lost_context,
+                     test_hidden_and_shown, test_corrupt_record_starts_on_defaults):
             page.clear_storage()
             test(page)
     finally:

@@ -26,6 +26,9 @@ struct WebOptions {
   // The page was hidden or is closing: a frame should run now, before the
   // browser stops or ends the page (the status is saved in it).
   std::function<void()> onLifecycle;
+  // Input, a resize, a shown page or a restored context: the page's frames,
+  // stopped while nothing was to be done, must run again.
+  std::function<void()> onWake;
 };
 
 class WebBackend final : public Backend {
@@ -46,6 +49,10 @@ class WebBackend final : public Backend {
   void Render(const DrawList& drawList) override;
   // After a restored context the picture is gone, on every screen.
   bool NeedsRedraw() const override { return needsRedraw_; }
+  void MayWait(double seconds) override;
+  // After the last frame: how long the page may go without frames (0: none;
+  // infinity: until input or a page event).
+  double MayWaitSeconds() const { return mayWait_; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   bool ReadAsset(const std::string& relativePath, std::string& contents) override;
@@ -67,6 +74,7 @@ class WebBackend final : public Backend {
   void OnVisibility(bool hidden);
   void OnContextLost();
   void OnContextRestored();
+  void Wake();
 
   friend struct WebCallbacks;
 
@@ -82,6 +90,9 @@ class WebBackend final : public Backend {
   bool hidden_ = false;
   bool contextLost_ = false;
   double lastTick_ = -1.0;
+  double mayWait_ = 0.0;
+  double idleStart_ = 0.0;  // when the last frame allowed a wait
+  double idle_ = 0.0;       // seconds the page went without frames before this one
   DrawList lastFrame_;
   bool hasFrame_ = false;
   bool firstFrameMarked_ = false;
