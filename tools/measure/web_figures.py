@@ -7,7 +7,9 @@ report ("## In the browser", replaced on each run):
 - bytes the page transfers, gzip-compressed (as a static host that gzips sends them);
 - start to the first title frame in headless Chromium, from navigation start;
 - main-thread time per frame while an 11x17 cascade opens, CPU slowed 4x;
-- the wasm heap after that play.
+- the wasm heap after that play;
+- the cores a still settings window, help page and result window cost, beside
+  a bare requestAnimationFrame loop measured in the same run.
 Medians of --runs fresh page loads."""
 import argparse
 import gzip
@@ -111,13 +113,116 @@ def cascade_frames(page):
     return statistics.median(times), max(times), opened, heap
 
 
+IDLE_SECONDS = 10.0
+
+
+def quiet_record(guide_seen):
+    """Sound off: a playing tune costs the audio thread, whatever the frames do."""
+    entries = {"SoundOnOff": {"type": "bool", "value": False}, "HelpPlayed": {"type": "bool", "value": guide_seen}}
+    return json.dumps({"format": "minesweeper3d save", "version": 1, "entries": entries})
+
+
+def browser_cpu_seconds(driver):
+    """CPU seconds so far of the browser's renderer and GPU processes (where a page's frames cost)."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    root = driver.service.process.pid
+    children = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(pid))
+        except OSError:
+            continue
+    total, work = 0.0, [root]
+    while work:
+        pid = work.pop()
+        work += children.get(pid, [])
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read()
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if b"--type=renderer" in command or b"--type=gpu-process" in command:
+            total += (int(fields[11]) + int(fields[12])) / ticks
+    return total
+
+
+def cores_while_still(page):
+    time.sleep(1.0)  # what was moving has settled
+    start_cpu, start = browser_cpu_seconds(page.driver), time.time()
+    time.sleep(IDLE_SECONDS)
+    return (browser_cpu_seconds(page.driver) - start_cpu) / (time.time() - start)
+
+
+def game_state(page):
+    return json.loads(page.driver.execute_script("return window.minesweeper3d.control('{\"cmd\":\"state\"}')"))["state"]
+
+
+def wait_game_state(page, condition, timeout=15):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        state = game_state(page)
+        if condition(state):
+            return state
+        time.sleep(0.1)
+    raise SystemExit(f"the game did not get there: {state['state']}")
+
+
+def touch_at(page, x, y):
+    page.touch("touchStart", x, y)
+    time.sleep(0.1)
+    page.touch("touchEnd")
+
+
+def touch_control(page, state, path):
+    x, y, w, h = state["controls"][path]
+    touch_at(page, x + w / 2, y + h / 2)
+
+
+def still_screen_cores(page):
+    """Cores of a bare animation-frame loop, then of the game's still screens, at the page's own pace."""
+    page.driver.get(page.base_url + "no-game-here")
+    page.driver.execute_script("(function loop() { requestAnimationFrame(loop); })()")
+    figures = {"anchor": cores_while_still(page)}
+    page.clear_storage()
+    page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, quiet_record(False))
+    page.open(query="seed=11")  # the first play shows the guide
+    state = wait_game_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
+    touch_control(page, state, "UI/Title/TouchScreen")
+    wait_game_state(page, lambda s: s["state"] == "Help")
+    figures["help"] = cores_while_still(page)
+    page.clear_storage()
+    page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, quiet_record(True))
+    page.open(query="seed=11")
+    state = wait_game_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
+    touch_control(page, state, "UI/Title/TouchScreen")
+    state = wait_game_state(page, lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"])
+    touch_control(page, state, "UI/Play/Setup")
+    wait_game_state(page, lambda s: s["state"] == "Setting")
+    figures["settings"] = cores_while_still(page)
+    page.open(query="seed=11")
+    state = wait_game_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
+    touch_control(page, state, "UI/Title/TouchScreen")
+    state = wait_game_state(page, lambda s: s["state"] == "Play" and "board" in s and "LoadingScreen" not in s["panels"])
+    mine = next(t for t in state["board"]["tiles"] if t["code"] >= 9)
+    touch_at(page, mine["x"], mine["y"])
+    wait_game_state(page, lambda s: s["state"] == "Result")
+    time.sleep(3.0)  # the window's entrance
+    figures["result"] = cores_while_still(page)
+    return figures
+
+
 def section(folder, runs):
     server = Server(folder)
     driver = start_browser()
     try:
         page = Page(driver, server.url)
-        starts, frames, worst, heaps, opened = [], [], [], [], []
+        starts, frames, worst, heaps, opened, still = [], [], [], [], [], []
         for _ in range(runs):
+            still.append(still_screen_cores(page))
             starts.append(first_title_frame(page))
             raw, packed, files = transfer_sizes(page, folder)
             median, peak, count, heap = cascade_frames(page)
@@ -152,6 +257,13 @@ def section(folder, runs):
          "timed around window.minesweeper3d.control"),
         ("Wasm heap after that play", f"{heap:.1f} MiB", "report", "—", "WebAssembly memory size"),
     ]
+    anchor = statistics.median(s["anchor"] for s in still)
+    for key, name in (("settings", "settings window"), ("help", "help page"), ("result", "result window")):
+        cores = statistics.median(s[key] for s in still)
+        rows.append((f"Cores of a still {name}", f"{cores:.3f}", "≤ 0.01", verdict(cores, 0.0101),
+                     f"renderer + GPU process CPU over {IDLE_SECONDS:.0f} s at the page's own pace, sound off; "
+                     "anchor of the "
+                     f"same run, a bare requestAnimationFrame loop that draws nothing: {anchor:.3f}"))
     lines = [SECTION, "",
              f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} by `make perf` "
              f"(tools/measure/web_figures.py), medians of {runs} page loads.",
