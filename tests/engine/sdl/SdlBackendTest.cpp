@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "DemoScene.h"
+#include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Render.h"
@@ -435,6 +436,17 @@ class HundredthsClock : public Component {
   }
 };
 
+// Sees how long the backend waited for input before each frame.
+struct WaitWatch final : FrameDriver {
+  double waited = 0.0, last = 0.0;
+  void BeforeFrame(FrameEvents& events) override {
+    last = events.idleSeconds;
+    waited += last;
+  }
+  void AfterFrame() override {}
+  bool Busy() const override { return false; }
+};
+
 // Counts a hold the way the board does: from zero at the press, the press
 // frame's own duration included.
 class HoldTimer : public Component {
@@ -459,15 +471,14 @@ TEST_F(SdlBackendTest, ARunningClockKeepsTheDisplaysPaceOnFastDisplays) {
     GameObject& label = GameObject::Create("Label", &canvas.GetTransform());
     label.AddComponent<RectTransform>();
     GameObject::Create("Clock").AddComponent<HundredthsClock>().label = &label.AddComponent<Text>();
-    double waited = 0.0, longest = 0.0;
+    WaitWatch watch;
+    FrameLoop loop(*backend_, &watch);
+    double longest = 0.0;
     for (int i = 0; i < 90; ++i) {
-      FrameEvents events;
-      backend_->PollEvents(events);
-      waited += events.idleSeconds;
-      world.Frame(backend_->FrameDelta(), events);
+      loop.Step();
       if (i > 0) longest = std::max<double>(longest, world.DeltaTime());
     }
-    EXPECT_EQ(waited, 0.0) << "no frame waits for input while the clock runs";
+    EXPECT_EQ(watch.waited, 0.0) << "no frame waits for input while the clock runs";
     EXPECT_LT(longest, FrameClock::kMaxDelta);
     EXPECT_GT(world.Frames().skipped, 0) << "some frames leave the hundredths as they were";
     world.SetBackend(nullptr);
@@ -479,13 +490,9 @@ TEST_F(SdlBackendTest, AHoldAfterAnIdleStretchCountsFromThePress) {
   World& world = OnDisplayOf(144);
   GameObject::Create("Camera").AddComponent<Camera>();
   HoldTimer& hold = GameObject::Create("Board").AddComponent<HoldTimer>();
-  auto frame = [&] {
-    FrameEvents events;
-    backend_->PollEvents(events);
-    world.Frame(backend_->FrameDelta(), events);
-    return events;
-  };
-  for (int i = 0; i < 5; ++i) frame();  // the picture stands: the engine may wait
+  WaitWatch watch;
+  FrameLoop loop(*backend_, &watch);
+  for (int i = 0; i < 5; ++i) loop.Step();  // the picture stands: the engine may wait
 
   std::thread finger([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -499,11 +506,11 @@ TEST_F(SdlBackendTest, AHoldAfterAnIdleStretchCountsFromThePress) {
     SDL_PushEvent(&press);
   });
   const double before = world.Time();
-  FrameEvents events = frame();
+  loop.Step();
   finger.join();
   ASSERT_TRUE(world.Pointer().down) << "the press ends the wait";
-  EXPECT_GT(events.idleSeconds, 0.1);
-  EXPECT_GE(world.Time() - before, events.idleSeconds) << "the wait is real time: routines wake on time";
+  EXPECT_GT(watch.last, 0.1);
+  EXPECT_GE(world.Time() - before, watch.last) << "the wait is real time: routines wake on time";
   EXPECT_LT(hold.held, 0.05) << "the wait before the press is not held time: no gauge at once";
   world.SetBackend(nullptr);
   World::Reset();
