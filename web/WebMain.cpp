@@ -67,34 +67,42 @@ bool CheckBoards() {
 
 // Frames run on animation frames while anything is to be done. A frame that
 // drew nothing and left nothing pending stops them: a still page costs
-// nothing until input, a page event or the next routine's wake-up.
+// nothing until input or a page event, and the next routine's wake-up runs
+// its frame from a timer, without asking the browser for animation frames.
 bool g_animating = false;
 long g_wakeTimer = 0;
-void WakeFrames();
+void OnWakeTimer(void*);
+EM_BOOL OnAnimationFrame(double, void*);
 
-void OnWakeTimer(void*) {
-  g_wakeTimer = 0;
-  WakeFrames();
+// Runs a frame; true when the next should follow on the next animation frame.
+bool FrameThenPlan() {
+  if (g_app.backend->Hidden() || !g_app.loop->Step()) return false;  // a shown page wakes it again
+  const double wait = g_app.backend->MayWaitSeconds();
+  if (wait <= 0.0) return true;
+  if (std::isfinite(wait)) g_wakeTimer = emscripten_set_timeout(OnWakeTimer, wait * 1000.0, nullptr);
+  return false;
+}
+
+void StartAnimating() {
+  g_animating = true;
+  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
 }
 
 EM_BOOL OnAnimationFrame(double, void*) {
-  if (g_app.backend->Hidden() || !g_app.loop->Step()) {
-    g_animating = false;  // a shown page wakes it again
-    return EM_FALSE;
-  }
-  const double wait = g_app.backend->MayWaitSeconds();
-  if (wait <= 0.0) return EM_TRUE;
-  g_animating = false;
-  if (std::isfinite(wait)) g_wakeTimer = emscripten_set_timeout(OnWakeTimer, wait * 1000.0, nullptr);
-  return EM_FALSE;
+  g_animating = FrameThenPlan();
+  return g_animating;
+}
+
+void OnWakeTimer(void*) {
+  g_wakeTimer = 0;
+  if (!g_animating && FrameThenPlan()) StartAnimating();
 }
 
 void WakeFrames() {
   if (g_animating || g_app.automation || !g_app.loop || !g_app.loop->Running()) return;
   if (g_wakeTimer) emscripten_clear_timeout(g_wakeTimer);
   g_wakeTimer = 0;
-  g_animating = true;
-  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+  StartAnimating();
 }
 
 // The page was hidden or is closing: its frame runs now, so the pause or the

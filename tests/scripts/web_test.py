@@ -155,12 +155,8 @@ def test_tap_hold_and_number_press_on_screen(page):
     print("a tap, a hold and a number press, each seen on the canvas")
 
 
-def test_context_lost_and_restored(page):
-    page.open()
-    state = enter_play(page)
-    page.step(0.5)
-    board_before = page.state()["board"]
-    before = page.screenshot()
+def lose_context(page):
+    """Loses the canvas's WebGL context; loseContext.restoreContext() brings it back."""
     page.driver.execute_script("""
         const canvas = document.getElementById('canvas');
         window.glEvents = [];
@@ -169,6 +165,15 @@ def test_context_lost_and_restored(page):
         window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
         loseContext.loseContext();""")
     wait_for(page, "glEvents.includes('lost')", "the context is lost")
+
+
+def test_context_lost_and_restored(page):
+    page.open()
+    state = enter_play(page)
+    page.step(0.5)
+    board_before = page.state()["board"]
+    before = page.screenshot()
+    lose_context(page)
     page.step(0.1)  # play goes on while nothing can be drawn
     page.driver.execute_script("loseContext.restoreContext()")
     wait_for(page, "glEvents.includes('restored')", "the context is restored")
@@ -211,14 +216,7 @@ def test_still_screen_idles_and_is_redrawn_after_a_lost_context(page):
     wait_for(page, f"JSON.parse(window.minesweeper3d.control('{{\"cmd\":\"state\"}}')).frame > {frame + still}",
              "input wakes the frames")
     before = page.screenshot()
-    page.driver.execute_script("""
-        const canvas = document.getElementById('canvas');
-        window.glEvents = [];
-        canvas.addEventListener('webglcontextlost', () => glEvents.push('lost'));
-        canvas.addEventListener('webglcontextrestored', () => glEvents.push('restored'));
-        window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
-        loseContext.loseContext();""")
-    wait_for(page, "glEvents.includes('lost')", "the context is lost")
+    lose_context(page)
     page.driver.execute_script("loseContext.restoreContext()")
     wait_for(page, "glEvents.includes('restored')", "the context is restored")
     time.sleep(0.5)
