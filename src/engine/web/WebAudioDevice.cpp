@@ -17,14 +17,19 @@ EM_JS(void, ms3d_audio_open, (), {
   // A running context costs the audio thread even in silence: it runs only
   // while a voice plays. Browsers start it suspended; a touch, click or key
   // lets it resume.
+  // Before a gesture the browser refuses to resume (and says so each time).
+  audio.unlocked = false;
   audio.wake = () => {
-    if (audio.voices.size > 0 && audio.context.state === "suspended" && !audio.held)
+    if (audio.unlocked && audio.voices.size > 0 && audio.context.state === "suspended" && !audio.held)
       audio.context.resume().then(audio.rest, () => {});  // the last voice may have ended meanwhile
   };
   audio.rest = () => {
     if (audio.voices.size === 0 && audio.context.state !== "closed") audio.context.suspend();
   };
-  const unlock = () => audio.wake();
+  const unlock = () => {
+    audio.unlocked = true;
+    audio.wake();
+  };
   audio.rest();
   for (const type of ["touchend", "mousedown", "keydown"]) document.addEventListener(type, unlock, true);
 });
