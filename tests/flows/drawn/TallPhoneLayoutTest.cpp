@@ -105,8 +105,8 @@ TEST_P(TallPhoneLayout, TheTopBarKeepsItsWidestTextsApartInsideTheSafeArea) {
   const Engine::Rect gear = Drawn("Play/Setup/Gear", "\u2699");
   const Engine::Rect timer = Union(Drawn("Play/PlayTime/Text", "59:59:99"), RectOf("Play/PlayTime"));
   const Engine::Rect best = Drawn("Play/PlayTime/BestRecord/Label", "59:59:99");
-  for (const auto& [what, r] : {std::pair{"the counter", pill}, {"the timer", timer}, {"the best time", best},
-                                {"the gear pill", gearPill}})
+  for (const auto& [what, r] :
+       {std::pair{"the counter", pill}, {"the timer", timer}, {"the best time", best}, {"the gear pill", gearPill}})
     ExpectInsideSafeArea(what, r);
   EXPECT_TRUE(gear.x >= gearPill.x && gear.x + gear.width <= gearPill.x + gearPill.width) << "the gear leaves its pill";
 
@@ -131,7 +131,8 @@ TEST_P(TallPhoneLayout, TheTopBarKeepsItsWidestTextsApartInsideTheSafeArea) {
 TEST_P(TallPhoneLayout, TheTitleLogoFitsTheScreen) {
   Frames(1);
   ASSERT_TRUE(At("Title").ActiveInHierarchy());
-  for (const auto& [path, value] : {std::pair{"Title/Logo", "MINESWEEPER"}, {"Title/Logo3D", "3D"},
+  for (const auto& [path, value] : {std::pair{"Title/Logo", "MINESWEEPER"},
+                                    {"Title/Logo3D", "3D"},
                                     {"Title/Tagline", "Clear the board. Mind the mines."},
                                     {"Title/Start", "Touch the screen to start"}}) {
     const Engine::Rect drawn = Drawn(path, value);
@@ -145,8 +146,7 @@ TEST_P(TallPhoneLayout, TheTitleLogoFitsTheScreen) {
 // CSS pixels of three common tall phones; insets of a notch with a home bar, and of a camera cut-out alone.
 INSTANTIATE_TEST_SUITE_P(Phones, TallPhoneLayout,
                          ::testing::Values(Phone{"390x844", 390, 844, 0, 0}, Phone{"360x800", 360, 800, 0, 0},
-                                           Phone{"412x915", 412, 915, 0, 0},
-                                           Phone{"390x844_notch", 390, 844, 47, 34},
+                                           Phone{"412x915", 412, 915, 0, 0}, Phone{"390x844_notch", 390, 844, 47, 34},
                                            Phone{"412x915_cutout", 412, 915, 32, 0},
                                            Phone{"1170x2532_notch", 1170, 2532, 141, 102},
                                            Phone{"1080x1920", 1080, 1920, 0, 0}),
