@@ -6,6 +6,7 @@ and the play panel at three tall phone sizes. State is read through the
 automation interface; positions are canvas pixels, origin bottom-left."""
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from web_page import Page, Server, start_browser  # noqa: E402
@@ -24,7 +25,15 @@ def emulate(page, width, height):
     """Resizes the open page, as turning the phone does (a navigation undoes it)."""
     page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": width, "height": height, "deviceScaleFactor": RATIO, "mobile": True})
-    page.step(0.1)
+    # The resize reaches the game a frame or more later, on a busy machine later still.
+    deadline = time.time() + 10
+    while True:
+        page.step(1 / 60)
+        screen = page.state()["screen"]
+        if (screen["width"], screen["height"]) == (round(width * RATIO), round(height * RATIO)):
+            break
+        expect(time.time() < deadline, f"the game never saw the page at {width}x{height}: {screen}")
+        time.sleep(0.05)
     # Touches are placed by the canvas's size, which the turn changed.
     page.size = page.driver.execute_script(
         "const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth, c.clientHeight];")
@@ -94,8 +103,6 @@ def test_the_top_bar_on_tall_phones(page):
         state = enter_play(page)
         screen = state["screen"]
         x, y, w, h = state["controls"]["UI/Play/Setup"]
-        expect((screen["width"], screen["height"]) == (round(width * RATIO), round(height * RATIO)),
-               f"{width}x{height}: the page is {screen}")
         expect(x >= 0 and x + w <= screen["width"] and y + h <= screen["height"],
                f"{width}x{height}: the gear pill {state['controls']['UI/Play/Setup']} leaves {screen}")
         shot(page, f"phone-{width}x{height}")
