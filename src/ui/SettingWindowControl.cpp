@@ -173,7 +173,7 @@ void SettingWindowControl::OnClickButtonClose() {
   const bool sameBoard = selectedMapSize == static_cast<int>(status->CurrentMapSize()) ||
                          !IsBoardSize(static_cast<MapSize>(selectedMapSize));
   if (sameBoard) {
-    if (timer) timer->Resume();
+    gm->ResumePlayTimer();
     if (map) map->UnlockDelayedInput(unlockAfterClose);
   } else {
     if (timer) timer->Pause();

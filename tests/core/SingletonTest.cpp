@@ -137,6 +137,9 @@ TEST_F(SingletonTest, PanelsAreReLaidOnTheFirstFrameAndOncePerSafeAreaChange) {
   world.SetScreenOverride(screenWith({0, 0, 1080, 1920}));
   EndFrame();
   EXPECT_EQ(panels->relayouts, 3);
+  world.SetScreenOverride({1920, 1080, {0, 0, 1080, 1920}});
+  EndFrame();
+  EXPECT_EQ(panels->relayouts, 4) << "a new screen size lays the panels out again";
 }
 
 }  // namespace
