@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <system_error>
 
 #include "engine/World.h"
 
@@ -15,22 +16,43 @@ std::filesystem::path& FolderSetting() {
   }();
   return folder;
 }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 }  // namespace
 
 void Assets::SetFolder(std::filesystem::path folder) { FolderSetting() = std::move(folder); }
 std::filesystem::path Assets::Folder() { return FolderSetting(); }
 
 bool Assets::ReadText(const std::string& relativePath, std::string& contents) {
-  if (relativePath.find("..") != std::string::npos) return false;  // assets stay inside their folder
   if (World::Exists()) {
     if (Backend* backend = World::Get().GetBackend()) return backend->ReadAsset(relativePath, contents);
   }
-  std::ifstream in(Folder() / relativePath, std::ios::binary);
+  return IsSafeAssetPath(relativePath) && ReadWholeFile(Folder() / relativePath, contents);
+}
+
+bool IsSafeAssetPath(std::string_view path) {
+  if (path.empty() || IsSeparator(path.front())) return false;
+  if (path.find('\0') != std::string_view::npos) return false;
+  if (path.size() >= 2 && path[1] == ':') return false;  // a drive: "C:evil"
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (path.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& contents) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  contents = buffer.str();
-  return static_cast<bool>(in) || in.eof();
+  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return false;
+  contents = std::move(data);
+  return true;
 }
 
 }  // namespace Engine

@@ -57,7 +57,6 @@ class SdlBackend final : public Backend {
   void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
-  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
 
   // Draw calls issued by the last Render.
   int LastDrawCalls() const;
@@ -75,6 +74,9 @@ class SdlBackend final : public Backend {
   // Replaces the GL context with a new one and rebuilds every GL object in
   // it, as after a context loss on a phone; false with `error` on failure.
   bool RebuildContext(std::string& error);
+
+ protected:
+  bool ReadAssetFile(const std::string& relativePath, std::string& contents) override;
 
  private:
   bool Open(std::string& error);
