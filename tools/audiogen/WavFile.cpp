@@ -40,7 +40,7 @@ std::vector<int16_t> ToPcm16(const std::vector<double>& samples) {
   return pcm;
 }
 
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate) {
+std::string EncodeWav(const std::vector<int16_t>& samples, int sampleRate) {
   const uint32_t channels = 1;
   const uint32_t bytesPerFrame = 2 * channels;
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
@@ -59,7 +59,11 @@ void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int 
   bytes += "data";
   PutU32(bytes, dataBytes);
   for (const int16_t sample : samples) PutU16(bytes, static_cast<uint16_t>(sample));
+  return bytes;
+}
 
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate) {
+  const std::string bytes = EncodeWav(samples, sampleRate);
   const std::string temporary = path + ".tmp";
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
