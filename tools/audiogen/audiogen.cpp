@@ -116,7 +116,7 @@ bool CommittedFilesMatch(const Options& options, const Description& description,
   return match;
 }
 
-// Writes every clip, reads each header back, then the catalogue last.
+// Writes every clip and reads each back whole, then the catalogue last.
 void WriteOutputs(const Options& options, const Description& description, const std::vector<Clip>& clips,
                   const nlohmann::ordered_json& catalogue) {
   const std::filesystem::path folder = options.outputFolder;
@@ -124,11 +124,8 @@ void WriteOutputs(const Options& options, const Description& description, const 
   for (const Clip& clip : clips) {
     const std::string path = (folder / clip.sound->file).string();
     WriteWav(path, clip.pcm, description.sampleRate);
-    const WavInfo info = ReadWavInfo(path);
-    if (info.channels != 1 || info.sampleRate != description.sampleRate || info.bitsPerSample != 16 ||
-        info.frames != clip.pcm.size()) {
+    if (!SameBytes(path, EncodeWav(clip.pcm, description.sampleRate)))
       throw std::runtime_error(path + ": reads back differently from what was written");
-    }
   }
   WriteTextFile(folder / "catalogue.json", catalogue.dump(2) + "\n");
 }
