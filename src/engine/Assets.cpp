@@ -1,6 +1,5 @@
 #include "engine/Assets.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -10,10 +9,7 @@
 namespace Engine {
 namespace {
 std::filesystem::path& FolderSetting() {
-  static std::filesystem::path folder = [] {
-    if (const char* env = std::getenv("MS3D_ASSETS")) return std::filesystem::path(env);
-    return std::filesystem::path(MS3D_SOURCE_ASSETS);
-  }();
+  static std::filesystem::path folder;  // the application sets it
   return folder;
 }
 

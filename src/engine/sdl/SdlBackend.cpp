@@ -83,7 +83,7 @@ bool SdlBackend::Open(std::string& error) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
   }
-  SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+  if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     error = std::string("SDL could not start its video system: ") + SDL_GetError();
     return false;
@@ -334,8 +334,8 @@ std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string
   return SdlBackend::Create(options, error);
 }
 
-std::filesystem::path SdlPreferencePath() {
-  char* path = SDL_GetPrefPath("Minesweeper3D", "Minesweeper3D");
+std::filesystem::path SdlPreferencePath(const std::string& folder) {
+  char* path = SDL_GetPrefPath(folder.c_str(), folder.c_str());
   if (!path) return {};
   std::filesystem::path result(path);
   SDL_free(path);

@@ -21,7 +21,7 @@ struct SdlOptions {
   bool fullscreen = false;
   std::optional<Engine::Rect> safeArea;  // pixels, origin bottom-left; full drawable when empty
   std::string assetsFolder;
-  std::string title = "Minesweeper 3D";
+  std::string title;  // the window's, and the application's name to the system
   std::string appId;  // window class / app id: the desktop entry's name, so the desktop shows its icon
   // Where the window system can show part of the back buffer and swaps are
   // not paced by the display anyway, present only what changed.
@@ -112,8 +112,9 @@ class SdlBackend final : public Backend {
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error);
 
-// The per-user folder for saves and settings (also right on phones); empty when unknown.
-std::filesystem::path SdlPreferencePath();
+// The per-user folder for saves and settings named `folder` (also right on
+// phones), made if missing; empty when unknown.
+std::filesystem::path SdlPreferencePath(const std::string& folder);
 
 // Reads "x,y,w,h" (pixels, origin bottom-left), as given to --safe-area.
 std::optional<Rect> ParseSafeArea(std::string_view text);

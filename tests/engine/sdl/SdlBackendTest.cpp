@@ -485,10 +485,13 @@ TEST(SdlBackendStart, ParsesSafeAreaOverrides) {
   for (const Case& c : cases) EXPECT_EQ(ParseSafeArea(c.text), c.want) << c.text;
 }
 
-TEST(SdlBackendStart, PreferencePathIsAWritableFolder) {
-  std::filesystem::path path = SdlPreferencePath();
+TEST(SdlBackendStart, PreferencePathIsAWritableFolderOfTheGivenName) {
+  const std::string name = "ms3d-preference-test-" + std::to_string(::getpid());
+  std::filesystem::path path = SdlPreferencePath(name);
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(path.lexically_normal().parent_path().filename(), name);
+  std::filesystem::remove_all(path.lexically_normal().parent_path().parent_path());
 }
 
 }  // namespace
