@@ -1,7 +1,8 @@
 #pragma once
-// The seam between the engine and a platform. Two implementations exist:
-// headless (fixed step, scripted pointer, silent sound) and sdl (window, GLES 3,
-// SDL_mixer, real clock, touch and mouse).
+// The seam between the engine and a platform. Three implementations exist:
+// headless (fixed step, scripted pointer, silent sound), sdl (window, GLES 3,
+// SDL_mixer, real clock, touch and mouse) and web (WebGL 2 canvas, touch and
+// mouse, Web Audio, page lifecycle).
 #include <glm/glm.hpp>
 
 #include <cstdint>
