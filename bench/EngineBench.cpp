@@ -9,8 +9,8 @@
 
 #include "BenchWorld.h"
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/Logger.h"
-#include "engine/Registry.h"
 #include "engine/Render.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"

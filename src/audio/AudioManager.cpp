@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "engine/Registry.h"
 #include "game/GameManager.h"
 
 namespace Orvel::MineSweeper {

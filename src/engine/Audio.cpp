@@ -7,9 +7,9 @@
 #include <map>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {

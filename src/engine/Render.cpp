@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {

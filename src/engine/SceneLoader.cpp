@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/Registry.h"
 
 namespace Engine {

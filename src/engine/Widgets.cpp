@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {
