@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Connection.h"
+#include "engine/EventLink.h"
 #include "engine/Object.h"
 
 namespace Engine {
@@ -53,8 +53,8 @@ class FieldReader {
       return c != nullptr;
     });
   }
-  // The component methods that an event calls (engine/Connection.h).
-  void Connections(const char* key, std::vector<Connection>& out);
+  // The component methods that an event calls (engine/EventLink.h).
+  void EventLinks(const char* key, std::vector<EventLink>& out);
   void MaterialRef(const char* key, Handle<Material>& out);
   void Clip(const char* key, Handle<AudioClip>& out);
   // Raw JSON for fields with a shape of their own (validated by the caller via Fail).

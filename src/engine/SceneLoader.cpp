@@ -299,7 +299,7 @@ bool ResolveReferences(BuildContext& ctx) {
 }
 }  // namespace
 
-void FieldReader::Connections(const char* key, std::vector<Connection>& out) {
+void FieldReader::EventLinks(const char* key, std::vector<EventLink>& out) {
   const auto* j = Take(key);
   if (!j) return;
   if (!j->is_array()) return Fail(key, "expected a list of {\"target\", \"component\", \"method\"[, \"arg\"]}");
@@ -317,7 +317,7 @@ void FieldReader::Connections(const char* key, std::vector<Connection>& out) {
     if (method == type->methods.end())
       return Fail(
           where, fmt::format("{} has no method '{}' that scenes can call", type->name, e["method"].get<std::string>()));
-    Connection& c = out.emplace_back();
+    EventLink& c = out.emplace_back();
     c.method = method->second;
     if (e.contains("arg")) {
       if (!e["arg"].is_number_integer()) return Fail(where, "arg must be an integer");
