@@ -28,7 +28,7 @@ void BM_BuildHardBoardFromText(benchmark::State& state) {
   Engine::HeadlessBackend backend;
   FreshWorld(backend);
   std::string text;
-  if (!Engine::Assets::ReadText(kHardBoardFile, text)) {
+  if (!Engine::Assets::Read(kHardBoardFile, text)) {
     state.SkipWithError("the hard board's scene file is missing");
     return;
   }

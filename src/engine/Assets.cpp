@@ -19,7 +19,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 void Assets::SetFolder(std::filesystem::path folder) { FolderSetting() = std::move(folder); }
 std::filesystem::path Assets::Folder() { return FolderSetting(); }
 
-bool Assets::ReadText(const std::string& relativePath, std::string& contents) {
+bool Assets::Read(const std::string& relativePath, std::string& contents) {
   if (World::Exists()) {
     if (Backend* backend = World::Get().GetBackend()) return backend->ReadAsset(relativePath, contents);
   }

@@ -11,8 +11,9 @@ class Assets {
  public:
   static void SetFolder(std::filesystem::path folder);
   static std::filesystem::path Folder();
-  // False when the file is missing or unreadable, or the path is not a safe asset path.
-  static bool ReadText(const std::string& relativePath, std::string& contents);
+  // The file's bytes, whatever it holds (JSON, WAV, a font). False when it is
+  // missing or unreadable, or the path is not a safe asset path.
+  static bool Read(const std::string& relativePath, std::string& contents);
 };
 
 // True for a relative path that stays inside the assets folder: not empty, no

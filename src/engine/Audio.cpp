@@ -74,7 +74,7 @@ AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
   auto& cache = ClipCache();
   if (auto it = cache.find(relativePath); it != cache.end()) return it->second.get();
   std::string bytes;
-  if (!Assets::ReadText(relativePath, bytes)) {
+  if (!Assets::Read(relativePath, bytes)) {
     error = fmt::format("{}: sound file not found or unreadable", relativePath);
     return nullptr;
   }

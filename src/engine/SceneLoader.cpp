@@ -137,8 +137,7 @@ bool LoadPrefab(BuildContext& ctx, const std::string& name, const JsonPath& path
   if (it == ctx.prefabs.end()) {
     std::string text;
     std::string file = fmt::format("prefabs/{}.json", name);
-    if (!Assets::ReadText(file, text))
-      return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
+    if (!Assets::Read(file, text)) return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
     json parsed = json::parse(text, nullptr, false);
     const json* object = nullptr;
     if (!parsed.is_discarded() && parsed.is_object())
@@ -382,7 +381,7 @@ bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, S
 bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string& error) {
   const std::string file = fmt::format("scenes/{}.json", sceneName);
   std::string text;
-  if (!Assets::ReadText(file, text)) {
+  if (!Assets::Read(file, text)) {
     error = fmt::format("{}: file not found or unreadable", file);
     return false;
   }

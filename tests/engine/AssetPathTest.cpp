@@ -69,13 +69,13 @@ TEST_F(AssetReadTest, EveryReadKeepsTheRule) {
     SCOPED_TRACE(withBackend ? "through the backend" : "without a backend");
     Engine::World::Get().SetBackend(withBackend ? &backend : nullptr);
     std::string text;
-    EXPECT_TRUE(Engine::Assets::ReadText("v1..2.json", text));
+    EXPECT_TRUE(Engine::Assets::Read("v1..2.json", text));
     EXPECT_EQ(text, "inside");
     text = "untouched";
-    EXPECT_FALSE(Engine::Assets::ReadText("../secret.txt", text));
-    EXPECT_FALSE(Engine::Assets::ReadText((root_ / "secret.txt").string(), text));
-    EXPECT_FALSE(Engine::Assets::ReadText("missing.json", text));
-    EXPECT_FALSE(Engine::Assets::ReadText("sub", text));  // a folder is no file
+    EXPECT_FALSE(Engine::Assets::Read("../secret.txt", text));
+    EXPECT_FALSE(Engine::Assets::Read((root_ / "secret.txt").string(), text));
+    EXPECT_FALSE(Engine::Assets::Read("missing.json", text));
+    EXPECT_FALSE(Engine::Assets::Read("sub", text));  // a folder is no file
     EXPECT_EQ(text, "untouched");
   }
   Engine::World::Get().SetBackend(nullptr);
