@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Orvel::MineSweeper {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
 #include "engine/Scene.h"

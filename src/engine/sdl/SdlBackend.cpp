@@ -11,7 +11,9 @@
 #include <cstdlib>
 
 #include "engine/Logger.h"
+#include "engine/gles/Fonts.h"
 #include "engine/gles/GlRenderer.h"
+#include "engine/gles/SoftwareRenderer.h"
 #include "engine/gles/StbRasterizer.h"
 #include "engine/sdl/DisplayLoss.h"
 #include "engine/sdl/FrameClock.h"
@@ -26,12 +28,10 @@ namespace {
 volatile std::sig_atomic_t g_terminateRequested = 0;
 void OnTerminate(int) { g_terminateRequested = 1; }
 
-constexpr const char* kRegularFont = "fonts/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "fonts/DejaVuSans-Bold.ttf";
 constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
 // SDL_RWops reads plain files on desktops and files inside the APK on Android.
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+bool ReadWithSdl(const std::string& path, std::string& contents) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) return false;
   std::string data;
@@ -42,14 +42,6 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   while ((got = SDL_RWread(file, buffer, 1, sizeof buffer)) > 0) data.append(buffer, got);
   SDL_RWclose(file);
   contents = std::move(data);
-  return true;
-}
-
-// Asset paths stay inside the assets folder.
-bool IsSafeAssetPath(const std::string& path) {
-  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
-  for (const auto& part : std::filesystem::path(path))
-    if (part == "..") return false;
   return true;
 }
 
@@ -91,7 +83,7 @@ bool SdlBackend::Open(std::string& error) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
   }
-  SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+  if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     error = std::string("SDL could not start its video system: ") + SDL_GetError();
     return false;
@@ -195,21 +187,13 @@ void SdlBackend::DestroyWindowAndContext() {
 
 bool SdlBackend::IsSoftwareRenderer() {
   const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (!name) return false;
-  std::string_view renderer(name);
-  for (std::string_view software : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
-    if (renderer.find(software) != std::string_view::npos) return true;
-  return false;
+  return name && Engine::IsSoftwareRenderer(name);
 }
 
 void SdlBackend::LoadFonts() {
-  std::string regular, bold;
-  bool fromAssets = ReadAsset(kRegularFont, regular);
-  if (!fromAssets) ReadWholeFile(std::string(kSystemFontFolder) + "DejaVuSans.ttf", regular);
-  if (!ReadAsset(kBoldFont, bold)) ReadWholeFile(std::string(kSystemFontFolder) + "DejaVuSans-Bold.ttf", bold);
-  if (!fromAssets && !regular.empty()) LogWarning("The font is missing from the assets; using the system's copy");
-  if (!renderer_->Text().SetFonts(std::move(regular), std::move(bold)))
-    LogWarning("No font could be loaded; text will not be drawn");
+  Engine::LoadFonts(
+      renderer_->Text(), [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); },
+      [](const std::string& name, std::string& bytes) { return ReadWithSdl(kSystemFontFolder + name, bytes); });
 }
 
 void SdlBackend::RefreshSize() {
@@ -341,18 +325,17 @@ bool SdlBackend::OpenURL(const std::string& url) {
   return true;
 }
 
-bool SdlBackend::ReadAsset(const std::string& relativePath, std::string& contents) {
-  if (!IsSafeAssetPath(relativePath)) return false;
+bool SdlBackend::ReadAssetFile(const std::string& relativePath, std::string& contents) {
   std::string path = options_.assetsFolder.empty() ? relativePath : options_.assetsFolder + "/" + relativePath;
-  return ReadWholeFile(path, contents);
+  return ReadWithSdl(path, contents);
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
   return SdlBackend::Create(options, error);
 }
 
-std::filesystem::path SdlPreferencePath() {
-  char* path = SDL_GetPrefPath("Minesweeper3D", "Minesweeper3D");
+std::filesystem::path SdlPreferencePath(const std::string& folder) {
+  char* path = SDL_GetPrefPath(folder.c_str(), folder.c_str());
   if (!path) return {};
   std::filesystem::path result(path);
   SDL_free(path);

@@ -44,7 +44,6 @@ class WebBackend final : public Backend {
   void Render(const DrawList& drawList) override;
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
-  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
 
   // Draws the last frame again (after a restored context, or on request).
   void Present();
@@ -53,6 +52,9 @@ class WebBackend final : public Backend {
   bool ContextLost() const { return contextLost_; }
   // Starts the frame clock afresh, so time spent away is not played.
   void RestartClock();
+
+ protected:
+  bool ReadAssetFile(const std::string& relativePath, std::string& contents) override;
 
  private:
   bool Open(std::string& error);

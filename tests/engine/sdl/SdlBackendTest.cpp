@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <stb/stb_image.h>  // its implementation is in ImageWriterTest.cpp
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -415,7 +416,10 @@ TEST_F(SdlBackendTest, ScreenshotsNeedAFrameAndAKnownType) {
   EXPECT_FALSE(backend_->SaveScreenshot("/tmp/ms3d-shot.tga"));
   const auto png = std::filesystem::temp_directory_path() / "ms3d-shot.png";
   EXPECT_TRUE(backend_->SaveScreenshot(png.string()));
-  EXPECT_GT(std::filesystem::file_size(png), size_t(kWidth * kHeight * 3));
+  int width = 0, height = 0, channels = 0;
+  EXPECT_TRUE(stbi_info(png.string().c_str(), &width, &height, &channels));
+  EXPECT_EQ(width, kWidth);
+  EXPECT_EQ(height, kHeight);
   std::filesystem::remove(png);
 }
 
@@ -481,10 +485,13 @@ TEST(SdlBackendStart, ParsesSafeAreaOverrides) {
   for (const Case& c : cases) EXPECT_EQ(ParseSafeArea(c.text), c.want) << c.text;
 }
 
-TEST(SdlBackendStart, PreferencePathIsAWritableFolder) {
-  std::filesystem::path path = SdlPreferencePath();
+TEST(SdlBackendStart, PreferencePathIsAWritableFolderOfTheGivenName) {
+  const std::string name = "ms3d-preference-test-" + std::to_string(::getpid());
+  std::filesystem::path path = SdlPreferencePath(name);
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(path.lexically_normal().parent_path().filename(), name);
+  std::filesystem::remove_all(path.lexically_normal().parent_path().parent_path());
 }
 
 }  // namespace
