@@ -34,11 +34,11 @@ atexit.register(stop_all)
 
 
 class Window:
-    def __init__(self, binary, save_dir, extra_env=None, seed=5):
+    def __init__(self, binary, save_dir, extra_env=None, seed=5, size="540x960", args=()):
         env = dict(os.environ)
         env.update(extra_env or {})
         self.proc = subprocess.Popen(
-            [binary, "--window", "540x960", "--seed", str(seed), "--save-dir", save_dir, "--control", "stdio"],
+            [binary, "--window", size, *args, "--seed", str(seed), "--save-dir", save_dir, "--control", "stdio"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(save_dir, "log.txt"), "a"),
             text=True, bufsize=1, env=env)
         RUNNING.append(self.proc)
@@ -56,9 +56,16 @@ class Window:
                 time.sleep(0.1)
         if not self.window:
             fail("no window appeared")
+        self.find_origin()
+
+    def find_origin(self):
         geo = subprocess.run(["xdotool", "getwindowgeometry", self.window], capture_output=True, text=True).stdout
         pos = [l for l in geo.splitlines() if "Position" in l][0].split()[1].split(",")
         self.origin = (int(pos[0]), int(pos[1]))
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            fail(f"the game ended with {self.proc.returncode}")
 
     def send(self, command):
         self.proc.stdin.write(json.dumps(command) + "\n")
@@ -166,8 +173,79 @@ def fraction(path, x, y, w, h, window_height, expression):
     return float(out)
 
 
+def differing_share(a, b):
+    """Share of the pixels that differ visibly between two screenshots of one size."""
+    out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "4%", a, b, "null:"], capture_output=True, text=True)
+    if out.returncode > 1:
+        fail(f"the screenshots cannot be compared: {out.stderr.strip()}")
+    width, height = (int(v) for v in subprocess.run([CONVERT, a, "-format", "%w %h", "info:"], capture_output=True,
+                                                      text=True, check=True).stdout.split())
+    return float(out.stderr.split()[0]) / (width * height)
+
+
+def open_guide(game):
+    """From the title to the first play's guide, a still page with a button."""
+    game.step(2.2)
+    game.press_control("UI/Title/TouchScreen")
+    game.step(0.3)
+    if game.state()["state"] != "Help":
+        fail(f"no guide on the first play: {game.state()['state']}")
+
+
+def check_like_fresh(game, name, reference):
+    """The window shows what a window opened at its size shows, and a click lands on the drawn button."""
+    game.alive()
+    shot = game.shot(name)
+    share = differing_share(shot, reference)
+    if share > 0.002:
+        fail(f"{name}: {share:.2%} of the pixels differ from a window opened at that size")
+    game.press_control("UI/Help/CloseButton")
+    if game.state()["state"] != "Play":
+        fail(f"{name}: a click on the guide's close button did not close it")
+    game.alive()
+
+
+def window_sizes(binary):
+    """The window grows, shrinks, grows by a pixel, and starts full screen, with no window manager."""
+    env = {"SDL_AUDIODRIVER": "dummy"}
+    references = {}
+    # Each keeps the window's proportions: the camera's field of view is set
+    # from them once, at start, so the 3D scene of another shape differs by design.
+    for width, height in [(720, 1280), (450, 800), (541, 961)]:
+        with tempfile.TemporaryDirectory() as save_dir:
+            fresh = Window(binary, save_dir, env, size=f"{width}x{height}")
+            open_guide(fresh)
+            references[(width, height)] = fresh.shot(f"fresh-{width}x{height}")
+            fresh.close()
+        with tempfile.TemporaryDirectory() as save_dir:
+            game = Window(binary, save_dir, env)
+            open_guide(game)
+            subprocess.run(["xdotool", "windowsize", game.window, str(width), str(height)], check=True)
+            game.step(0.3)
+            game.alive()
+            # Onto the screen whole, for the screenshot.
+            subprocess.run(["xdotool", "windowmove", game.window, "0", "0"], check=True)
+            game.step(0.3)
+            game.alive()
+            screen = game.state()["screen"]
+            if (screen["width"], screen["height"]) != (width, height):
+                fail(f"resized to {width}x{height}, the game has {screen['width']}x{screen['height']}")
+            game.find_origin()
+            check_like_fresh(game, f"resized-{width}x{height}", references[(width, height)])
+            game.close()
+    with tempfile.TemporaryDirectory() as save_dir:
+        game = Window(binary, save_dir, env, args=["--fullscreen"])
+        open_guide(game)
+        screen = game.state()["screen"]
+        if (screen["width"], screen["height"]) != (720, 1280) or game.origin != (0, 0):
+            fail(f"full screen is {screen['width']}x{screen['height']} at {game.origin}, not the screen")
+        check_like_fresh(game, "fullscreen", references[(720, 1280)])
+        game.close()
+
+
 def main():
     binary = sys.argv[1]
+    window_sizes(binary)
     with tempfile.TemporaryDirectory() as save_dir:
         game = Window(binary, save_dir, {"SDL_AUDIODRIVER": "dummy"})
         game.step(2.2)
@@ -276,7 +354,8 @@ def main():
         if records["playCount"] != 1:
             fail(f"the finished play was not saved on close: {records}")
         game.close()
-    print("window tests passed: title, help, board, open, flag, settings, result, close and restart")
+    print("window tests passed: resized and full screen, title, help, board, open, flag, settings, result, close and "
+          "restart")
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
 #include "engine/sdl/SubBufferPresenter.h"
+#include "engine/sdl/XErrors.h"
 
 namespace Engine {
 namespace {
@@ -56,6 +57,9 @@ bool IsSafeAssetPath(const std::string& path) {
 // The longest a wait for events lasts: a quit signal or an automation command
 // is noticed within it, and per-frame steps that poll something still run.
 constexpr double kLongestWait = 0.25;
+
+// Frames in a row with refused X requests before presenting boxes is given up.
+constexpr int kFramesWithXErrorsBeforeSwapping = 3;
 
 double Seconds() {
   using namespace std::chrono;
@@ -97,6 +101,7 @@ bool SdlBackend::Open(std::string& error) {
     return false;
   }
   sdlStarted_ = true;
+  WatchForXErrors();
 
   std::string lastError;
   // Multisampling first; without it if the driver refuses, or when rendering
@@ -170,9 +175,14 @@ bool SdlBackend::CreateWindowAndContext(int samples, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, flags);
+  SDL_Rect place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options_.width, options_.height};
+  if (options_.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made at the screen's size: without a window manager nobody resizes it
+    // later, while SDL takes it for the screen's size all the same.
+    if (SDL_Rect screen{}; SDL_GetDisplayBounds(0, &screen) == 0) place = screen;
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!window_) {
     error = SDL_GetError();
     return false;
@@ -235,7 +245,7 @@ void SdlBackend::PollEvents(FrameEvents& events) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RefreshSize();
       scale = {windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
-      needsRedraw_ = presentWhole_ = true;
+      needsRedraw_ = presentWhole_ = bufferStale_ = true;
     }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
       needsRedraw_ = presentWhole_ = true;
@@ -246,6 +256,7 @@ void SdlBackend::PollEvents(FrameEvents& events) {
     std::string error;
     if (!RebuildContext(error)) LogError("The GL context could not be made again: " + error);
   }
+  RecoverFromXErrors();
   audio_->Settle();
   if (g_terminateRequested) events.quit = true;
   // The paused stretch is no frame's time: play goes on where it stopped.
@@ -264,14 +275,17 @@ ScreenInfo SdlBackend::Screen() const {
 
 void SdlBackend::Render(const DrawList& drawList) {
   double start = Seconds();
+  if (presenter_ && bufferStale_) FollowWindowSize();
   renderer_->Render(drawList, drawableWidth_, drawableHeight_);
   if (presenter_) {
     ScreenDamage whole;
     whole.Add({0, 0, drawableWidth_, drawableHeight_});
     lastPresented_.clear();
     for (const ScreenBox& box : (presentWhole_ ? whole : renderer_->LastDamage()).Boxes()) {
-      presenter_->Present(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-      lastPresented_.push_back({float(box.x0), float(box.y0), float(box.x1 - box.x0), float(box.y1 - box.y0)});
+      const ScreenBox shown = presenter_->Present(box);
+      if (!shown.Empty())
+        lastPresented_.push_back(
+            {float(shown.x0), float(shown.y0), float(shown.x1 - shown.x0), float(shown.y1 - shown.y0)});
     }
     presentWhole_ = false;
   } else {
@@ -285,6 +299,34 @@ void SdlBackend::Render(const DrawList& drawList) {
   if (!loggedDrawCalls_) {
     spdlog::debug("First frame: {} draw calls", renderer_->LastDrawCalls());
     loggedDrawCalls_ = true;
+  }
+}
+
+void SdlBackend::FollowWindowSize() {
+  presenter_->FollowWindowSize();
+  renderer_->SetScreenKeepsPicture(true);  // a resized buffer holds no picture yet
+  presentWhole_ = true;
+  bufferStale_ = false;
+  if (presenter_->BufferWidth() != drawableWidth_ || presenter_->BufferHeight() != drawableHeight_)
+    LogInfo("Back buffer " + std::to_string(presenter_->BufferWidth()) + "x" +
+            std::to_string(presenter_->BufferHeight()) + ", drawable " + std::to_string(drawableWidth_) + "x" +
+            std::to_string(drawableHeight_));
+}
+
+void SdlBackend::RecoverFromXErrors() {
+  const XErrorReport errors = TakeXErrors();
+  if (errors.count == 0) {
+    framesWithXErrors_ = 0;
+    return;
+  }
+  LogWarning("The window system refused " + std::to_string(errors.count) + " request(s): " + errors.first +
+             "; the picture is shown whole again");
+  needsRedraw_ = presentWhole_ = bufferStale_ = true;
+  // Presenting part of the buffer keeps failing: swap whole frames instead, which always works.
+  if (presenter_ && ++framesWithXErrors_ >= kFramesWithXErrorsBeforeSwapping) {
+    LogWarning("Presenting changed boxes keeps failing; swapping whole frames from now on");
+    presenter_.reset();
+    renderer_->SetScreenKeepsPicture(false);
   }
 }
 
