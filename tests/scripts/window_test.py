@@ -37,6 +37,7 @@ class Window:
     def __init__(self, binary, save_dir, extra_env=None, seed=5, size="540x960", args=()):
         env = dict(os.environ)
         env.update(extra_env or {})
+        env = {k: v for k, v in env.items() if v is not None}  # None takes a variable away
         self.proc = subprocess.Popen(
             [binary, "--window", size, *args, "--seed", str(seed), "--save-dir", save_dir, "--control", "stdio"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(save_dir, "log.txt"), "a"),
@@ -49,7 +50,6 @@ class Window:
             out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], capture_output=True, text=True)
             for candidate in out.stdout.split():
                 info = subprocess.run(["xwininfo", "-id", candidate], capture_output=True, text=True).stdout
-                # The backend may replace its first window while it sets up GL; take the one on screen.
                 if '"Minesweeper 3D"' in info and "IsViewable" in info:
                     self.window = candidate
             if not self.window:
@@ -118,14 +118,11 @@ class Window:
 
     def close(self):
         """Asks the window to close as a window manager's close button does."""
-        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11 = xlib()
         x11.XInternAtom.restype = ctypes.c_ulong
         x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         display = x11.XOpenDisplay(None)
         protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
         delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
@@ -205,6 +202,50 @@ def check_like_fresh(game, name, reference):
     game.alive()
 
 
+def xlib():
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def one_window_at_start(binary):
+    """Mesa finding its software renderer by itself (no LIBGL_ALWAYS_SOFTWARE): the game maps one window."""
+    class MapEvent(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                    ("override_redirect", ctypes.c_int)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xmap", MapEvent), ("pad", ctypes.c_long * 24)]
+
+    x11 = xlib()
+    display = x11.XOpenDisplay(None)
+    substructure_notify = 1 << 19
+    x11.XSelectInput(display, x11.XDefaultRootWindow(display), substructure_notify)
+    x11.XSync(display, 0)
+    with tempfile.TemporaryDirectory() as save_dir:
+        game = Window(binary, save_dir, {"SDL_AUDIODRIVER": "dummy", "LIBGL_ALWAYS_SOFTWARE": None})
+        game.step(0.2)
+        x11.XSync(display, 0)
+        mapped, event = set(), Event()
+        while x11.XPending(display):
+            x11.XNextEvent(display, ctypes.byref(event))
+            if event.xmap.type == 19:  # MapNotify
+                mapped.add(event.xmap.window)
+        game.close()
+    x11.XCloseDisplay(display)
+    if len(mapped) != 1:
+        fail(f"the game showed {len(mapped)} windows while starting, not one")
+
+
 def window_sizes(binary):
     """The window grows, shrinks, grows by a pixel, and starts full screen, with no window manager."""
     env = {"SDL_AUDIODRIVER": "dummy"}
@@ -245,6 +286,7 @@ def window_sizes(binary):
 
 def main():
     binary = sys.argv[1]
+    one_window_at_start(binary)
     window_sizes(binary)
     with tempfile.TemporaryDirectory() as save_dir:
         game = Window(binary, save_dir, {"SDL_AUDIODRIVER": "dummy"})
@@ -354,7 +396,7 @@ def main():
         if records["playCount"] != 1:
             fail(f"the finished play was not saved on close: {records}")
         game.close()
-    print("window tests passed: resized and full screen, title, help, board, open, flag, settings, result, close and "
+    print("window tests passed: one window at start, resized and full screen, title, help, board, open, flag, settings, result, close and "
           "restart")
 
 

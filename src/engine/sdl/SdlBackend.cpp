@@ -16,6 +16,7 @@
 #include "engine/sdl/DisplayLoss.h"
 #include "engine/sdl/FrameClock.h"
 #include "engine/sdl/ImageWriter.h"
+#include "engine/sdl/RendererQuery.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
 #include "engine/sdl/SubBufferPresenter.h"
@@ -105,8 +106,10 @@ bool SdlBackend::Open(std::string& error) {
 
   std::string lastError;
   // Multisampling first; without it if the driver refuses, or when rendering
-  // in software, where it doubles the cost of every frame. Mesa asked for
-  // software rendering is known before any window: no multisampled probe.
+  // in software, where it doubles the cost of every frame. The window stays
+  // hidden until it is the one kept, so the player sees one window. Mesa
+  // asked for software rendering is known before any window, and X tells
+  // before any context; elsewhere a context is made to ask.
   const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
   const bool knownSoftware = software && std::string_view(software) != "0" && std::string_view(software) != "";
   for (int samples : {knownSoftware ? 0 : 4, 0}) {
@@ -121,6 +124,7 @@ bool SdlBackend::Open(std::string& error) {
     error = "No window with an OpenGL ES 3.0 context could be made: " + lastError;
     return false;
   }
+  SDL_ShowWindow(window_);
   if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
     error = "The GL context is not OpenGL ES 3.0 or newer (version " + std::to_string(epoxy_gl_version()) + ")";
     return false;
@@ -174,7 +178,7 @@ bool SdlBackend::CreateWindowAndContext(int samples, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   SDL_Rect place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options_.width, options_.height};
   if (options_.fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -185,6 +189,11 @@ bool SdlBackend::CreateWindowAndContext(int samples, std::string& error) {
   window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!window_) {
     error = SDL_GetError();
+    return false;
+  }
+  if (samples > 0 && RendererIsSoftware(window_).value_or(false)) {
+    error = "no multisampling in software";
+    DestroyWindowAndContext();
     return false;
   }
   context_ = SDL_GL_CreateContext(window_);
