@@ -493,8 +493,17 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "Start-up is timed from the process start. The game's first frame is the moment its automation "
         "interface answers a one-frame step sent at once: the answer comes after that frame has been drawn "
         "and presented. For the comparison both are timed to their window being mapped, which is all that can "
-        "be seen of GNOME Mines from outside. The game's peak memory in the window includes Mesa's software "
-        "renderer; the headless row shows the game without it.",
+        "be seen of GNOME Mines from outside; for the game, the window that stays. The game's peak memory in "
+        "the window includes Mesa's software renderer; the headless row shows the game without it.",
+        "",
+        "Where Mesa falls back to its software renderer by itself (no GPU driver, and no LIBGL_ALWAYS_SOFTWARE), "
+        "the game used to make a shown window with 4× multisampling, find the renderer was software, and make "
+        "a second window. Now the window stays hidden until it is the one kept, and X's "
+        "`GLX_MESA_query_renderer` says the renderer is software before any GL context is made. Measured on "
+        "2026-12-25, 9 runs each side by side under a load of about 20 on 15 cores, medians: the window that "
+        "stays was mapped at 265 ms and the first frame presented at 313 ms, with 2 windows shown; now 207 ms "
+        "and 270 ms, with 1 window (with LIBGL_ALWAYS_SOFTWARE=1 in the same run: 128 and 179 ms before, 130 "
+        "and 183 ms now).",
         "",
         "## How a frame is drawn now",
         "",

@@ -317,9 +317,9 @@ void SdlBackend::FollowWindowSize() {
   presentWhole_ = true;
   bufferStale_ = false;
   if (presenter_->BufferWidth() != drawableWidth_ || presenter_->BufferHeight() != drawableHeight_)
-    LogInfo("Back buffer " + std::to_string(presenter_->BufferWidth()) + "x" +
-            std::to_string(presenter_->BufferHeight()) + ", drawable " + std::to_string(drawableWidth_) + "x" +
-            std::to_string(drawableHeight_));
+    LogInfo("The window is " + std::to_string(presenter_->BufferWidth()) + "x" +
+            std::to_string(presenter_->BufferHeight()) + " px while SDL reports " + std::to_string(drawableWidth_) +
+            "x" + std::to_string(drawableHeight_) + "; what is shown is clipped to the window");
 }
 
 void SdlBackend::RecoverFromXErrors() {
