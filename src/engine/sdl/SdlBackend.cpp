@@ -124,11 +124,11 @@ bool SdlBackend::Open(std::string& error) {
     error = "No window with an OpenGL ES 3.0 context could be made: " + lastError;
     return false;
   }
-  SDL_ShowWindow(window_);
   if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
     error = "The GL context is not OpenGL ES 3.0 or newer (version " + std::to_string(epoxy_gl_version()) + ")";
     return false;
   }
+  SDL_ShowWindow(window_);
 
   bool vsync = SDL_GL_SetSwapInterval(1) == 0;
   SDL_DisplayMode mode{};
