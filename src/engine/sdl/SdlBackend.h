@@ -85,6 +85,8 @@ class SdlBackend final : public Backend {
   void DestroyWindowAndContext();
   static bool IsSoftwareRenderer();
   void RefreshSize();
+  void FollowWindowSize();
+  void RecoverFromXErrors();
   void LoadFonts();
 
   SdlOptions options_;
@@ -97,6 +99,8 @@ class SdlBackend final : public Backend {
   std::unique_ptr<SdlEventTranslator> events_;
   std::unique_ptr<SubBufferPresenter> presenter_;  // null: swap
   bool presentWhole_ = true;
+  bool bufferStale_ = false;  // the window changed size since the back buffer last followed it
+  int framesWithXErrors_ = 0;
   std::vector<Rect> lastPresented_;  // the window lost what it showed (exposed, resized)
   int windowWidth_ = 0, windowHeight_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;

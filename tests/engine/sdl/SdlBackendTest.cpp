@@ -16,6 +16,7 @@
 #include <functional>
 #include <thread>
 
+#include "BackendPixels.h"
 #include "DemoScene.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
@@ -28,16 +29,6 @@ namespace {
 
 constexpr int kWidth = 200, kHeight = 320;
 const glm::vec4 kClear{0.0f, 0.0f, 0.25f, 1.0f};
-
-struct Pixels {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // top row first
-  // Origin bottom-left, like the draw list.
-  glm::ivec4 At(int x, int y) const {
-    const uint8_t* p = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
 
 class SdlBackendTest : public ::testing::Test {
  protected:
@@ -57,26 +48,7 @@ class SdlBackendTest : public ::testing::Test {
     return options;
   }
 
-  Pixels Capture(const DrawList& list) {
-    backend_->Render(list);
-    const auto path = std::filesystem::temp_directory_path() / ("ms3d-backend-" + std::to_string(getpid()) + ".bmp");
-    Pixels out;
-    if (!backend_->SaveScreenshot(path.string())) return out;
-    SDL_Surface* loaded = SDL_LoadBMP(path.string().c_str());
-    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (rgba) {
-      out.width = rgba->w;
-      out.height = rgba->h;
-      for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        out.rgba.insert(out.rgba.end(), row, row + rgba->w * 4);
-      }
-    }
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(loaded);
-    std::filesystem::remove(path);
-    return out;
-  }
+  Pixels Capture(const DrawList& list) { return Engine::Capture(*backend_, list); }
 
   static DrawList EmptyScreen() {
     DrawList list;
@@ -339,10 +311,7 @@ TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
       const Pixels partial = Capture(after);
       backend_->SetPartialRedraw(false);
       const Pixels whole = Capture(after);
-      ASSERT_EQ(partial.rgba.size(), whole.rgba.size()) << c.name;
-      int worst = 0;
-      for (size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(partial.rgba[i] - whole.rgba[i]));
-      EXPECT_LE(worst, 2) << c.name;
+      EXPECT_LE(WorstDifference(partial, whole), 2) << c.name;
       // The window showed the picture before; every pixel that changed must be among those presented.
       int unshown = 0;
       for (int y = 0; y < kHeight; ++y)
