@@ -5,6 +5,7 @@
 // and is retried by the next save.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -96,6 +97,10 @@ class SaveStore {
 // SetSaveFolder; without one, in $MS3D_SAVE_DIR, else the current directory.
 // Setting another folder closes the open store; an empty path clears the choice.
 void SetSaveFolder(std::filesystem::path folder);
+// How the process-wide store opens its medium in a folder: the platform's
+// (OpenSaveMedium) unless given here. Closes the open store.
+using SaveMediumOpener = std::function<std::unique_ptr<SaveMedium>(const std::filesystem::path& folder)>;
+void UseSaveMedium(SaveMediumOpener open);
 SaveStore& Saves();
 // Closes the process-wide store; the next Saves() opens it again.
 void CloseSaves();
