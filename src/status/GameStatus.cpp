@@ -30,6 +30,9 @@ constexpr std::string_view kPlayWin = "PlayWin";
 constexpr std::string_view kBestPlayTime = "BestPlayTime";
 constexpr std::string_view kTotalPlayTime = "TotalPlayTime";
 
+constexpr std::array<std::string_view, 10> kAllKeys{kCurrentMapSize,  kLightLevel,   kSoundOnOff, kHelpPlayed,
+                                                    kReviewRequested, kNickname,     kPlayCount,  kPlayWin,
+                                                    kBestPlayTime,    kTotalPlayTime};
 constexpr std::array<MapSize, 3> kBoardSizes{MapSize::Easy, MapSize::Normal, MapSize::Hard};
 constexpr std::int32_t kDefaultLightLevel = 1;
 constexpr float kNoBestTime = -1.0f;
@@ -188,6 +191,16 @@ GameStatus::Stored GameStatus::ReadStore(Engine::SaveStore& store, std::vector<s
   return read;
 }
 
+namespace {
+
+// False for an empty store: a save file or record removed while the game ran.
+bool HoldsAnyKey(Engine::SaveStore& store) {
+  return std::any_of(kAllKeys.begin(), kAllKeys.end(),
+                     [&](std::string_view key) { return store.TryLoadInt(key).status != LookupStatus::Absent; });
+}
+
+}  // namespace
+
 GameStatus::Stored GameStatus::Current() const {
   Stored current{currentMapSize_, lightLevel_, soundOnOff_, helpPlayed_, reviewRequested_, nickname_, {}};
   for (std::size_t i = 0; i < kBoardSizes.size(); ++i) {
@@ -257,7 +270,8 @@ void GameStatus::Save() {
   auto& store = Engine::Saves();
   Engine::SaveStore::Batch batch(store);
   std::vector<std::string> fixes;
-  const Stored merged = MergedInto(ReadStore(store, fixes));
+  // An emptied store (the file or record removed meanwhile) gets this copy's whole status.
+  const Stored merged = HoldsAnyKey(store) ? MergedInto(ReadStore(store, fixes)) : Current();
 
   Engine::LogInfo("******************* Save Setting *******************");
   Engine::LogInfo(fmt::format("CurrentMapSize : {}", merged.currentMapSize));

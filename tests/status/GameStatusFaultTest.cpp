@@ -273,6 +273,17 @@ StatusValues CountAtItsLimit(GameStatusFaultTest&) {
   return PlayedWithNormal({kMaxCount, kMaxCount, 50.0f, kMaxTime});
 }
 
+// A cleaner or the player removed the save folder: this copy still holds every record.
+StatusValues SaveFileRemovedWhileRunning(GameStatusFaultTest& test) {
+  SaveAsAnEarlierStart(PlayedStatus());
+  GameStatus status;
+  status.Load();
+  Finish(status, false, 10.0f);
+  fs::remove_all(test.folder_.Path());
+  status.Save();
+  return PlayedWithNormal({5, 3, 83.456f, 412.0f});
+}
+
 StatusValues FullDiskWithoutASaveFile(GameStatusFaultTest& test) {
   const fs::path folder = test.folder_ / "new";
   Engine::SetSaveFolder(folder);
@@ -302,6 +313,7 @@ const FaultRow kFaults[] = {
     {"StorageRefusesToRead", StorageRefusesToRead, "the storage is unavailable"},
     {"RecordNested30000Deep", DeepRecord, "nests deeper than 16 levels"},
     {"CountAtItsLimit", CountAtItsLimit, nullptr},
+    {"SaveFileRemovedWhileRunning", SaveFileRemovedWhileRunning, "was removed while the game ran"},
     {"FullDiskWithoutASaveFile", FullDiskWithoutASaveFile, "Cannot save to"},
 };
 
