@@ -492,7 +492,8 @@ bool SqliteSaveFile::EnsureWritable() {
 // ---- reporting: each trouble is logged once, not on every retry ----
 
 void SqliteSaveFile::ReportOpenFailure() {
-  if (openFailureLogged_) return;
+  // Without a file nothing stored is missed; the failing save says why.
+  if (openFailureLogged_ || !Exists(FilePath())) return;
   openFailureLogged_ = true;
   LogWarning(fmt::format("Cannot open the save store {}: {}; using default values", FilePath().string(), openError_));
 }

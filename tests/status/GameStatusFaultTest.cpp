@@ -300,6 +300,7 @@ StatusValues FullDiskWithoutASaveFile(GameStatusFaultTest& test) {
     Engine::SetLogQuiet(false);
   }
   EXPECT_TRUE(FilesStartingWith(folder, "save.db.broken-").empty());
+  EXPECT_EQ(CountContaining(test.log_, "Cannot"), 1u) << "one line about the full disk per start";
   status.Save();
   return FirstStartWithEasy({1, 0, -1.0f, 10.0f});
 }
