@@ -54,7 +54,9 @@ class SaveStore {
   bool SaveIntList(std::string_view key, std::span<const std::int32_t> values);
   bool SaveFloatList(std::string_view key, std::span<const float> values);
 
-  // Groups saves into one transaction: all of them reach the file or none do.
+  // Groups saves into one transaction: all of them reach the file or none do,
+  // and what the batch reads stays as read until it commits (other copies of
+  // the game wait), so a batch may read, merge and write.
   // Destroying an uncommitted Batch rolls it back. A Batch started while
   // another is open joins it; the outer one commits.
   class Batch {
