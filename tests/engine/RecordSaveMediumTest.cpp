@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRecordRow{"NoEntries", R"({"format": "minesweeper3d save", "version": 1, "entries": 3})",
                                    "has no entries"},
                       // Copying or writing a deep document would overflow the stack.
-                      BadRecordRow{"NestedTooDeep", std::string(100000, '[') + std::string(100000, ']'),
+                      BadRecordRow{"NestedTooDeep",
+                                   R"({"format": "minesweeper3d save", "version": 1, "entries": {"k": )" +
+                                       std::string(100000, '[') + std::string(100000, ']') + "}}",
                                    "nests deeper than 16 levels"},
                       BadRecordRow{"DeepInsideAnEntry",
                                    R"({"format": "minesweeper3d save", "version": 1, "entries": {"k": )" +

@@ -122,7 +122,8 @@ def test_storage_that_refuses_to_read(page):
 
 
 def test_deep_and_nul_records(page):
-    for name, text in (("nested 30,000 deep", "[" * 30000 + "]" * 30000), ("holding a NUL", "{\"a\": \0 }")):
+    deep = '{"format": "minesweeper3d save", "version": 1, "entries": {"k": ' + "[" * 30000 + "]" * 30000 + "}}"
+    for name, text in (("nested 30,000 deep", deep), ("holding a NUL", "{\"a\": \0 }")):
         page.clear_storage()
         put(page, RECORD_KEY, text)
         page.open()

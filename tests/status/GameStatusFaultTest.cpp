@@ -255,7 +255,8 @@ StatusValues StorageRefusesToRead(GameStatusFaultTest& test) {
 
 StatusValues DeepRecord(GameStatusFaultTest& test) {
   test.UseBrowserRecord();
-  test.storage_->Set("save", std::string(30000, '[') + std::string(30000, ']'));
+  test.storage_->Set("save", R"({"format": "minesweeper3d save", "version": 1, "entries": {"k": )" +
+                                 std::string(30000, '[') + std::string(30000, ']') + "}}");
   GameStatus status;
   status.Load();
   Finish(status, false, 10.0f);
