@@ -325,7 +325,9 @@ TEST_P(StatusFaultTest, LosesNoPlayAndNoSetting) {
   const StatusValues expected = GetParam().run(*this);
   if (HasFatalFailure()) return;
   EXPECT_EQ(LoadedFresh(), expected);
-  if (GetParam().logLine) EXPECT_EQ(CountContaining(log_, GetParam().logLine), 1u);
+  if (GetParam().logLine) {
+    EXPECT_EQ(CountContaining(log_, GetParam().logLine), 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StatusFaultTest, ::testing::ValuesIn(kFaults),
