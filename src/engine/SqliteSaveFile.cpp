@@ -419,8 +419,8 @@ bool SqliteSaveFile::Open() {
   const fs::path file = FilePath();
   if (const auto problem = InspectFile(file); problem && !MoveAside(file, *problem)) return false;
   if (const auto repaired = RepairCompanionsLeftReadOnly(file))
-    LogInfo(fmt::format("Save file {} was read-only at an earlier start and left {} read-only; made {} writable again",
-                        file.string(), *repaired, *repaired));
+    LogInfo(fmt::format("Save file {} was opened read-only at an earlier start; made {} writable again", file.string(),
+                        *repaired));
   const bool existed = Exists(file);
 
   SqlFailure failure;
