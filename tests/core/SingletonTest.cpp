@@ -104,14 +104,14 @@ TEST_F(SingletonTest, TransitionStoresThenShowsThenReacts) {
   EXPECT_EQ(Manager::Instance(), &manager);
 }
 
-TEST_F(SingletonTest, PauseAndQuitSaveOnceEach) {
+TEST_F(SingletonTest, PauseSavesResumeLoadsAndQuitSaves) {
   Calls calls;
   Manager& manager = SpawnManager(calls);
   EndFrame();  // first frame: Load
   Engine::World::Get().SendPause(true);
   Engine::World::Get().SendPause(false);
   Engine::World::Get().SendQuit();
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"Load", "Save", "Save"}));
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"Load", "Save", "Load", "Save"}));
   Engine::Destroy(&manager.GetGameObject());
   EndFrame();
   EXPECT_EQ(Manager::Instance(), nullptr);
