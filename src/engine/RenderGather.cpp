@@ -157,7 +157,6 @@ void BuildDrawList(World& world, DrawList& out) {
   Targets targets{{}, out};
   std::vector<Camera*> cameras;
   std::vector<GameObject*> roots;
-  std::vector<std::pair<int, GameObject*>> canvases;
   const Light* light = nullptr;
   world.ForEachScene([&](Scene& s) {
     for (size_t i = 0; i < s.RootCount(); ++i) {
@@ -166,8 +165,6 @@ void BuildDrawList(World& world, DrawList& out) {
       roots.push_back(&root);
       for (Camera* c : root.GetComponentsInChildren<Camera>())
         if (c->IsActiveAndEnabled()) cameras.push_back(c);
-      for (Canvas* c : root.GetComponentsInChildren<Canvas>())
-        if (c->IsActiveAndEnabled()) canvases.emplace_back(c->SortOrder(), &c->GetGameObject());
       if (!light)
         for (Light* l : root.GetComponentsInChildren<Light>())
           if (l->IsActiveAndEnabled()) {
@@ -195,11 +192,8 @@ void BuildDrawList(World& world, DrawList& out) {
     CollectMeshes(*root, glm::mat4(1.0f), meshes);
   }
   // The interface first: it tells which offscreen targets are shown this frame.
-  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& [order, go] : canvases) {
-    const Canvas* canvas = go->GetComponent<Canvas>();
-    CollectUi(*go, canvas->ScaleFactor(), targets, out.ui);
-  }
+  for (GameObject* go : CanvasesInOrder(world))
+    CollectUi(*go, go->GetComponent<Canvas>()->ScaleFactor(), targets, out.ui);
   // An offscreen camera whose picture no visible widget shows is not drawn.
   std::vector<std::pair<Camera*, int>> drawn;
   for (Camera* c : cameras) {
