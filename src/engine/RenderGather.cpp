@@ -90,40 +90,6 @@ void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw
   Transform& t = go.GetTransform();
   for (size_t i = 0; i < t.ChildCount(); ++i) CollectUi(t.GetChild(i).GetGameObject(), scale, targets, out);
 }
-// The passes of the frame before, by their target's id (0 for the screen, in
-// order), with the light they had.
-struct PreviousPasses {
-  std::vector<std::pair<uint32_t, CameraPass>> passes;
-  std::vector<CameraPass> screen;
-  glm::vec3 lightDirection, lightColor;
-  float lightIntensity, ambient;
-
-  explicit PreviousPasses(DrawList& list)
-      : lightDirection(list.lightDirection),
-        lightColor(list.lightColor),
-        lightIntensity(list.lightIntensity),
-        ambient(list.ambient) {
-    for (CameraPass& pass : list.passes) {
-      if (pass.renderTarget < 0) screen.push_back(std::move(pass));
-      else if (static_cast<size_t>(pass.renderTarget) < list.renderTargets.size())
-        passes.emplace_back(list.renderTargets[static_cast<size_t>(pass.renderTarget)].id, std::move(pass));
-    }
-  }
-  static bool Same(const CameraPass& a, const CameraPass& b) {
-    return a.view == b.view && a.projection == b.projection && a.position == b.position &&
-           a.clearColor == b.clearColor && a.meshes == b.meshes;
-  }
-  bool SameLight(const DrawList& list) const {
-    return lightDirection == list.lightDirection && lightColor == list.lightColor &&
-           lightIntensity == list.lightIntensity && ambient == list.ambient;
-  }
-  bool Holds(uint32_t target, const CameraPass& pass) const {
-    for (const auto& [id, old] : passes)
-      if (id == target) return Same(old, pass);
-    return false;
-  }
-};
-
 // An interface item that hides everything drawn before it.
 bool CoversScreen(const UiDraw& item, const DrawList& list, const ScreenInfo& screen) {
   if (item.color.a < 1.0f || item.rect.x > 0.0f || item.rect.y > 0.0f ||
@@ -152,7 +118,6 @@ void DropHidden(DrawList& out, const ScreenInfo& screen) {
 float AmbientFor(float intensity) { return 0.18f + 0.45f * intensity; }
 
 void BuildDrawList(World& world, DrawList& out) {
-  const PreviousPasses previous(out);
   out.Clear();
   Targets targets{{}, out};
   std::vector<Camera*> cameras;
@@ -205,7 +170,6 @@ void BuildDrawList(World& world, DrawList& out) {
     }
     drawn.emplace_back(c, target);
   }
-  size_t screenPasses = 0;
   for (size_t i = 0; i < drawn.size(); ++i) {
     Camera* c = drawn[i].first;
     CameraPass& pass = out.passes.emplace_back();
@@ -216,12 +180,6 @@ void BuildDrawList(World& world, DrawList& out) {
     pass.renderTarget = drawn[i].second;
     if (i + 1 == drawn.size()) pass.meshes = std::move(meshes);
     else pass.meshes = meshes;
-    if (pass.renderTarget >= 0)
-      pass.unchanged = previous.SameLight(out) && previous.Holds(out.renderTargets[size_t(pass.renderTarget)].id, pass);
-    else
-      pass.unchanged = previous.SameLight(out) && screenPasses < previous.screen.size() &&
-                       PreviousPasses::Same(previous.screen[screenPasses], pass);
-    if (pass.renderTarget < 0) ++screenPasses;
   }
   DropHidden(out, world.Screen());
 }
