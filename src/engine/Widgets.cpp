@@ -252,19 +252,23 @@ void ToggleGroup::NotifyOn(Toggle& on) {
 void ToggleGroup::ReadFields(FieldReader& f) { f.Bool("allowSwitchOff", allowSwitchOff_); }
 
 std::vector<GameObject*> CanvasesInOrder(World& world) {
-  std::vector<std::pair<int, GameObject*>> canvases;
+  std::vector<Canvas*> found;
   world.ForEachScene([&](Scene& s) {
     for (size_t i = 0; i < s.RootCount(); ++i) {
       GameObject& root = s.GetRoot(i);
       if (!root.ActiveInHierarchy()) continue;
       for (Canvas* c : root.GetComponentsInChildren<Canvas>())
-        if (c->IsActiveAndEnabled()) canvases.emplace_back(c->SortOrder(), &c->GetGameObject());
+        if (c->IsActiveAndEnabled()) found.push_back(c);
     }
   });
-  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  return CanvasesInOrder(std::move(found));
+}
+
+std::vector<GameObject*> CanvasesInOrder(std::vector<Canvas*> found) {
+  std::stable_sort(found.begin(), found.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
   std::vector<GameObject*> ordered;
-  ordered.reserve(canvases.size());
-  for (auto& [order, go] : canvases) ordered.push_back(go);
+  ordered.reserve(found.size());
+  for (Canvas* c : found) ordered.push_back(&c->GetGameObject());
   return ordered;
 }
 

@@ -18,7 +18,7 @@ namespace Engine {
 class World;
 class FieldReader;
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   glm::vec2 ReferenceResolution() const { return reference_; }
   // Canvas units per screen pixel is 1 / ScaleFactor().
@@ -211,6 +211,8 @@ class ToggleGroup : public Component {
 // The enabled canvases of the loaded scenes, back to front: by sort order,
 // then in the scenes' order. Drawing and hit tests walk them alike.
 std::vector<GameObject*> CanvasesInOrder(World& world);
+// The same order for canvases already found in the scenes' order.
+std::vector<GameObject*> CanvasesInOrder(std::vector<Canvas*> found);
 
 // Routes the pointer to widgets: a press and a release on the same button is a click.
 class EventSystem {
