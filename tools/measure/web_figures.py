@@ -125,13 +125,17 @@ def cost_rows(cost):
         ("Cores, anchor: an animation-frame loop that draws nothing", f"{cost['anchor_raf'][0]:.3f} cores", "report",
          "—", f"{cost['anchor_raf'][1]:.0f} frames a second"),
     ]
+    # The anchor may not reach the display's rate here; CPU per frame compares them too.
+    anchor_frame = 1000 * anchor / anchor_rate if anchor_rate > 0 else float("inf")
     for name, label in (("title", "the title (a turning mine, a pulsing label)"),
                         ("board", "the idle 11×17 board, its clock running")):
         cores, rate = cost[name]
         ratio = cores / anchor if anchor > 0 else float("inf")
+        frame = 1000 * cores / rate if rate > 0 else float("inf")
         rows.append((f"Cores, {label}", f"{cores:.2f} cores ({ratio:.2f}× the clearing anchor)",
                      "≤ 1.5× the anchor", "met" if ratio <= 1.5 else "**missed**",
-                     f"{rate:.0f} frames a second; renderer plus GPU process CPU"))
+                     f"{rate:.0f} frames a second; renderer plus GPU process CPU; {frame:.0f} ms of CPU a frame "
+                     f"against the anchor's {anchor_frame:.0f} ms ({frame / anchor_frame:.2f}×)"))
     c = cost["cascade"]
     rows.append(("Main thread per animation frame, 11×17 cascade, CPU slowed 4×",
                  f"median {c['median']:.1f} ms, p95 {c['p95']:.1f} ms, worst {c['worst']:.1f} ms", "p95 ≤ 8 ms",
