@@ -45,8 +45,8 @@ class GlRenderer {
   // Off: every frame is drawn whole (to compare the two paths).
   void SetPartialRedraw(bool on) { partialRedraw_ = on; }
   // The default framebuffer keeps its pixels from frame to frame (the
-  // backend presents without swapping): changes are drawn straight into it,
-  // with no canvas and no copy.
+  // backend presents without swapping, or the browser preserves the drawing
+  // buffer): changes are drawn straight into it, with no canvas and no copy.
   void SetScreenKeepsPicture(bool keeps) {
     screenKeepsPicture_ = keeps;
     screenHeld_ = false;
