@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "scripts"))
 from web_page import Page, Server, start_browser  # noqa: E402
 
 RECORD_KEY = "minesweeper3d.save"
+# The player's last size was Hard and the guide was seen: the title leads to an 11x17 board.
 HARD_RECORD = json.dumps({"format": "minesweeper3d save", "version": 1, "entries": {
     "CurrentMapSize": {"type": "int", "value": 2}, "HelpPlayed": {"type": "bool", "value": True}}})
 TICKS = os.sysconf("SC_CLK_TCK")

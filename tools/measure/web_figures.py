@@ -14,7 +14,6 @@ report ("## In the browser", replaced on each run):
 Medians of --runs fresh page loads (--cost-rounds rounds for the costs)."""
 import argparse
 import gzip
-import json
 import os
 import re
 import statistics
@@ -29,10 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_cost  # noqa: E402
 
 SECTION = "## In the browser"
-RECORD_KEY = "minesweeper3d.save"
-# The player's last size was Hard and the guide was seen: the title leads to an 11x17 board.
-HARD_RECORD = json.dumps({"format": "minesweeper3d save", "version": 1, "entries": {
-    "CurrentMapSize": {"type": "int", "value": 2}, "HelpPlayed": {"type": "bool", "value": True}}})
+RECORD_KEY, HARD_RECORD = browser_cost.RECORD_KEY, browser_cost.HARD_RECORD
 
 
 def transfer_sizes(page, folder):
@@ -66,23 +62,6 @@ def first_title_frame(page):
     raise SystemExit("no first frame within 20 s")
 
 
-def cascade_size(board, start):
-    """Tiles a tap on the empty tile `start` opens: its empty region and that region's rim."""
-    columns, rows, tiles = board["columns"], board["rows"], board["tiles"]
-    seen, todo = {(start["row"], start["column"])}, [start]
-    while todo:
-        tile = todo.pop()
-        if tile["code"] != 0:
-            continue
-        for dr in (-1, 0, 1):
-            for dc in (-1, 0, 1):
-                r, c = tile["row"] + dr, tile["column"] + dc
-                if 0 <= r < rows and 0 <= c < columns and (r, c) not in seen:
-                    seen.add((r, c))
-                    todo.append(tiles[r * columns + c])
-    return len(seen)
-
-
 def cascade_frames(page):
     """Milliseconds of main-thread work per frame (logic and GL submission) while a cascade opens."""
     page.clear_storage()
@@ -96,7 +75,7 @@ def cascade_frames(page):
     board = state.get("board", {})
     if (board.get("rows"), board.get("columns")) != (17, 11):
         raise SystemExit(f"expected an 11x17 board, got {board.get('columns')}x{board.get('rows')}")
-    empty = max((t for t in board["tiles"] if t["code"] == 0), key=lambda t: cascade_size(board, t))
+    empty = max((t for t in board["tiles"] if t["code"] == 0), key=lambda t: browser_cost.cascade_size(board, t))
     page.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
     try:
         page.touch("touchStart", empty["x"], empty["y"])
