@@ -7,11 +7,13 @@ report ("## In the browser", replaced on each run):
 - bytes the page transfers, gzip-compressed (as a static host that gzips sends them);
 - start to the first title frame in headless Chromium, from navigation start;
 - main-thread time per frame while an 11x17 cascade opens, CPU slowed 4x;
-- the wasm heap after that play.
-Medians of --runs fresh page loads."""
+- the wasm heap after that play;
+- what the browser spends beside anchor pages in the same run (browser_cost.py):
+  cores of the renderer and GPU processes on the title and the idle board, and
+  the main thread's time in each animation-frame callback during a cascade.
+Medians of --runs fresh page loads (--cost-rounds rounds for the costs)."""
 import argparse
 import gzip
-import json
 import os
 import re
 import statistics
@@ -22,11 +24,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "tests", "scripts"))
 from web_page import Page, Server, start_browser  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_cost  # noqa: E402
+
 SECTION = "## In the browser"
-RECORD_KEY = "minesweeper3d.save"
-# The player's last size was Hard and the guide was seen: the title leads to an 11x17 board.
-HARD_RECORD = json.dumps({"format": "minesweeper3d save", "version": 1, "entries": {
-    "CurrentMapSize": {"type": "int", "value": 2}, "HelpPlayed": {"type": "bool", "value": True}}})
+RECORD_KEY, HARD_RECORD = browser_cost.RECORD_KEY, browser_cost.HARD_RECORD
 
 
 def transfer_sizes(page, folder):
@@ -60,23 +62,6 @@ def first_title_frame(page):
     raise SystemExit("no first frame within 20 s")
 
 
-def cascade_size(board, start):
-    """Tiles a tap on the empty tile `start` opens: its empty region and that region's rim."""
-    columns, rows, tiles = board["columns"], board["rows"], board["tiles"]
-    seen, todo = {(start["row"], start["column"])}, [start]
-    while todo:
-        tile = todo.pop()
-        if tile["code"] != 0:
-            continue
-        for dr in (-1, 0, 1):
-            for dc in (-1, 0, 1):
-                r, c = tile["row"] + dr, tile["column"] + dc
-                if 0 <= r < rows and 0 <= c < columns and (r, c) not in seen:
-                    seen.add((r, c))
-                    todo.append(tiles[r * columns + c])
-    return len(seen)
-
-
 def cascade_frames(page):
     """Milliseconds of main-thread work per frame (logic and GL submission) while a cascade opens."""
     page.clear_storage()
@@ -90,7 +75,7 @@ def cascade_frames(page):
     board = state.get("board", {})
     if (board.get("rows"), board.get("columns")) != (17, 11):
         raise SystemExit(f"expected an 11x17 board, got {board.get('columns')}x{board.get('rows')}")
-    empty = max((t for t in board["tiles"] if t["code"] == 0), key=lambda t: cascade_size(board, t))
+    empty = max((t for t in board["tiles"] if t["code"] == 0), key=lambda t: browser_cost.cascade_size(board, t))
     page.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
     try:
         page.touch("touchStart", empty["x"], empty["y"])
@@ -111,7 +96,36 @@ def cascade_frames(page):
     return statistics.median(times), max(times), opened, heap
 
 
-def section(folder, runs):
+def cost_rows(cost):
+    anchor, anchor_rate = cost["anchor_clear"]
+    rows = [
+        ("Cores, anchor: a page clearing its whole WebGL canvas every frame", f"{anchor:.2f} cores", "report", "—",
+         f"{anchor_rate:.0f} frames a second; renderer plus GPU process CPU over the same seconds as the rows below"),
+        ("Cores, anchor: an animation-frame loop that draws nothing", f"{cost['anchor_raf'][0]:.3f} cores", "report",
+         "—", f"{cost['anchor_raf'][1]:.0f} frames a second"),
+    ]
+    # The anchor may not reach the display's rate here; CPU per frame compares them too.
+    anchor_frame = 1000 * anchor / anchor_rate if anchor_rate > 0 else float("inf")
+    for name, label in (("title", "the title (a turning mine, a pulsing label)"),
+                        ("board", "the idle 11×17 board, its clock running")):
+        cores, rate = cost[name]
+        ratio = cores / anchor if anchor > 0 else float("inf")
+        frame = 1000 * cores / rate if rate > 0 else float("inf")
+        rows.append((f"Cores, {label}", f"{cores:.2f} cores ({ratio:.2f}× the clearing anchor)",
+                     "≤ 1.5× the anchor", "met" if ratio <= 1.5 else "**missed**",
+                     f"{rate:.0f} frames a second; renderer plus GPU process CPU; {frame:.0f} ms of CPU a frame "
+                     f"against the anchor's {anchor_frame:.0f} ms ({frame / anchor_frame:.2f}×)"))
+    c = cost["cascade"]
+    rows.append(("Main thread per animation frame, 11×17 cascade, CPU slowed 4×",
+                 f"median {c['median']:.1f} ms, p95 {c['p95']:.1f} ms, worst {c['worst']:.1f} ms", "p95 ≤ 8 ms",
+                 "met" if c["p95"] <= 8 else "**missed**",
+                 f"the page's own requestAnimationFrame callbacks timed from inside, {c['frames']:.0f} frames over "
+                 f"1.5 s after a real tap ({c['opened']:.0f} tiles opened)"))
+    return rows
+
+
+def section(folder, runs, cost_rounds):
+    cost = browser_cost.measure(folder, cost_rounds, 4.0) if cost_rounds > 0 else None
     server = Server(folder)
     driver = start_browser()
     try:
@@ -152,9 +166,13 @@ def section(folder, runs):
          "timed around window.minesweeper3d.control"),
         ("Wasm heap after that play", f"{heap:.1f} MiB", "report", "—", "WebAssembly memory size"),
     ]
+    if cost:
+        rows += cost_rows(cost)
     lines = [SECTION, "",
              f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} by `make perf` "
-             f"(tools/measure/web_figures.py), medians of {runs} page loads.",
+             f"(tools/measure/web_figures.py), medians of {runs} page loads"
+             + (f"; the cores and animation frames are medians of {cost_rounds} rounds, each measuring the anchors "
+                "and the game's pages one after another in one browser, 4 s a page." if cost else "."),
              f"Headless Chromium {version} as a phone (390×844 CSS pixels, pixel ratio 3, so a 1170×2532 canvas), "
              f"WebGL 2 on {renderer}: the GPU process rasterises in software, outside the main thread.",
              "", "| Figure | Measured | Target | | How |", "|---|---|---|---|---|"]
@@ -167,8 +185,9 @@ def main():
     parser.add_argument("--web", default=os.path.join(ROOT, "build-web"))
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cost-rounds", type=int, default=3)
     args = parser.parse_args()
-    text = section(args.web, args.runs)
+    text = section(args.web, args.runs, args.cost_rounds)
     print(text)
     old = open(args.report).read() if os.path.exists(args.report) else "# Performance\n"
     pattern = re.compile(re.escape(SECTION) + r"\n.*?(?=^## |\Z)", re.S | re.M)

@@ -286,8 +286,6 @@ void SdlBackend::Render(const DrawList& drawList) {
     lastPresented_ = {Rect{0, 0, float(drawableWidth_), float(drawableHeight_)}};
   }
   lastRenderSeconds_ = Seconds() - start;
-  lastFrame_ = drawList;  // copy-assignment reuses last frame's storage
-  hasFrame_ = true;
   needsRedraw_ = false;
   if (!loggedDrawCalls_) {
     spdlog::debug("First frame: {} draw calls", renderer_->LastDrawCalls());
@@ -333,12 +331,12 @@ Rect SdlBackend::LastRedrawn() const {
 void SdlBackend::SetPartialRedraw(bool on) { renderer_->SetPartialRedraw(on); }
 
 bool SdlBackend::SaveScreenshot(const std::string& path) {
-  if (!hasFrame_) {
+  if (!renderer_->HasPicture()) {
     LogWarning("No frame has been drawn yet, so there is no screenshot to save");
     return false;
   }
   // The presented buffer cannot be read back after the swap, so the same frame is drawn again unshown.
-  renderer_->Render(lastFrame_, drawableWidth_, drawableHeight_);
+  renderer_->RenderAgain(drawableWidth_, drawableHeight_);
   std::vector<uint8_t> pixels;
   bool read = renderer_->ReadPixels(drawableWidth_, drawableHeight_, pixels);
   std::string error;

@@ -104,8 +104,6 @@ class SdlBackend final : public Backend {
   std::vector<Rect> lastPresented_;  // the window lost what it showed (exposed, resized)
   int windowWidth_ = 0, windowHeight_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;
-  DrawList lastFrame_;  // kept so a screenshot can redraw exactly what was presented
-  bool hasFrame_ = false;
   bool needsRedraw_ = false;
   double mayWait_ = 0.0;  // seconds the next PollEvents may wait for an event
   double waited_ = 0.0;   // seconds it was allowed to wait, for the frame clock

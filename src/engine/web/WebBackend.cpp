@@ -158,6 +158,9 @@ bool WebBackend::Open(std::string& error) {
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
   attributes.antialias = DrawsInSoftware() ? EM_FALSE : EM_TRUE;
+  // The browser keeps the picture between frames, so a frame draws only the
+  // boxes that changed, straight into it: no whole-canvas copy per frame.
+  attributes.preserveDrawingBuffer = EM_TRUE;
   context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attributes);
   if (context_ <= 0) {
     error = "This browser offers no WebGL 2 context (code " + std::to_string(context_) + ")";
@@ -184,6 +187,7 @@ bool WebBackend::StartRenderer(std::string& error) {
     renderer_.reset();
     return false;
   }
+  renderer_->SetScreenKeepsPicture(true);
   LoadFonts();
   return true;
 }
@@ -219,7 +223,13 @@ void WebBackend::Relayout() {
   double ratio = emscripten_get_device_pixel_ratio();
   width_ = std::max(1, int(std::lround(cssWidth_ * ratio)));
   height_ = std::max(1, int(std::lround(cssHeight_ * ratio)));
-  emscripten_set_canvas_element_size(canvas, width_, height_);
+  // Sizing the canvas, even to its own size, empties its drawing buffer.
+  int oldWidth = 0, oldHeight = 0;
+  emscripten_get_canvas_element_size(canvas, &oldWidth, &oldHeight);
+  if (oldWidth != width_ || oldHeight != height_) {
+    emscripten_set_canvas_element_size(canvas, width_, height_);
+    if (renderer_) renderer_->ForgetScreenPicture();
+  }
   double scaleX = width_ / cssWidth_, scaleY = height_ / cssHeight_;
   input_->SetScale(scaleX, scaleY, height_);
 
@@ -282,8 +292,7 @@ ScreenInfo WebBackend::Screen() const {
 
 void WebBackend::Render(const DrawList& drawList) {
   if (options_.presentOnRequest) {
-    lastFrame_ = drawList;  // copy-assignment reuses last frame's storage
-    hasFrame_ = true;
+    pending_ = &drawList;  // the world's own list, alive until its next frame
     return;
   }
   if (hidden_ || contextLost_ || !renderer_) return;
@@ -295,8 +304,8 @@ void WebBackend::Render(const DrawList& drawList) {
 }
 
 void WebBackend::Present() {
-  if (!hasFrame_ || hidden_ || contextLost_ || !renderer_) return;
-  renderer_->Render(lastFrame_, width_, height_);
+  if (!pending_ || hidden_ || contextLost_ || !renderer_) return;
+  renderer_->Render(*pending_, width_, height_);
   if (!firstFrameMarked_) {
     firstFrameMarked_ = true;
     ms3d_mark_first_frame();

@@ -80,8 +80,7 @@ class WebBackend final : public Backend {
   bool hidden_ = false;
   bool contextLost_ = false;
   double lastTick_ = -1.0;
-  DrawList lastFrame_;
-  bool hasFrame_ = false;
+  const DrawList* pending_ = nullptr;  // presentOnRequest: the list the next Present draws
   bool firstFrameMarked_ = false;
 };
 
