@@ -7,9 +7,9 @@
 #include <map>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {
@@ -74,7 +74,7 @@ AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
   auto& cache = ClipCache();
   if (auto it = cache.find(relativePath); it != cache.end()) return it->second.get();
   std::string bytes;
-  if (!Assets::ReadText(relativePath, bytes)) {
+  if (!Assets::Read(relativePath, bytes)) {
     error = fmt::format("{}: sound file not found or unreadable", relativePath);
     return nullptr;
   }

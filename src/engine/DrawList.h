@@ -47,10 +47,6 @@ struct CameraPass {
   glm::vec3 position{0.0f};
   glm::vec4 clearColor{0.1f, 0.1f, 0.12f, 1.0f};
   int renderTarget = -1;  // index into DrawList::renderTargets, -1 = screen
-  // A pass whose picture is the one its target (or the screen) got last
-  // frame: a renderer that still holds it may skip the pass, and reuse what
-  // it made from it (a blur, a copy of a still scene).
-  bool unchanged = false;
   std::vector<MeshDraw> meshes;
 };
 

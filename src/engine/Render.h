@@ -76,7 +76,7 @@ struct Ray {
 };
 
 // A perspective camera looking along its local -z axis.
-class Camera : public Component {
+class Camera final : public Component {
  public:
   // The enabled camera on an object tagged "MainCamera", or null.
   static Camera* Main();
@@ -116,7 +116,7 @@ class Camera : public Component {
 };
 
 // The directional light; it shines along its object's local -z axis.
-class Light : public Component {
+class Light final : public Component {
  public:
   float Intensity() const { return intensity_; }
   void SetIntensity(float i) { SetMarked(intensity_, i); }
@@ -128,7 +128,7 @@ class Light : public Component {
   glm::vec3 color_{1.0f};
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
  public:
   MeshKind Mesh() const { return mesh_; }
   void SetMesh(MeshKind mesh) { SetMarked(mesh_, mesh); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <typeinfo>
 
 #include "engine/GameObject.h"
 #include "engine/Render.h"
@@ -27,22 +28,43 @@ struct Targets {
   }
 };
 
-void CollectMeshes(GameObject& go, const glm::mat4& parent, std::vector<MeshDraw>& out) {
-  if (!go.ActiveSelf()) return;
-  const glm::mat4 world = parent * go.GetTransform().LocalMatrix();
-  for (auto& c : go.Components()) {
-    auto* mr = dynamic_cast<MeshRenderer*>(c.get());
-    if (!mr || !mr->IsActiveAndEnabled()) continue;
-    MeshDraw& d = out.emplace_back();
-    d.mesh = mr->Mesh();
-    d.shading = mr->GetShading();
-    d.model = world;
-    d.color = mr->Color();
-    d.text = mr->Text();
+// One walk of a scene's tree for everything a frame takes from it: meshes
+// (not under a canvas), cameras, canvases and the first light, in tree order.
+// The kinds are final, so an exact type test stands for a cast, which costs
+// far more in the browser's build.
+struct SceneParts {
+  std::vector<MeshDraw> meshes;
+  std::vector<Camera*> cameras;
+  std::vector<Canvas*> canvases;
+  const Light* light = nullptr;
+
+  void Collect(GameObject& go, const glm::mat4& parent, bool withMeshes) {
+    if (!go.ActiveSelf()) return;
+    const glm::mat4 world = withMeshes ? parent * go.GetTransform().LocalMatrix() : parent;
+    for (auto& c : go.Components()) {
+      if (!c->IsActiveAndEnabled()) continue;
+      const std::type_info& type = typeid(*c);
+      if (type == typeid(MeshRenderer)) {
+        if (!withMeshes) continue;
+        const auto& mr = static_cast<const MeshRenderer&>(*c);
+        MeshDraw& d = meshes.emplace_back();
+        d.mesh = mr.Mesh();
+        d.shading = mr.GetShading();
+        d.model = world;
+        d.color = mr.Color();
+        d.text = mr.Text();
+      } else if (type == typeid(Camera)) {
+        cameras.push_back(static_cast<Camera*>(c.get()));
+      } else if (type == typeid(Canvas)) {
+        canvases.push_back(static_cast<Canvas*>(c.get()));
+      } else if (!light && type == typeid(Light)) {
+        light = static_cast<const Light*>(c.get());
+      }
+    }
+    Transform& t = go.GetTransform();
+    for (size_t i = 0; i < t.ChildCount(); ++i) Collect(t.GetChild(i).GetGameObject(), world, withMeshes);
   }
-  Transform& t = go.GetTransform();
-  for (size_t i = 0; i < t.ChildCount(); ++i) CollectMeshes(t.GetChild(i).GetGameObject(), world, out);
-}
+};
 
 void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw>& out) {
   if (!go.ActiveSelf()) return;
@@ -90,40 +112,6 @@ void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw
   Transform& t = go.GetTransform();
   for (size_t i = 0; i < t.ChildCount(); ++i) CollectUi(t.GetChild(i).GetGameObject(), scale, targets, out);
 }
-// The passes of the frame before, by their target's id (0 for the screen, in
-// order), with the light they had.
-struct PreviousPasses {
-  std::vector<std::pair<uint32_t, CameraPass>> passes;
-  std::vector<CameraPass> screen;
-  glm::vec3 lightDirection, lightColor;
-  float lightIntensity, ambient;
-
-  explicit PreviousPasses(DrawList& list)
-      : lightDirection(list.lightDirection),
-        lightColor(list.lightColor),
-        lightIntensity(list.lightIntensity),
-        ambient(list.ambient) {
-    for (CameraPass& pass : list.passes) {
-      if (pass.renderTarget < 0) screen.push_back(std::move(pass));
-      else if (static_cast<size_t>(pass.renderTarget) < list.renderTargets.size())
-        passes.emplace_back(list.renderTargets[static_cast<size_t>(pass.renderTarget)].id, std::move(pass));
-    }
-  }
-  static bool Same(const CameraPass& a, const CameraPass& b) {
-    return a.view == b.view && a.projection == b.projection && a.position == b.position &&
-           a.clearColor == b.clearColor && a.meshes == b.meshes;
-  }
-  bool SameLight(const DrawList& list) const {
-    return lightDirection == list.lightDirection && lightColor == list.lightColor &&
-           lightIntensity == list.lightIntensity && ambient == list.ambient;
-  }
-  bool Holds(uint32_t target, const CameraPass& pass) const {
-    for (const auto& [id, old] : passes)
-      if (id == target) return Same(old, pass);
-    return false;
-  }
-};
-
 // An interface item that hides everything drawn before it.
 bool CoversScreen(const UiDraw& item, const DrawList& list, const ScreenInfo& screen) {
   if (item.color.a < 1.0f || item.rect.x > 0.0f || item.rect.y > 0.0f ||
@@ -152,30 +140,22 @@ void DropHidden(DrawList& out, const ScreenInfo& screen) {
 float AmbientFor(float intensity) { return 0.18f + 0.45f * intensity; }
 
 void BuildDrawList(World& world, DrawList& out) {
-  const PreviousPasses previous(out);
+  SceneParts parts;
+  // A board's hundreds of meshes, without growing the list through a frame.
+  parts.meshes.reserve(out.passes.empty() ? 0 : out.passes.back().meshes.size());
   out.Clear();
   Targets targets{{}, out};
-  std::vector<Camera*> cameras;
-  std::vector<GameObject*> roots;
-  std::vector<std::pair<int, GameObject*>> canvases;
-  const Light* light = nullptr;
   world.ForEachScene([&](Scene& s) {
     for (size_t i = 0; i < s.RootCount(); ++i) {
       GameObject& root = s.GetRoot(i);
       if (!root.ActiveInHierarchy()) continue;
-      roots.push_back(&root);
-      for (Camera* c : root.GetComponentsInChildren<Camera>())
-        if (c->IsActiveAndEnabled()) cameras.push_back(c);
-      for (Canvas* c : root.GetComponentsInChildren<Canvas>())
-        if (c->IsActiveAndEnabled()) canvases.emplace_back(c->SortOrder(), &c->GetGameObject());
-      if (!light)
-        for (Light* l : root.GetComponentsInChildren<Light>())
-          if (l->IsActiveAndEnabled()) {
-            light = l;
-            break;
-          }
+      // Canvas trees hold no meshes worth drawing.
+      parts.Collect(root, glm::mat4(1.0f), root.GetComponent<Canvas>() == nullptr);
     }
   });
+  std::vector<Camera*>& cameras = parts.cameras;
+  std::vector<MeshDraw>& meshes = parts.meshes;
+  const Light* light = parts.light;
   if (light) {
     out.lightDirection = light->GetTransform().Rotation() * glm::vec3(0.0f, 0.0f, -1.0f);
     out.lightIntensity = light->Intensity();
@@ -188,18 +168,9 @@ void BuildDrawList(World& world, DrawList& out) {
     if (aOff != bOff) return aOff;
     return a->Depth() < b->Depth();
   });
-  std::vector<MeshDraw> meshes;
-  for (GameObject* root : roots) {
-    // Canvas trees hold no meshes worth walking.
-    if (root->GetComponent<Canvas>()) continue;
-    CollectMeshes(*root, glm::mat4(1.0f), meshes);
-  }
   // The interface first: it tells which offscreen targets are shown this frame.
-  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& [order, go] : canvases) {
-    const Canvas* canvas = go->GetComponent<Canvas>();
-    CollectUi(*go, canvas->ScaleFactor(), targets, out.ui);
-  }
+  for (GameObject* go : CanvasesInOrder(std::move(parts.canvases)))
+    CollectUi(*go, go->GetComponent<Canvas>()->ScaleFactor(), targets, out.ui);
   // An offscreen camera whose picture no visible widget shows is not drawn.
   std::vector<std::pair<Camera*, int>> drawn;
   for (Camera* c : cameras) {
@@ -211,7 +182,6 @@ void BuildDrawList(World& world, DrawList& out) {
     }
     drawn.emplace_back(c, target);
   }
-  size_t screenPasses = 0;
   for (size_t i = 0; i < drawn.size(); ++i) {
     Camera* c = drawn[i].first;
     CameraPass& pass = out.passes.emplace_back();
@@ -222,12 +192,6 @@ void BuildDrawList(World& world, DrawList& out) {
     pass.renderTarget = drawn[i].second;
     if (i + 1 == drawn.size()) pass.meshes = std::move(meshes);
     else pass.meshes = meshes;
-    if (pass.renderTarget >= 0)
-      pass.unchanged = previous.SameLight(out) && previous.Holds(out.renderTargets[size_t(pass.renderTarget)].id, pass);
-    else
-      pass.unchanged = previous.SameLight(out) && screenPasses < previous.screen.size() &&
-                       PreviousPasses::Same(previous.screen[screenPasses], pass);
-    if (pass.renderTarget < 0) ++screenPasses;
   }
   DropHidden(out, world.Screen());
 }

@@ -4,18 +4,12 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {
 namespace {
-struct Space {
-  Rect rect;              // in the parent's (unscaled) units
-  glm::vec2 scale{1.0f};  // to screen pixels
-  glm::vec2 offset{0.0f};
-};
-
 Rect Place(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 anchored,
            glm::vec2 sizeDelta) {
   const glm::vec2 pMin{parent.x, parent.y};
@@ -28,50 +22,32 @@ Rect Place(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::ve
   return {min.x, min.y, size.x, size.y};
 }
 
-Space SpaceOf(const GameObject& go);
+LayoutSpace ScreenSpace(const ScreenInfo& screen) {
+  return {{0, 0, float(screen.width), float(screen.height)}, glm::vec2(1.0f), glm::vec2(0.0f)};
+}
+
+LayoutSpace CanvasSpace(const Canvas& canvas) {
+  const glm::vec2 size = canvas.Size();
+  return {{0, 0, size.x, size.y}, glm::vec2(canvas.ScaleFactor()), glm::vec2(0.0f)};
+}
 
 // The space in which `go`'s children lay themselves out.
-Space ChildSpace(const GameObject& go) {
-  if (const Canvas* canvas = go.GetComponent<Canvas>()) {
-    const glm::vec2 size = canvas->Size();
-    return {{0, 0, size.x, size.y}, glm::vec2(canvas->ScaleFactor()), glm::vec2(0.0f)};
-  }
+LayoutSpace ChildSpace(const GameObject& go) {
+  if (const Canvas* canvas = go.GetComponent<Canvas>()) return CanvasSpace(*canvas);
   const RectTransform* rt = go.GetComponent<RectTransform>();
   if (!rt) {
     const Transform* parent = go.GetTransform().Parent();
-    if (parent) return ChildSpace(parent->GetGameObject());
-    const ScreenInfo screen = World::Get().Screen();
-    return {{0, 0, float(screen.width), float(screen.height)}, glm::vec2(1.0f), glm::vec2(0.0f)};
+    return parent ? ChildSpace(parent->GetGameObject()) : ScreenSpace(World::Get().Screen());
   }
-  Space own = SpaceOf(go);
+  const LayoutSpace& own = rt->Space();
   const glm::vec2 pivotPt =
       glm::vec2(own.rect.x, own.rect.y) + glm::vec2(own.rect.width, own.rect.height) * rt->Pivot();
   const glm::vec2 s = glm::vec2(go.GetTransform().LocalScale());
-  Space child;
+  LayoutSpace child;
   child.rect = own.rect;
   child.scale = own.scale * s;
   child.offset = own.offset + own.scale * (pivotPt - pivotPt * s);
   return child;
-}
-
-Space SpaceOf(const GameObject& go) {
-  const Transform* parent = go.GetTransform().Parent();
-  Space ps;
-  if (parent) {
-    ps = ChildSpace(parent->GetGameObject());
-  } else {
-    const ScreenInfo screen = World::Get().Screen();
-    ps = {{0, 0, float(screen.width), float(screen.height)}, glm::vec2(1.0f), glm::vec2(0.0f)};
-  }
-  if (const Canvas* canvas = go.GetComponent<Canvas>()) {
-    const glm::vec2 size = canvas->Size();
-    return {{0, 0, size.x, size.y}, glm::vec2(canvas->ScaleFactor()), glm::vec2(0.0f)};
-  }
-  const RectTransform* rt = go.GetComponent<RectTransform>();
-  if (!rt) return ps;
-  Space out = ps;
-  out.rect = Place(ps.rect, rt->AnchorMin(), rt->AnchorMax(), rt->Pivot(), rt->AnchoredPosition(), rt->SizeDelta());
-  return out;
 }
 }  // namespace
 
@@ -112,25 +88,39 @@ void RectTransform::SetOffsetMax(glm::vec2 v) {
   SetMarked(anchoredPosition_, anchoredPosition_ + delta * pivot_);
 }
 
-Rect RectTransform::LocalRect() const { return SpaceOf(GetGameObject()).rect; }
+const RectTransform::Placement& RectTransform::Placed() const {
+  // Every change a rectangle depends on (a pose, an anchor, a parent, activity)
+  // moves the picture's revision; the screen's size is the one input outside it.
+  const ScreenInfo screen = World::Get().Screen();
+  const uint64_t revision = PictureRevision();
+  if (placed_.revision == revision && placed_.screenWidth == screen.width && placed_.screenHeight == screen.height)
+    return placed_;
+  const GameObject& go = GetGameObject();
+  const Transform* parent = go.GetTransform().Parent();
+  LayoutSpace space = parent ? ChildSpace(parent->GetGameObject()) : ScreenSpace(screen);
+  if (const Canvas* canvas = go.GetComponent<Canvas>()) space = CanvasSpace(*canvas);
+  else space.rect = Place(space.rect, anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_);
+
+  const glm::vec2 min{space.rect.x, space.rect.y};
+  const glm::vec2 size{space.rect.width, space.rect.height};
+  const glm::vec2 pivotPt = min + size * pivot_;
+  const glm::vec2 s = glm::vec2(go.GetTransform().LocalScale());
+  const glm::vec2 screenMin = (pivotPt + (min - pivotPt) * s) * space.scale + space.offset;
+  const glm::vec2 screenSize = size * s * space.scale;
+  placed_ = {space, {screenMin.x, screenMin.y, screenSize.x, screenSize.y}, revision, screen.width, screen.height};
+  return placed_;
+}
+
+const LayoutSpace& RectTransform::Space() const { return Placed().space; }
+
+Rect RectTransform::LocalRect() const { return Space().rect; }
 
 glm::vec2 RectTransform::Size() const {
   const Rect r = LocalRect();
   return {r.width, r.height};
 }
 
-Rect RectTransform::ScreenRect() const {
-  const GameObject& go = GetGameObject();
-  const Space sp = SpaceOf(go);
-  const glm::vec2 min{sp.rect.x, sp.rect.y};
-  const glm::vec2 size{sp.rect.width, sp.rect.height};
-  const glm::vec2 pivotPt = min + size * pivot_;
-  const glm::vec2 s = glm::vec2(go.GetTransform().LocalScale());
-  const glm::vec2 scaledMin = pivotPt + (min - pivotPt) * s;
-  const glm::vec2 screenMin = scaledMin * sp.scale + sp.offset;
-  const glm::vec2 screenSize = size * s * sp.scale;
-  return {screenMin.x, screenMin.y, screenSize.x, screenSize.y};
-}
+Rect RectTransform::ScreenRect() const { return Placed().screen; }
 
 Canvas* RectTransform::GetCanvas() const {
   for (const Transform* t = &GetTransform(); t; t = t->Parent())
@@ -155,6 +145,7 @@ void RectTransform::ReadFields(FieldReader& f) {
     f.Vec2("offsetMax", v);
     SetOffsetMax(v);
   }
+  placed_.revision = 0;  // fields read in place, not through the marking setters
 }
 
 void Graphic::ReadFields(FieldReader& f) {
@@ -193,13 +184,13 @@ void Selectable::ReadFields(FieldReader& f) { f.Bool("interactable", interactabl
 
 void Button::Press() {
   onClick_.Invoke();
-  for (auto& c : connections_)
+  for (auto& c : links_)
     if (Component* target = c.target.Get()) c.method(*target, c.arg);
 }
 
 void Button::ReadFields(FieldReader& f) {
   Selectable::ReadFields(f);
-  f.Connections("onClick", connections_);
+  f.EventLinks("onClick", links_);
 }
 
 void Toggle::OnCreate() {
@@ -218,7 +209,7 @@ void Toggle::Apply(bool on, bool notify) {
     if (ToggleGroup* group = group_.Get()) group->NotifyOn(*this);
   if (!notify || !self) return;
   onValueChanged_.Invoke(on);
-  for (auto& c : connections_) {
+  for (auto& c : links_) {
     Component* target = c.target.Get();
     if (!target) continue;
     if (c.hasArg) {
@@ -239,7 +230,7 @@ void Toggle::ReadFields(FieldReader& f) {
   f.Bool("isOn", isOn_);
   f.ComponentOn<ToggleGroup>("group", group_);
   f.Object("checkmark", checkmark_);
-  f.Connections("onValueChanged", connections_);
+  f.EventLinks("onValueChanged", links_);
 }
 
 void ToggleGroup::NotifyOn(Toggle& on) {
@@ -260,20 +251,31 @@ void ToggleGroup::NotifyOn(Toggle& on) {
 
 void ToggleGroup::ReadFields(FieldReader& f) { f.Bool("allowSwitchOff", allowSwitchOff_); }
 
-Selectable* EventSystem::WidgetAt(glm::vec2 point) const {
-  // The topmost raycast target under the point decides; the press goes to
-  // the nearest selectable at or above it, so a panel over a button blocks it.
-  GameObject* top = nullptr;
-  std::vector<std::pair<int, GameObject*>> canvases;
-  World::Get().ForEachScene([&](Scene& s) {
+std::vector<GameObject*> CanvasesInOrder(World& world) {
+  std::vector<Canvas*> found;
+  world.ForEachScene([&](Scene& s) {
     for (size_t i = 0; i < s.RootCount(); ++i) {
       GameObject& root = s.GetRoot(i);
       if (!root.ActiveInHierarchy()) continue;
       for (Canvas* c : root.GetComponentsInChildren<Canvas>())
-        if (c->IsActiveAndEnabled()) canvases.emplace_back(c->SortOrder(), &c->GetGameObject());
+        if (c->IsActiveAndEnabled()) found.push_back(c);
     }
   });
-  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  return CanvasesInOrder(std::move(found));
+}
+
+std::vector<GameObject*> CanvasesInOrder(std::vector<Canvas*> found) {
+  std::stable_sort(found.begin(), found.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  std::vector<GameObject*> ordered;
+  ordered.reserve(found.size());
+  for (Canvas* c : found) ordered.push_back(&c->GetGameObject());
+  return ordered;
+}
+
+Selectable* EventSystem::WidgetAt(glm::vec2 point) const {
+  // The topmost raycast target under the point decides; the press goes to
+  // the nearest selectable at or above it, so a panel over a button blocks it.
+  GameObject* top = nullptr;
   std::function<void(GameObject&)> visit = [&](GameObject& go) {
     if (!go.ActiveSelf()) return;
     const Graphic* g = go.GetComponent<Graphic>();
@@ -286,7 +288,7 @@ Selectable* EventSystem::WidgetAt(glm::vec2 point) const {
     Transform& t = go.GetTransform();
     for (size_t i = 0; i < t.ChildCount(); ++i) visit(t.GetChild(i).GetGameObject());
   };
-  for (auto& [order, go] : canvases) visit(*go);
+  for (GameObject* canvas : CanvasesInOrder(World::Get())) visit(*canvas);
   for (Transform* t = top ? &top->GetTransform() : nullptr; t; t = t->Parent()) {
     if (Selectable* s = t->GetGameObject().GetComponent<Selectable>())
       return s->IsActiveAndEnabled() && s->Interactable() ? s : nullptr;

@@ -8,7 +8,7 @@
 
 #include "engine/Backend.h"
 #include "engine/Component.h"
-#include "engine/Connection.h"
+#include "engine/EventLink.h"
 #include "engine/PictureChanges.h"
 #include "engine/Render.h"
 #include "engine/Signal.h"
@@ -18,7 +18,7 @@ namespace Engine {
 class World;
 class FieldReader;
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   glm::vec2 ReferenceResolution() const { return reference_; }
   // Canvas units per screen pixel is 1 / ScaleFactor().
@@ -31,6 +31,14 @@ class Canvas : public Component {
   glm::vec2 reference_{1080.0f, 1920.0f};
   float match_ = 0.5f;  // 0: follow width, 1: follow height
   int sortOrder_ = 0;
+};
+
+// Where a widget's children lay themselves out: a rectangle in its own
+// (unscaled) units and how those units map to screen pixels.
+struct LayoutSpace {
+  Rect rect;
+  glm::vec2 scale{1.0f};
+  glm::vec2 offset{0.0f};
 };
 
 class RectTransform : public Component {
@@ -58,9 +66,20 @@ class RectTransform : public Component {
   Rect ScreenRect() const;
   Canvas* GetCanvas() const;
   void ReadFields(FieldReader& f) override;
+  // This rectangle's space, before its own scale (LocalRect is its rect).
+  const LayoutSpace& Space() const;
 
  private:
-  Rect ParentRect() const;
+  // Drawing and hit tests ask for the same rectangles many times a frame; they
+  // are placed again only once the picture or the screen has changed.
+  struct Placement {
+    LayoutSpace space;
+    Rect screen;
+    uint64_t revision = 0;
+    int screenWidth = -1, screenHeight = -1;
+  };
+  const Placement& Placed() const;
+  mutable Placement placed_;
   glm::vec2 anchorMin_{0.5f};
   glm::vec2 anchorMax_{0.5f};
   glm::vec2 pivot_{0.5f};
@@ -149,7 +168,7 @@ class Button : public Selectable {
 
  private:
   Signal<> onClick_;
-  std::vector<Connection> connections_;
+  std::vector<EventLink> links_;
 };
 
 class ToggleGroup;
@@ -175,7 +194,7 @@ class Toggle : public Selectable {
   Handle<ToggleGroup> group_;
   Handle<GameObject> checkmark_;
   Signal<bool> onValueChanged_;
-  std::vector<Connection> connections_;
+  std::vector<EventLink> links_;
 };
 
 class ToggleGroup : public Component {
@@ -188,6 +207,12 @@ class ToggleGroup : public Component {
  private:
   bool allowSwitchOff_ = false;
 };
+
+// The enabled canvases of the loaded scenes, back to front: by sort order,
+// then in the scenes' order. Drawing and hit tests walk them alike.
+std::vector<GameObject*> CanvasesInOrder(World& world);
+// The same order for canvases already found in the scenes' order.
+std::vector<GameObject*> CanvasesInOrder(std::vector<Canvas*> found);
 
 // Routes the pointer to widgets: a press and a release on the same button is a click.
 class EventSystem {

@@ -148,7 +148,7 @@ TEST_F(FramePacingTest, EveryChangeToThePictureIsDrawnAndASameValueIsNot) {
   }
 }
 
-TEST_F(FramePacingTest, TheBlurredBackdropIsRedrawnOnlyWhenWhatLiesUnderItChanges) {
+TEST_F(FramePacingTest, AnOpaqueBlurredBackdropLeavesOutTheScreenPassUnderIt) {
   GameObject& blurCamera = GameObject::Create("Blur Camera");
   blurCamera.GetTransform().SetLocalPosition({0, 0, 10});
   auto target = std::make_shared<RenderTexture>(1080, 1920, 24);
@@ -165,24 +165,16 @@ TEST_F(FramePacingTest, TheBlurredBackdropIsRedrawnOnlyWhenWhatLiesUnderItChange
   Frames(1);
 
   const DrawList& list = World().LastDrawList();
-  auto backdropPass = [&]() -> const CameraPass& { return list.passes.front(); };
   ASSERT_EQ(list.passes.size(), 1u) << "the screen pass under the opaque backdrop is left out";
-  ASSERT_EQ(backdropPass().renderTarget, 0);
-  EXPECT_FALSE(backdropPass().unchanged) << "its first picture";
+  EXPECT_EQ(list.passes.front().renderTarget, 0);
   EXPECT_EQ(list.ui.front().kind, UiKind::Texture);
-
-  label_->SetText("00:03");  // over the backdrop
-  ASSERT_EQ(DrawnIn(1), 1);
-  EXPECT_TRUE(backdropPass().unchanged);
-  mesh_->GetTransform().SetLocalPosition({0, 1, 0});  // under it
-  ASSERT_EQ(DrawnIn(1), 1);
-  EXPECT_FALSE(backdropPass().unchanged);
+  // Whatever changes, over the backdrop or under it, makes a frame.
+  label_->SetText("00:03");
+  EXPECT_EQ(DrawnIn(1), 1);
+  mesh_->GetTransform().SetLocalPosition({0, 1, 0});
+  EXPECT_EQ(DrawnIn(1), 1);
   light_->SetIntensity(0.3f);
-  ASSERT_EQ(DrawnIn(1), 1);
-  EXPECT_FALSE(backdropPass().unchanged);
-  image_->SetFillAmount(0.2f);
-  ASSERT_EQ(DrawnIn(1), 1);
-  EXPECT_TRUE(backdropPass().unchanged);
+  EXPECT_EQ(DrawnIn(1), 1);
 }
 
 TEST_F(FramePacingTest, PausedTimeStandsStillAndNothingIsDrawn) {

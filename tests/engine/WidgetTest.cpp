@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 
 #include "EngineFixture.h"
@@ -121,6 +122,71 @@ TEST_F(WidgetTest, SetOffsetMaxMovesOnlyTheUpperRightCorner) {
   EXPECT_TRUE(SameRect(anchored.LocalRect(), {540, 960, 300, 100}));
 }
 
+// Rectangles are kept between changes: each change below comes after every
+// rectangle was asked for once, and must still move what depends on it.
+class KeptRectTest;
+struct ChangeCase {
+  const char* name;
+  std::function<void(KeptRectTest&, Scene&)> change;
+  const char* path;
+  Rect screen;
+};
+
+class KeptRectTest : public WidgetTest, public ::testing::WithParamInterface<ChangeCase> {
+ public:
+  using WidgetTest::At;
+  using WidgetTest::On;
+  using WidgetTest::SetScreen;
+};
+
+TEST_P(KeptRectTest, FollowsTheChange) {
+  SetScreen(540, 960);
+  Scene& scene = Load(kLayout);
+  for (const char* path : {"UI/Anchored", "UI/Corner", "UI/Stretched/Band", "UI/Scaled/Fill"})
+    (void)On<RectTransform>(scene, path).ScreenRect();
+  GetParam().change(*this, scene);
+  EXPECT_TRUE(SameRect(On<RectTransform>(scene, GetParam().path).ScreenRect(), GetParam().screen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptRectTest,
+    ::testing::Values(
+        ChangeCase{"MovedParent",
+                   [](KeptRectTest& t, Scene& s) {
+                     t.On<RectTransform>(s, "UI/Scaled").SetAnchoredPosition({100, 0});
+                   },
+                   "UI/Scaled/Fill",
+                   {270, 455, 100, 50}},
+        ChangeCase{"ScaledParent",
+                   [](KeptRectTest& t, Scene& s) {
+                     t.At(s, "UI/Scaled").GetTransform().SetLocalScale({1, 1, 1});
+                   },
+                   "UI/Scaled/Fill",
+                   {245, 467.5f, 50, 25}},
+        ChangeCase{"ChangedAnchor",
+                   [](KeptRectTest& t, Scene& s) {
+                     t.On<RectTransform>(s, "UI/Corner").SetAnchors({0, 0}, {0, 0});
+                   },
+                   "UI/Corner",
+                   {-160, 10, 150, 60}},
+        ChangeCase{"ParentShrunk",
+                   [](KeptRectTest& t, Scene& s) {
+                     t.On<RectTransform>(s, "UI/Stretched").SetOffsetMax({-20, -1040});
+                   },
+                   "UI/Stretched/Band",
+                   {20, 180, 500, 100}},
+        ChangeCase{"NewParent",
+                   [](KeptRectTest& t, Scene& s) {
+                     t.At(s, "UI/Stretched/Band").GetTransform().SetParent(&t.At(s, "UI/Scaled").GetTransform(), false);
+                   },
+                   "UI/Scaled/Band",
+                   {240, 380, 60, 200}},
+        ChangeCase{"ResizedScreen",
+                   [](KeptRectTest& t, Scene&) { t.SetScreen(1080, 1920); },
+                   "UI/Anchored",
+                   {540, 960, 200, 100}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Full-size screen: canvas units are pixels. Play is centred, Quit 300 below it.
 constexpr const char* kButtons = R"({"objects": [
   {"name": "Target", "components": [{"type": "Recorder"}]},
@@ -153,6 +219,15 @@ TEST_F(WidgetTest, PressAndReleaseOnTheSameButtonIsAClick) {
   Press(kQuit, kQuit);
   EXPECT_EQ(EventsOf("Mark(9)"), (Events{"Target"}));
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WidgetTest, APressFindsAButtonWhereItWasMoved) {
+  Scene& scene = Load(kButtons);
+  Button& play = On<Button>(scene, "UI/Play");
+  ASSERT_EQ(World().Events().WidgetAt(kPlay), &play);
+  On<RectTransform>(scene, "UI/Play").SetAnchoredPosition({0, 300});
+  EXPECT_EQ(World().Events().WidgetAt(kPlay), nullptr);
+  EXPECT_EQ(World().Events().WidgetAt(kPlay + glm::vec2(0, 300)), &play);
 }
 
 TEST_F(WidgetTest, PressAndReleaseInOneFrameIsAClick) {

@@ -8,12 +8,13 @@ report ("## In the browser", replaced on each run):
 - start to the first title frame in headless Chromium, from navigation start;
 - main-thread time per frame while an 11x17 cascade opens, CPU slowed 4x;
 - the wasm heap after that play;
-- the cores a still settings window, help page and result window cost, beside
-  a bare requestAnimationFrame loop measured in the same run.
-Medians of --runs fresh page loads."""
+- what the browser spends beside anchor pages in the same run (browser_cost.py):
+  cores of the renderer and GPU processes on the title and the idle board, and
+  the main thread's time in each animation-frame callback during a cascade;
+  the cores of a still help page, settings window and result window (sound off).
+Medians of --runs fresh page loads (--cost-rounds rounds for the costs)."""
 import argparse
 import gzip
-import json
 import os
 import re
 import statistics
@@ -24,11 +25,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "tests", "scripts"))
 from web_page import Page, Server, start_browser  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_cost  # noqa: E402
+
 SECTION = "## In the browser"
-RECORD_KEY = "minesweeper3d.save"
-# The player's last size was Hard and the guide was seen: the title leads to an 11x17 board.
-HARD_RECORD = json.dumps({"format": "minesweeper3d save", "version": 1, "entries": {
-    "CurrentMapSize": {"type": "int", "value": 2}, "HelpPlayed": {"type": "bool", "value": True}}})
+RECORD_KEY, HARD_RECORD = browser_cost.RECORD_KEY, browser_cost.HARD_RECORD
 
 
 def transfer_sizes(page, folder):
@@ -62,23 +63,6 @@ def first_title_frame(page):
     raise SystemExit("no first frame within 20 s")
 
 
-def cascade_size(board, start):
-    """Tiles a tap on the empty tile `start` opens: its empty region and that region's rim."""
-    columns, rows, tiles = board["columns"], board["rows"], board["tiles"]
-    seen, todo = {(start["row"], start["column"])}, [start]
-    while todo:
-        tile = todo.pop()
-        if tile["code"] != 0:
-            continue
-        for dr in (-1, 0, 1):
-            for dc in (-1, 0, 1):
-                r, c = tile["row"] + dr, tile["column"] + dc
-                if 0 <= r < rows and 0 <= c < columns and (r, c) not in seen:
-                    seen.add((r, c))
-                    todo.append(tiles[r * columns + c])
-    return len(seen)
-
-
 def cascade_frames(page):
     """Milliseconds of main-thread work per frame (logic and GL submission) while a cascade opens."""
     page.clear_storage()
@@ -92,7 +76,7 @@ def cascade_frames(page):
     board = state.get("board", {})
     if (board.get("rows"), board.get("columns")) != (17, 11):
         raise SystemExit(f"expected an 11x17 board, got {board.get('columns')}x{board.get('rows')}")
-    empty = max((t for t in board["tiles"] if t["code"] == 0), key=lambda t: cascade_size(board, t))
+    empty = max((t for t in board["tiles"] if t["code"] == 0), key=lambda t: browser_cost.cascade_size(board, t))
     page.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
     try:
         page.touch("touchStart", empty["x"], empty["y"])
@@ -113,116 +97,48 @@ def cascade_frames(page):
     return statistics.median(times), max(times), opened, heap
 
 
-IDLE_SECONDS = 10.0
+def cost_rows(cost):
+    anchor, anchor_rate = cost["anchor_clear"]
+    rows = [
+        ("Cores, anchor: a page clearing its whole WebGL canvas every frame", f"{anchor:.2f} cores", "report", "—",
+         f"{anchor_rate:.0f} frames a second; renderer plus GPU process CPU over the same seconds as the rows below"),
+        ("Cores, anchor: an animation-frame loop that draws nothing", f"{cost['anchor_raf'][0]:.3f} cores", "report",
+         "—", f"{cost['anchor_raf'][1]:.0f} frames a second"),
+    ]
+    # The anchor may not reach the display's rate here; CPU per frame compares them too.
+    anchor_frame = 1000 * anchor / anchor_rate if anchor_rate > 0 else float("inf")
+    for name, label in (("title", "the title (a turning mine, a pulsing label)"),
+                        ("board", "the idle 11×17 board, its clock running")):
+        cores, rate = cost[name]
+        ratio = cores / anchor if anchor > 0 else float("inf")
+        frame = 1000 * cores / rate if rate > 0 else float("inf")
+        rows.append((f"Cores, {label}", f"{cores:.2f} cores ({ratio:.2f}× the clearing anchor)",
+                     "≤ 1.5× the anchor", "met" if ratio <= 1.5 else "**missed**",
+                     f"{rate:.0f} frames a second; renderer plus GPU process CPU; {frame:.0f} ms of CPU a frame "
+                     f"against the anchor's {anchor_frame:.0f} ms ({frame / anchor_frame:.2f}×)"))
+    for name, label in (("help", "help page"), ("settings", "settings window"), ("result", "result window")):
+        cores, rate = cost[name]
+        rows.append((f"Cores, a still {label}, nothing touched", f"{cores:.3f} cores", "≤ 0.01",
+                     "met" if cores <= 0.01 else "**missed**",
+                     f"{rate:.1f} animation frames a second; sound off (a tune costs the audio thread); beside the "
+                     f"animation-frame anchor's {cost['anchor_raf'][0]:.3f}"))
+    c = cost["cascade"]
+    rows.append(("Main thread per animation frame, 11×17 cascade, CPU slowed 4×",
+                 f"median {c['median']:.1f} ms, p95 {c['p95']:.1f} ms, worst {c['worst']:.1f} ms", "p95 ≤ 8 ms",
+                 "met" if c["p95"] <= 8 else "**missed**",
+                 f"the page's own requestAnimationFrame callbacks timed from inside, {c['frames']:.0f} frames over "
+                 f"1.5 s after a real tap ({c['opened']:.0f} tiles opened)"))
+    return rows
 
 
-def quiet_record(guide_seen):
-    """Sound off: a playing tune costs the audio thread, whatever the frames do."""
-    entries = {"SoundOnOff": {"type": "bool", "value": False}, "HelpPlayed": {"type": "bool", "value": guide_seen}}
-    return json.dumps({"format": "minesweeper3d save", "version": 1, "entries": entries})
-
-
-def browser_cpu_seconds(driver):
-    """CPU seconds so far of the browser's renderer and GPU processes (where a page's frames cost)."""
-    ticks = os.sysconf("SC_CLK_TCK")
-    root = driver.service.process.pid
-    children = {}
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            children.setdefault(int(fields[1]), []).append(int(pid))
-        except OSError:
-            continue
-    total, work = 0.0, [root]
-    while work:
-        pid = work.pop()
-        work += children.get(pid, [])
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                command = f.read()
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if b"--type=renderer" in command or b"--type=gpu-process" in command:
-            total += (int(fields[11]) + int(fields[12])) / ticks
-    return total
-
-
-def cores_while_still(page):
-    time.sleep(1.0)  # what was moving has settled
-    start_cpu, start = browser_cpu_seconds(page.driver), time.time()
-    time.sleep(IDLE_SECONDS)
-    return (browser_cpu_seconds(page.driver) - start_cpu) / (time.time() - start)
-
-
-def game_state(page):
-    return json.loads(page.driver.execute_script("return window.minesweeper3d.control('{\"cmd\":\"state\"}')"))["state"]
-
-
-def wait_game_state(page, condition, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        state = game_state(page)
-        if condition(state):
-            return state
-        time.sleep(0.1)
-    raise SystemExit(f"the game did not get there: {state['state']}")
-
-
-def touch_at(page, x, y):
-    page.touch("touchStart", x, y)
-    time.sleep(0.1)
-    page.touch("touchEnd")
-
-
-def touch_control(page, state, path):
-    x, y, w, h = state["controls"][path]
-    touch_at(page, x + w / 2, y + h / 2)
-
-
-def still_screen_cores(page):
-    """Cores of a bare animation-frame loop, then of the game's still screens, at the page's own pace."""
-    page.driver.get(page.base_url + "no-game-here")
-    page.driver.execute_script("(function loop() { requestAnimationFrame(loop); })()")
-    figures = {"anchor": cores_while_still(page)}
-    page.clear_storage()
-    page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, quiet_record(False))
-    page.open(query="seed=11")  # the first play shows the guide
-    state = wait_game_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
-    touch_control(page, state, "UI/Title/TouchScreen")
-    wait_game_state(page, lambda s: s["state"] == "Help")
-    figures["help"] = cores_while_still(page)
-    page.clear_storage()
-    page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, quiet_record(True))
-    page.open(query="seed=11")
-    state = wait_game_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
-    touch_control(page, state, "UI/Title/TouchScreen")
-    state = wait_game_state(page, lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"])
-    touch_control(page, state, "UI/Play/Setup")
-    wait_game_state(page, lambda s: s["state"] == "Setting")
-    figures["settings"] = cores_while_still(page)
-    page.open(query="seed=11")
-    state = wait_game_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
-    touch_control(page, state, "UI/Title/TouchScreen")
-    state = wait_game_state(page, lambda s: s["state"] == "Play" and "board" in s and "LoadingScreen" not in s["panels"])
-    mine = next(t for t in state["board"]["tiles"] if t["code"] >= 9)
-    touch_at(page, mine["x"], mine["y"])
-    wait_game_state(page, lambda s: s["state"] == "Result")
-    time.sleep(3.0)  # the window's entrance
-    figures["result"] = cores_while_still(page)
-    return figures
-
-
-def section(folder, runs):
+def section(folder, runs, cost_rounds):
+    cost = browser_cost.measure(folder, cost_rounds, 4.0) if cost_rounds > 0 else None
     server = Server(folder)
     driver = start_browser()
     try:
         page = Page(driver, server.url)
-        starts, frames, worst, heaps, opened, still = [], [], [], [], [], []
+        starts, frames, worst, heaps, opened = [], [], [], [], []
         for _ in range(runs):
-            still.append(still_screen_cores(page))
             starts.append(first_title_frame(page))
             raw, packed, files = transfer_sizes(page, folder)
             median, peak, count, heap = cascade_frames(page)
@@ -257,16 +173,13 @@ def section(folder, runs):
          "timed around window.minesweeper3d.control"),
         ("Wasm heap after that play", f"{heap:.1f} MiB", "report", "—", "WebAssembly memory size"),
     ]
-    anchor = statistics.median(s["anchor"] for s in still)
-    for key, name in (("settings", "settings window"), ("help", "help page"), ("result", "result window")):
-        cores = statistics.median(s[key] for s in still)
-        rows.append((f"Cores of a still {name}", f"{cores:.3f}", "≤ 0.01", verdict(cores, 0.0101),
-                     f"renderer + GPU process CPU over {IDLE_SECONDS:.0f} s at the page's own pace, sound off; "
-                     "anchor of the "
-                     f"same run, a bare requestAnimationFrame loop that draws nothing: {anchor:.3f}"))
+    if cost:
+        rows += cost_rows(cost)
     lines = [SECTION, "",
              f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} by `make perf` "
-             f"(tools/measure/web_figures.py), medians of {runs} page loads.",
+             f"(tools/measure/web_figures.py), medians of {runs} page loads"
+             + (f"; the cores and animation frames are medians of {cost_rounds} rounds, each measuring the anchors "
+                "and the game's pages one after another in one browser, 4 s a page." if cost else "."),
              f"Headless Chromium {version} as a phone (390×844 CSS pixels, pixel ratio 3, so a 1170×2532 canvas), "
              f"WebGL 2 on {renderer}: the GPU process rasterises in software, outside the main thread.",
              "", "| Figure | Measured | Target | | How |", "|---|---|---|---|---|"]
@@ -279,8 +192,9 @@ def main():
     parser.add_argument("--web", default=os.path.join(ROOT, "build-web"))
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cost-rounds", type=int, default=3)
     args = parser.parse_args()
-    text = section(args.web, args.runs)
+    text = section(args.web, args.runs, args.cost_rounds)
     print(text)
     old = open(args.report).read() if os.path.exists(args.report) else "# Performance\n"
     pattern = re.compile(re.escape(SECTION) + r"\n.*?(?=^## |\Z)", re.S | re.M)

@@ -67,17 +67,19 @@ void GlRenderer::PrepareTargets(const DrawList& drawList) {
   }
 }
 
-ScreenDamage GlRenderer::Damage(const DrawList& drawList, int width, int height, bool held) {
-  ScreenDamage whole;
-  whole.Add({0, 0, width, height});
-  if (!partialRedraw_ || !hasPrevious_ || !held) return whole;
-  ScreenDamageInput input;
+FrameChanges GlRenderer::Changes(const DrawList& drawList, int width, int height, bool held) {
+  ChangeInput input;
   input.width = width;
   input.height = height;
   input.textAspect = [this](std::string_view s) { return WorldTextAspect(s); };
   input.uiBounds = [this](const UiDraw& item) { return UiRenderer::Bounds(item, text_); };
-  input.redrawnTargets = redrawnTargets_;
-  return FindScreenDamage(previous_, drawList, input);
+  input.heldTargets.resize(targets_.size());
+  for (size_t i = 0; i < targets_.size(); ++i)
+    input.heldTargets[i] = partialRedraw_ && hasPrevious_ && targets_[i]->Valid() && targets_[i]->Picture() != 0;
+  FrameChanges changes = FindChanges(partialRedraw_ && hasPrevious_ && held ? &previous_ : nullptr, drawList, input);
+  for (size_t i = 0; i < targets_.size(); ++i)
+    if (!targets_[i]->Valid()) changes.redrawnTargets[i] = false;
+  return changes;
 }
 
 float GlRenderer::WorldTextAspect(std::string_view s) {
@@ -97,14 +99,6 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   light.intensity = drawList.lightIntensity;
   light.ambient = drawList.ambient;
 
-  // A target still holding its pass's picture is not drawn again, and its blur is reused.
-  redrawnTargets_.assign(targets_.size(), false);
-  for (const CameraPass& pass : drawList.passes) {
-    const size_t index = static_cast<size_t>(pass.renderTarget);
-    if (pass.renderTarget < 0 || index >= targets_.size() || !targets_[index]->Valid()) continue;
-    if (!(pass.unchanged && targets_[index]->Picture() != 0)) redrawnTargets_[index] = true;
-  }
-
   // The whole picture lives in the canvas; only the part that changed since
   // the last frame is drawn into it, scissored, and the canvas is then copied
   // to the screen, whose back buffer holds nothing after a swap.
@@ -112,7 +106,9 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   const bool canvas = !direct && canvasAllowed_ && canvas_.Ensure(width, height, true);
   const bool held = direct ? screenHeld_ && heldWidth_ == width && heldHeight_ == height
                            : canvas && canvas_.Picture() != 0 && canvas_.Width() == width && canvas_.Height() == height;
-  lastDamage_ = Damage(drawList, width, height, held);
+  FrameChanges changes = Changes(drawList, width, height, held);
+  lastDamage_ = std::move(changes.screen);
+  redrawnTargets_ = std::move(changes.redrawnTargets);
   const GLuint screen = canvas ? canvas_.Framebuffer() : 0;
 
   // Targets first: the screen's boxes may each show them.

@@ -33,27 +33,33 @@ class GlRenderer {
   bool OnContextRestored(std::string& error);
   bool ContextLost() const { return lost_; }
 
-  // Draws into the default framebuffer of `width` x `height` pixels.
+  // Draws into the default framebuffer of `width` x `height` pixels: only
+  // what changed since the list it drew last, which it keeps.
   void Render(const DrawList& drawList, int width, int height);
+  // Puts the last picture in the default framebuffer again (to read it back).
+  void RenderAgain(int width, int height) { Render(previous_, width, height); }
+  bool HasPicture() const { return hasPrevious_; }
   int LastDrawCalls() const { return drawCalls_; }
   // The part of the screen the last Render drew anew (the rest came from the canvas).
   const ScreenDamage& LastDamage() const { return lastDamage_; }
   // Off: every frame is drawn whole (to compare the two paths).
   void SetPartialRedraw(bool on) { partialRedraw_ = on; }
   // The default framebuffer keeps its pixels from frame to frame (the
-  // backend presents without swapping): changes are drawn straight into it,
-  // with no canvas and no copy.
+  // backend presents without swapping, or the browser preserves the drawing
+  // buffer): changes are drawn straight into it, with no canvas and no copy.
   void SetScreenKeepsPicture(bool keeps) {
     screenKeepsPicture_ = keeps;
     screenHeld_ = false;
   }
+  // The default framebuffer was emptied (resized): the next frame is drawn whole.
+  void ForgetScreenPicture() { screenHeld_ = false; }
   // The default framebuffer's pixels, RGBA, top row first.
   bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
  private:
   void PrepareTargets(const DrawList& drawList);
   static int Reduction(const DrawList& drawList, int target);
-  ScreenDamage Damage(const DrawList& drawList, int width, int height, bool held);
+  FrameChanges Changes(const DrawList& drawList, int width, int height, bool held);
   float WorldTextAspect(std::string_view text);
 
   TextCache text_;
@@ -68,7 +74,7 @@ class GlRenderer {
   bool screenKeepsPicture_ = false;
   bool screenHeld_ = false;  // the default framebuffer holds previous_'s picture
   int heldWidth_ = 0, heldHeight_ = 0;
-  DrawList previous_;  // what the canvas shows
+  DrawList previous_;  // the list last drawn: what the held picture shows
   bool hasPrevious_ = false;
   std::vector<bool> redrawnTargets_;
   ScreenDamage lastDamage_;

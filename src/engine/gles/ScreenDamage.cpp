@@ -30,7 +30,7 @@ ScreenBox FromRect(glm::vec4 r, int width, int height) {
 
 bool HasClip(const glm::vec4& clip) { return clip.z > 0.0f && clip.w > 0.0f; }
 
-ScreenBox UiBox(const UiDraw& item, const ScreenDamageInput& input) {
+ScreenBox UiBox(const UiDraw& item, const ChangeInput& input) {
   ScreenBox box = FromRect(input.uiBounds ? input.uiBounds(item) : item.rect, input.width, input.height);
   if (HasClip(item.clip)) {
     ScreenBox clip = FromRect(item.clip, input.width, input.height);
@@ -46,6 +46,28 @@ bool SameView(const CameraPass& a, const CameraPass& b) {
 bool SameLight(const DrawList& a, const DrawList& b) {
   return a.lightDirection == b.lightDirection && a.lightIntensity == b.lightIntensity && a.lightColor == b.lightColor &&
          a.ambient == b.ambient;
+}
+
+// The pass that drew target `id` in `list`, or null.
+const CameraPass* PassInto(const DrawList& list, uint32_t id) {
+  for (const CameraPass& pass : list.passes)
+    if (pass.renderTarget >= 0 && size_t(pass.renderTarget) < list.renderTargets.size() &&
+        list.renderTargets[size_t(pass.renderTarget)].id == id)
+      return &pass;
+  return nullptr;
+}
+
+std::vector<bool> RedrawnTargets(const DrawList* before, const DrawList& after, const ChangeInput& input) {
+  std::vector<bool> redrawn(after.renderTargets.size(), false);
+  const bool sameLight = before && SameLight(*before, after);
+  for (const CameraPass& pass : after.passes) {
+    const size_t index = size_t(pass.renderTarget);
+    if (pass.renderTarget < 0 || index >= redrawn.size()) continue;
+    const bool held = index < input.heldTargets.size() && input.heldTargets[index];
+    const CameraPass* old = sameLight && held ? PassInto(*before, after.renderTargets[index].id) : nullptr;
+    redrawn[index] = !old || !SameView(*old, pass) || !(old->meshes == pass.meshes);
+  }
+  return redrawn;
 }
 
 // Adds the boxes of items that differ between two sequences: a common head
@@ -167,7 +189,10 @@ ScreenBox MeshScreenBox(const MeshDraw& mesh, const glm::mat4& viewProjection, i
   return FromRect({a.x, a.y, b.x - a.x, b.y - a.y}, width, height);
 }
 
-ScreenDamage FindScreenDamage(const DrawList& before, const DrawList& after, const ScreenDamageInput& input) {
+namespace {
+
+ScreenDamage FindScreenDamage(const DrawList& before, const DrawList& after, const ChangeInput& input,
+                              const std::vector<bool>& redrawnTargets) {
   ScreenDamage whole;
   whole.Add(WholeScreen(input.width, input.height));
   if (!SameLight(before, after)) return whole;
@@ -193,10 +218,20 @@ ScreenDamage FindScreenDamage(const DrawList& before, const DrawList& after, con
   AddChanged(before.ui, after.ui, damage, [&](const UiDraw& item) { return UiBox(item, input); });
   // A target drawn anew changes every item that shows it.
   for (const UiDraw& item : after.ui)
-    if (item.kind == UiKind::Texture && item.renderTarget >= 0 &&
-        size_t(item.renderTarget) < input.redrawnTargets.size() && input.redrawnTargets[size_t(item.renderTarget)])
+    if (item.kind == UiKind::Texture && item.renderTarget >= 0 && size_t(item.renderTarget) < redrawnTargets.size() &&
+        redrawnTargets[size_t(item.renderTarget)])
       damage.Add(UiBox(item, input));
   return damage;
+}
+
+}  // namespace
+
+FrameChanges FindChanges(const DrawList* before, const DrawList& after, const ChangeInput& input) {
+  FrameChanges changes;
+  changes.redrawnTargets = RedrawnTargets(before, after, input);
+  if (before) changes.screen = FindScreenDamage(*before, after, input, changes.redrawnTargets);
+  else changes.screen.Add(WholeScreen(input.width, input.height));
+  return changes;
 }
 
 }  // namespace Engine

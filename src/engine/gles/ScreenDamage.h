@@ -1,8 +1,9 @@
 #pragma once
-// The part of the screen whose pixels can differ between two draw lists: the
-// rectangles of interface items that changed, and the projected bounds, old
-// and new, of meshes that changed. A renderer that still holds the first
-// list's picture redraws only that part, scissored. No pixels are compared.
+// The part of the picture that differs between two draw lists: the targets
+// to draw anew, the rectangles of interface items that changed, and the
+// projected bounds, old and new, of meshes that changed. A renderer that
+// still holds the first list's picture redraws only that part, scissored.
+// No pixels are compared.
 #include <glm/glm.hpp>
 
 #include <functional>
@@ -38,19 +39,40 @@ class ScreenDamage {
   std::vector<ScreenBox> boxes_;
 };
 
-struct ScreenDamageInput {
+// What the renderer must draw anew to turn the picture it holds (the draw
+// list it drew last) into the next draw list's: decided here once, for the
+// render targets and for the screen. The rules of a frame, together:
+// - A target is drawn anew when its pass (view, clear colour, meshes) or the
+//   light changed, or the renderer no longer holds its picture; every item
+//   showing the target changes with it.
+// - The screen is drawn whole when its view, the light or its passes changed;
+//   otherwise only the boxes of changed items and of changed meshes, where
+//   they were and where they are.
+// - An item shows a target through a material's "_CameraOpaqueTexture"; a
+//   target shown only through a strong blur is drawn at a quarter of its size
+//   each way (GlRenderer::Reduction).
+// - An opaque full-screen item hides everything before it: the gatherer
+//   leaves that out of the list (BuildDrawList), so it is never compared.
+// - The picture is kept either in the default framebuffer itself (a
+//   preserved drawing buffer, a sub-buffer copy) or in a canvas target copied
+//   to the screen each frame (GlRenderer::Render).
+struct ChangeInput {
   int width = 0, height = 0;
   // Width over height of a world text's image (0 when it cannot be drawn).
   std::function<float(std::string_view)> textAspect;
   // Where an interface item can put pixels, before its clip.
   std::function<glm::vec4(const UiDraw&)> uiBounds;
-  // Render targets whose picture is drawn anew this frame.
-  std::vector<bool> redrawnTargets;
+  // Per target of the next list: the renderer still holds the picture it drew for it.
+  std::vector<bool> heldTargets;
 };
 
-// The boxes holding every pixel that may differ; the whole screen when the
-// view or the light changed.
-ScreenDamage FindScreenDamage(const DrawList& before, const DrawList& after, const ScreenDamageInput& input);
+struct FrameChanges {
+  ScreenDamage screen;
+  std::vector<bool> redrawnTargets;  // per target of the next list
+};
+
+// `before` is null when the renderer holds no picture of the screen.
+FrameChanges FindChanges(const DrawList* before, const DrawList& after, const ChangeInput& input);
 
 // The screen box a mesh can cover under `viewProjection`; the whole screen
 // when part of it lies behind the camera.

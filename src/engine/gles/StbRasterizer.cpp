@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -144,6 +145,8 @@ bool StbRasterizer::SetFonts(std::string regular, std::string bold) {
     if (face->ascent - face->descent <= 0) return nullptr;
     return face;
   };
+  glyphs_.clear();
+  glyphBytes_ = 0;
   regular_ = open(std::move(regular));
   bold_.reset();
   if (!regular_) {
@@ -171,6 +174,26 @@ int StbRasterizer::LineHeight(int pixelSize, bool bold) {
   return face ? face->Height(pixelSize) : pixelSize;
 }
 
+const std::vector<unsigned char>& StbRasterizer::Glyph(const Face& face, int pixelSize, int glyph, float shiftX,
+                                                       int width, int height) {
+  constexpr std::size_t kMostBytes = std::size_t{1} << 20;
+  std::uint32_t shiftBits = 0;
+  std::memcpy(&shiftBits, &shiftX, sizeof shiftBits);
+  const GlyphKey key{&face, pixelSize, glyph, shiftBits};
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (glyphBytes_ + bytes > kMostBytes) {
+    glyphs_.clear();
+    glyphBytes_ = 0;
+  }
+  glyphBytes_ += bytes;
+  std::vector<unsigned char>& pixels = glyphs_[key];
+  pixels.assign(bytes, 0);
+  const float scale = face.Scale(pixelSize);
+  stbtt_MakeGlyphBitmapSubpixel(&face.info, pixels.data(), width, height, width, scale, scale, shiftX, 0, glyph);
+  return pixels;
+}
+
 bool StbRasterizer::Render(std::string_view text, int pixelSize, bool bold, TextBitmap& out) {
   const Face* face = FaceFor(bold);
   if (!face || text.empty() || pixelSize <= 0) return false;
@@ -188,7 +211,6 @@ bool StbRasterizer::Render(std::string_view text, int pixelSize, bool bold, Text
   out.height = static_cast<int>(layouts.size() - 1) * lineSkip + face->Height(pixelSize);
   out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
 
-  std::vector<unsigned char> glyphPixels;
   for (std::size_t index = 0; index < layouts.size(); ++index) {
     const LineLayout& layout = layouts[index];
     const int lineX = (width - layout.width) / 2 - layout.left;
@@ -196,8 +218,7 @@ bool StbRasterizer::Render(std::string_view text, int pixelSize, bool bold, Text
     for (const PlacedGlyph& g : layout.glyphs) {
       const int w = g.x1 - g.x0, h = g.y1 - g.y0;
       if (w <= 0 || h <= 0) continue;
-      glyphPixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-      stbtt_MakeGlyphBitmapSubpixel(&face->info, glyphPixels.data(), w, h, w, scale, scale, g.shiftX, 0, g.glyph);
+      const std::vector<unsigned char>& glyphPixels = Glyph(*face, pixelSize, g.glyph, g.shiftX, w, h);
       // Neighbouring glyphs can overlap by a pixel: keep the stronger coverage.
       for (int y = 0; y < h; ++y) {
         const int outY = baseline + g.y0 + y;

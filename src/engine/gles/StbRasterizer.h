@@ -7,8 +7,12 @@
 // Construct it and hand it to the renderer, then give it the font files:
 //   auto renderer = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
 //   renderer->Text().SetFonts(regularBytes, boldBytes);  // false: not a font
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/gles/TextRasterizer.h"
 
@@ -30,8 +34,15 @@ class StbRasterizer final : public TextRasterizer {
  private:
   struct Face;
   const Face* FaceFor(bool bold) const;
+  const std::vector<unsigned char>& Glyph(const Face& face, int pixelSize, int glyph, float shiftX, int width,
+                                          int height);
 
   std::unique_ptr<Face> regular_, bold_;
+  // A running clock makes a new string every frame from the same few glyphs:
+  // each glyph's coverage is rasterised once per face, size and subpixel shift.
+  using GlyphKey = std::tuple<const Face*, int, int, std::uint32_t>;
+  std::map<GlyphKey, std::vector<unsigned char>> glyphs_;
+  std::size_t glyphBytes_ = 0;  // held within a mebibyte
 };
 
 }  // namespace Engine

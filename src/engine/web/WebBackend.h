@@ -55,7 +55,6 @@ class WebBackend final : public Backend {
   double MayWaitSeconds() const { return mayWait_; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
-  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
 
   // Draws the last frame again (after a restored context, or on request).
   void Present();
@@ -64,6 +63,9 @@ class WebBackend final : public Backend {
   bool ContextLost() const { return contextLost_; }
   // Starts the frame clock afresh, so time spent away is not played.
   void RestartClock();
+
+ protected:
+  bool ReadAssetFile(const std::string& relativePath, std::string& contents) override;
 
  private:
   bool Open(std::string& error);
@@ -91,10 +93,9 @@ class WebBackend final : public Backend {
   bool contextLost_ = false;
   double lastTick_ = -1.0;
   double mayWait_ = 0.0;
-  double idleStart_ = 0.0;  // when the last frame allowed a wait
-  double idle_ = 0.0;       // seconds the page went without frames before this one
-  DrawList lastFrame_;
-  bool hasFrame_ = false;
+  double idleStart_ = 0.0;             // when the last frame allowed a wait
+  double idle_ = 0.0;                  // seconds the page went without frames before this one
+  const DrawList* pending_ = nullptr;  // presentOnRequest: the list the next Present draws
   bool firstFrameMarked_ = false;
   bool needsRedraw_ = false;
   FrameEvents lifecycle_;  // pause, resume and quit for the next PollEvents

@@ -17,10 +17,10 @@ UiDraw PanelAt(float x, float y, float size = 20) {
 }
 
 ScreenDamage Between(const DrawList& before, const DrawList& after) {
-  ScreenDamageInput input;
+  ChangeInput input;
   input.width = kWidth;
   input.height = kHeight;
-  return FindScreenDamage(before, after, input);
+  return FindChanges(&before, after, input).screen;
 }
 
 bool Inside(const ScreenDamage& damage, const glm::vec4& r) {
@@ -72,6 +72,71 @@ TEST(ScreenDamage, AMovedViewOrABadRectangleIsTheWholeScreen) {
   mesh.model[3] = {0, 0, 5, 1};
   behind.passes[0].meshes.push_back(mesh);
   EXPECT_EQ(Between(before, behind).Bounds(), whole);
+}
+
+// A target (id 7) drawn by the first pass and shown blurred over the whole
+// screen; a label over it; the renderer holds the target's picture.
+DrawList BlurredBackdrop() {
+  DrawList list;
+  list.renderTargets.push_back({kWidth, kHeight, 24, 7});
+  CameraPass& pass = list.passes.emplace_back();
+  pass.renderTarget = 0;
+  pass.meshes.emplace_back();
+  UiDraw backdrop;
+  backdrop.kind = UiKind::Texture;
+  backdrop.rect = {0, 0, kWidth, kHeight};
+  backdrop.renderTarget = 0;
+  backdrop.blur = 12.0f;
+  list.ui.push_back(backdrop);
+  list.ui.push_back(PanelAt(100, 100));
+  return list;
+}
+
+struct TargetCase {
+  const char* name;
+  void (*change)(DrawList&);
+  bool held;
+  bool redrawn;
+};
+
+class TargetChangeTest : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(TargetChangeTest, ATargetIsDrawnAnewOnlyWhenWhatItShowsChanged) {
+  const DrawList before = BlurredBackdrop();
+  DrawList after = before;
+  GetParam().change(after);
+  ChangeInput input;
+  input.width = kWidth;
+  input.height = kHeight;
+  input.heldTargets = {GetParam().held};
+  const FrameChanges changes = FindChanges(&before, after, input);
+  ASSERT_EQ(changes.redrawnTargets.size(), 1u);
+  EXPECT_EQ(changes.redrawnTargets[0], GetParam().redrawn);
+  // The item showing a redrawn target is redrawn with it: here, the whole screen.
+  EXPECT_EQ(changes.screen.Bounds() == (ScreenBox{0, 0, kWidth, kHeight}), GetParam().redrawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backdrop, TargetChangeTest,
+    ::testing::Values(TargetCase{"LabelOverIt",
+                                 [](DrawList& l) {
+                                   l.ui[1].color = {1, 0, 0, 1};
+                                 },
+                                 true, false},
+                      TargetCase{"MeshUnderIt", [](DrawList& l) { l.passes[0].meshes[0].model[3].x = 1; }, true, true},
+                      TargetCase{"Light", [](DrawList& l) { l.lightIntensity = 0.3f; }, true, true},
+                      TargetCase{"NewTexture", [](DrawList& l) { l.renderTargets[0].id = 8; }, true, true},
+                      TargetCase{"PictureNotHeld", [](DrawList&) {}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenDamage, WithoutAHeldPictureEverythingIsDrawn) {
+  ChangeInput input;
+  input.width = kWidth;
+  input.height = kHeight;
+  input.heldTargets = {true};
+  const FrameChanges changes = FindChanges(nullptr, BlurredBackdrop(), input);
+  EXPECT_EQ(changes.screen.Bounds(), (ScreenBox{0, 0, kWidth, kHeight}));
+  EXPECT_EQ(changes.redrawnTargets, std::vector<bool>{true});
 }
 
 }  // namespace
