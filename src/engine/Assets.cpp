@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/World.h"
@@ -14,6 +15,11 @@ std::filesystem::path& FolderSetting() {
     return std::filesystem::path(MS3D_SOURCE_ASSETS);
   }();
   return folder;
+}
+
+std::set<std::string>& PendingFiles() {
+  static std::set<std::string> pending;
+  return pending;
 }
 }  // namespace
 
@@ -31,6 +37,19 @@ bool Assets::ReadText(const std::string& relativePath, std::string& contents) {
   buffer << in.rdbuf();
   contents = buffer.str();
   return static_cast<bool>(in) || in.eof();
+}
+
+void Assets::ExpectLater(const std::string& relativePath) { PendingFiles().insert(relativePath); }
+bool Assets::Pending(const std::string& relativePath) { return PendingFiles().contains(relativePath); }
+
+void Assets::Arrived(const std::string& relativePath) {
+  if (PendingFiles().erase(relativePath) == 0) return;
+  Arrivals().Invoke(relativePath);
+}
+
+Signal<const std::string&>& Assets::Arrivals() {
+  static Signal<const std::string&> arrivals;
+  return arrivals;
 }
 
 }  // namespace Engine

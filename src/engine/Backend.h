@@ -88,6 +88,9 @@ class Backend {
   virtual bool OpenURL(const std::string& url) = 0;
   // Reads an asset file relative to the assets folder; false when missing.
   virtual bool ReadAsset(const std::string& relativePath, std::string& contents) = 0;
+  // The saves now hold something the player would miss: where the platform may
+  // evict stored data under pressure, ask it to keep them.
+  virtual void KeepSaves() {}
 };
 
 }  // namespace Engine

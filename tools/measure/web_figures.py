@@ -2,10 +2,13 @@
 """The web build's figures, in a section of their own in the performance
 report ("## In the browser", replaced on each run):
 
-    web_figures.py --web build-web [--report docs/performance.md] [--runs 5]
+    web_figures.py --web build-web/site [--report docs/performance.md] [--runs 5]
 
 - bytes the page transfers, gzip-compressed (as a static host that gzips sends them);
 - start to the first title frame in headless Chromium, from navigation start;
+- the same on a phone network (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up,
+  CPU slowed 4x), a first visit on a fresh profile and a repeat visit, with the
+  bytes that arrived before the first title frame;
 - main-thread time per frame while an 11x17 cascade opens, CPU slowed 4x;
 - the wasm heap after that play.
 Medians of --runs fresh page loads."""
@@ -58,6 +61,70 @@ def first_title_frame(page):
             return mark
         time.sleep(0.05)
     raise SystemExit("no first frame within 20 s")
+
+
+# Lighthouse's mobile profile: 150 ms round trip, 1.6 Mbit/s down and 750 kbit/s up
+# (its kilobits are 1024 bits), with the CPU slowed 4x.
+PHONE_NETWORK = {"offline": False, "latency": 150, "downloadThroughput": 1.6 * 1024 * 1024 / 8,
+                 "uploadThroughput": 750 * 1024 / 8}
+PHONE_CPU_SLOWDOWN = 4
+
+
+def wait_first_frame(page, timeout=60):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        mark = page.driver.execute_script(
+            "const m = performance.getEntriesByName('ms3d-first-frame'); return m.length ? m[0].startTime : null")
+        if mark is not None:
+            return mark
+        time.sleep(0.05)
+    raise SystemExit(f"no first frame within {timeout} s")
+
+
+def bytes_before(page, mark):
+    """Bytes on the wire (gzipped bodies and headers) of every response complete before `mark`."""
+    return page.driver.execute_script("""
+        const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+        return entries.filter(e => e.responseEnd <= arguments[0]).reduce((sum, e) => sum + e.transferSize, 0);""",
+                                      mark)
+
+
+def phone_network_visits(folder):
+    """A first and a repeat visit on a fresh profile over the phone network: (first ms, repeat ms, bytes)."""
+    server = Server(folder)
+    driver = start_browser()
+    try:
+        page = Page(driver, server.url)
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", PHONE_NETWORK)
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": PHONE_CPU_SLOWDOWN})
+        driver.get(server.url)
+        first = wait_first_frame(page)
+        sent = bytes_before(page, first)
+        wait_until_stored(driver)
+        driver.get(server.url)
+        repeat = wait_first_frame(page)
+        return first, repeat, sent
+    finally:
+        driver.quit()
+        server.close()
+
+
+def wait_until_stored(driver, timeout=90):
+    """Until the page reports that it can start offline; a page that never says so gets 10 s."""
+    deadline = time.time() + timeout
+    settle = time.time() + 10
+    while time.time() < deadline:
+        if driver.execute_script("return !!(window.minesweeper3d && window.minesweeper3d.offlineReady)"):
+            return
+        if time.time() > settle and not driver.execute_script("return 'serviceWorker' in navigator && "
+                                                              "!!navigator.serviceWorker.getRegistration"):
+            return
+        if time.time() > settle and driver.execute_script("return !(window.minesweeper3d && "
+                                                          "'offlineReady' in window.minesweeper3d)"):
+            return
+        time.sleep(0.2)
+    raise SystemExit(f"the page did not store itself for offline use within {timeout} s")
 
 
 def cascade_size(board, start):
@@ -164,7 +231,7 @@ def section(folder, runs):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--web", default=os.path.join(ROOT, "build-web"))
+    parser.add_argument("--web", default=os.path.join(ROOT, "build-web", "site"))
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()

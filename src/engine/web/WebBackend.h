@@ -44,6 +44,7 @@ class WebBackend final : public Backend {
   void Render(const DrawList& drawList) override;
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
+  void KeepSaves() override;
   bool ReadAsset(const std::string& relativePath, std::string& contents) override;
 
   // Draws the last frame again (after a restored context, or on request).
@@ -81,6 +82,7 @@ class WebBackend final : public Backend {
   DrawList lastFrame_;
   bool hasFrame_ = false;
   bool firstFrameMarked_ = false;
+  bool savesKept_ = false;
 };
 
 }  // namespace Engine
