@@ -51,16 +51,11 @@ def transfer_sizes(page, folder):
 
 def first_title_frame(page):
     page.clear_storage()
+    page.driver.execute_cdp_cmd("Network.enable", {})
     page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     page.open(query="")
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        mark = page.driver.execute_script(
-            "const m = performance.getEntriesByName('ms3d-first-frame'); return m.length ? m[0].startTime : null")
-        if mark is not None:
-            return mark
-        time.sleep(0.05)
-    raise SystemExit("no first frame within 20 s")
+    return wait_first_frame(page, timeout=20)
 
 
 # Lighthouse's mobile profile: 150 ms round trip, 1.6 Mbit/s down and 750 kbit/s up
@@ -179,6 +174,7 @@ def cascade_frames(page):
 
 
 def section(folder, runs):
+    visits = [phone_network_visits(folder) for _ in range(3)]
     server = Server(folder)
     driver = start_browser()
     try:
@@ -219,9 +215,21 @@ def section(folder, runs):
          "timed around window.minesweeper3d.control"),
         ("Wasm heap after that play", f"{heap:.1f} MiB", "report", "—", "WebAssembly memory size"),
     ]
+    first, repeat, sent = (statistics.median(v[i] for v in visits) for i in range(3))
+    network = ("on a phone network (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up, CPU slowed 4×: "
+               "Lighthouse's mobile profile), gzipped, a fresh profile, median of 3")
+    rows += [
+        ("First visit: start to first title frame", f"{first:.0f} ms", "≤ 2500 ms", verdict(first, 2500.5),
+         network),
+        ("Repeat visit: start to first title frame", f"{repeat:.0f} ms", "≤ 1000 ms", verdict(repeat, 1000.5),
+         "the same profile a moment later, served by the service worker's copy"),
+        ("Bytes before the first title frame, first visit", f"{sent / 1024:.0f} KiB", "≤ 400 KiB",
+         verdict(sent / 1024, 400.5), "every response complete before the frame, as they came over the wire"),
+    ]
     lines = [SECTION, "",
              f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} by `make perf` "
              f"(tools/measure/web_figures.py), medians of {runs} page loads.",
+             "The phone-network rows come from three fresh browsers of their own.",
              f"Headless Chromium {version} as a phone (390×844 CSS pixels, pixel ratio 3, so a 1170×2532 canvas), "
              f"WebGL 2 on {renderer}: the GPU process rasterises in software, outside the main thread.",
              "", "| Figure | Measured | Target | | How |", "|---|---|---|---|---|"]
