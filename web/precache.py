@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the site's service worker: the template with the list of every file
-in the site folder and a hash of their names and contents, which names the
-cache. Run after everything else is in the folder.
+"""Writes the site's service worker: the template with the list of the site's
+files and a hash of their names and contents, which names the cache. Files
+the build no longer makes (left by an older build) are removed, so that the
+folder holds exactly what a host serves. Run after everything else is in it.
 
-    precache.py --site DIR --template sw.js
+    precache.py --site DIR --template sw.js --files PATH...
 """
 import argparse
 import hashlib
@@ -28,8 +29,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", required=True)
     parser.add_argument("--template", required=True)
+    parser.add_argument("--files", nargs="+", required=True, help="the site's files, relative to it")
     args = parser.parse_args()
-    files = site_files(args.site)
+    files = sorted(set(args.files))
+    missing = [path for path in files if not os.path.isfile(os.path.join(args.site, path))]
+    if missing:
+        print(f"precache: the site lacks {', '.join(missing)}", file=sys.stderr)
+        return 1
+    for stale in set(site_files(args.site)) - set(files):
+        os.remove(os.path.join(args.site, stale))
+    for folder, _, _ in os.walk(args.site, topdown=False):
+        if folder != args.site and not os.listdir(folder):
+            os.rmdir(folder)
     digest = hashlib.sha256()
     for path in files:
         digest.update(path.encode() + b"\0")

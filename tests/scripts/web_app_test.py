@@ -6,6 +6,7 @@ asks for persistent storage, and under Chromium's own autoplay policy the
 sound waits for the first touch."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,7 +20,7 @@ from web_test import enter_play, expect, tile_at, wait_for  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SITE_FILES = {"index.html", "minesweeper3d.js", "minesweeper3d.wasm", "minesweeper3d.data", "manifest.webmanifest",
               "sw.js", "favicon.ico", "icons/icon-192.png", "icons/icon-512.png", "icons/icon-maskable-512.png",
-              "icons/apple-touch-icon.png", "audio/clips.json"}
+              "icons/apple-touch-icon.png", "later.json"}
 
 
 def site_listing(folder):
@@ -27,6 +28,11 @@ def site_listing(folder):
     for base, _, names in os.walk(folder):
         found.update(os.path.relpath(os.path.join(base, n), folder).replace(os.sep, "/") for n in names)
     return found
+
+
+def later_paths(folder):
+    with open(os.path.join(folder, "later.json")) as f:
+        return json.load(f)
 
 
 def worker_files(folder):
@@ -37,12 +43,12 @@ def worker_files(folder):
 
 
 def test_site_folder_holds_what_a_host_serves(folder):
-    with open(os.path.join(folder, "audio", "clips.json")) as f:
-        sounds = {f"audio/{name}.opus" for name in json.load(f)}
-    expect(sounds, "the site lists its sounds")
+    later = {re.sub(r"\.wav$", ".opus", path) for path in later_paths(folder)}
+    expect(any(p.startswith("scenes/") for p in later) and any(p.startswith("audio/") for p in later),
+           f"the boards and the sounds come later: {sorted(later)}")
     listing = site_listing(folder)
-    expect(listing == SITE_FILES | sounds, f"the site holds exactly the served files: extra "
-           f"{sorted(listing - SITE_FILES - sounds)}, missing {sorted(SITE_FILES | sounds - listing)}")
+    expect(listing == SITE_FILES | later, f"the site holds exactly the served files: extra "
+           f"{sorted(listing - SITE_FILES - later)}, missing {sorted(SITE_FILES | later - listing)}")
     expect(set(worker_files(folder)) == listing - {"sw.js"}, "the service worker keeps every file of the site")
     print("the site folder: exactly the files a host serves, all of them kept for offline play")
 
@@ -96,8 +102,8 @@ def test_second_visit_plays_offline_and_asks_to_keep_the_records(page):
         page.tap(safe["x"], safe["y"])
         page.step(0.3)
         expect(tile_at(page.state(), safe["row"], safe["column"])["opened"], "offline, a tap opens a tile")
-        clips = len(json.load(open(os.path.join(page.folder, "audio", "clips.json"))))
-        wait_for(page, f"FS.readdir('/assets/audio').filter(n => n.endsWith('.wav')).length === {clips}",
+        sounds = sum(path.endswith(".wav") for path in later_paths(page.folder))
+        wait_for(page, f"FS.readdir('/assets/audio').filter(n => n.endsWith('.wav')).length === {sounds}",
                  "offline, every sound arrives")
     finally:
         offline(page, False)
@@ -125,7 +131,8 @@ def test_new_build_replaces_the_cache(driver, folder):
             with open(page_file, "w", encoding="utf-8") as f:
                 f.write(text.replace("<title>Minesweeper 3D</title>", "<title>Minesweeper 3D, next build</title>"))
             subprocess.run([sys.executable, os.path.join(ROOT, "web", "precache.py"), "--site", site,
-                            "--template", os.path.join(ROOT, "web", "sw.js")], check=True)
+                            "--template", os.path.join(ROOT, "web", "sw.js"), "--files", *worker_files(site)],
+                           check=True)
             page.open()
             page.step(0.1)
             expect(page.driver.execute_script("return document.title.includes('next build')")

@@ -126,7 +126,9 @@ class Page:
     def wait_ready(self, timeout):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.driver.execute_script("return !!(window.minesweeper3d && window.minesweeper3d.ready)"):
+            # Ready, with every file that comes after the first frame (the boards, the sounds).
+            if self.driver.execute_script(
+                    "return !!(window.minesweeper3d && window.minesweeper3d.ready && window.minesweeper3d.laterArrived)"):
                 self.size = self.driver.execute_script(
                     "const c = document.getElementById('canvas');"
                     "return [c.width, c.height, c.clientWidth, c.clientHeight];")
