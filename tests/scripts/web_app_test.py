@@ -158,6 +158,38 @@ def test_new_build_replaces_the_cache(driver, folder):
     print("a new build's worker takes over once the old build's page is gone, with a cache of its own")
 
 
+def site_without(folder, scratch, missing):
+    site = os.path.join(scratch, missing.replace("/", "_"))
+    shutil.copytree(folder, site)
+    os.remove(os.path.join(site, missing))
+    return Server(site)
+
+
+def test_files_that_do_not_arrive(driver, folder):
+    with tempfile.TemporaryDirectory() as scratch:
+        server = site_without(folder, scratch, "audio/button.opus")
+        try:
+            page = Page(driver, server.url)
+            page.open()
+            state = enter_play(page)
+            safe = next(t for t in state["board"]["tiles"] if t["code"] < 9)
+            page.tap(safe["x"], safe["y"])
+            page.step(0.3)
+            expect(tile_at(page.state(), safe["row"], safe["column"])["opened"], "without a sound the game plays on")
+        finally:
+            server.close()
+        server = site_without(folder, scratch, "scenes/Map_9X14_2.json")
+        try:
+            Page(driver, server.url).open()
+        except SystemExit as failure:
+            expect("a board could not be loaded" in str(failure), f"a missing board is reported: {failure}")
+        else:
+            expect(False, "a missing board is reported, not waited for")
+        finally:
+            server.close()
+    print("a sound that does not arrive leaves the game silent; a board that does not is reported")
+
+
 def test_sound_waits_for_the_first_touch(folder):
     server = Server(folder)
     driver = start_browser(autoplay_on_load=False)
@@ -187,6 +219,7 @@ def main():
         test_installable(page)
         test_second_visit_plays_offline_and_asks_to_keep_the_records(page)
         test_new_build_replaces_the_cache(driver, folder)
+        test_files_that_do_not_arrive(driver, folder)
     finally:
         driver.quit()
         server.close()

@@ -126,6 +126,9 @@ class Page:
     def wait_ready(self, timeout):
         deadline = time.time() + timeout
         while time.time() < deadline:
+            failure = self.driver.execute_script("return document.querySelector('#loading.failed .label')?.textContent")
+            if failure:
+                raise SystemExit(f"FAIL: the page reports: {failure}\n{self.console()}")
             # Ready, with every file that comes after the first frame (the boards, the sounds).
             if self.driver.execute_script(
                     "return !!(window.minesweeper3d && window.minesweeper3d.ready && window.minesweeper3d.laterArrived)"):
@@ -133,9 +136,6 @@ class Page:
                     "const c = document.getElementById('canvas');"
                     "return [c.width, c.height, c.clientWidth, c.clientHeight];")
                 return
-            failure = self.driver.execute_script("return document.querySelector('#loading.failed .label')?.textContent")
-            if failure:
-                raise SystemExit(f"FAIL: the page reports: {failure}\n{self.console()}")
             time.sleep(0.05)
         raise SystemExit(f"FAIL: the game was not ready within {timeout} s\n{self.console()}")
 
