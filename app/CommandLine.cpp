@@ -1,10 +1,16 @@
 #include "CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
 namespace {
+// Larger than any screen the game runs on, small enough for any arithmetic on it.
+constexpr float kLargestPixel = 65536.0f;
+// A headless step shorter than this makes frame counts overflow for a few seconds of play.
+constexpr double kShortestStep = 1e-4;
+
 bool ParseSize(std::string_view text, int& w, int& h) {
   const size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
@@ -27,7 +33,10 @@ bool ParseRect(std::string_view text, Engine::Rect& r) {
       ++p;
     }
   }
-  if (p != end || v[2] < 0 || v[3] < 0) return false;
+  if (p != end) return false;
+  for (const float x : v)
+    if (!std::isfinite(x) || std::abs(x) > kLargestPixel) return false;
+  if (v[2] < 0 || v[3] < 0) return false;
   r = {v[0], v[1], v[2], v[3]};
   return true;
 }
@@ -108,7 +117,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(v)) return false;
       Engine::Rect r;
       if (!ParseRect(v, r)) {
-        error = "--safe-area needs x,y,w,h in pixels";
+        error = "--safe-area needs x,y,w,h in pixels: finite numbers up to 65536, w and h not negative";
         return false;
       }
       out.safeArea = r;
@@ -116,8 +125,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(v)) return false;
       double step = 0;
       auto res = std::from_chars(v.data(), v.data() + v.size(), step);
-      if (res.ec != std::errc() || res.ptr != v.data() + v.size() || !(step > 0.0) || step > 1.0) {
-        error = "--step needs seconds between 0 and 1";
+      if (res.ec != std::errc() || res.ptr != v.data() + v.size() || !(step >= kShortestStep) || step > 1.0) {
+        error = "--step needs seconds between 0.0001 and 1";
         return false;
       }
       out.step = step;

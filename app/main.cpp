@@ -21,6 +21,7 @@
 #include "engine/World.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "game/Automation.h"
+#include "game/GameIdentity.h"
 #include "game/GameStartup.h"
 #ifdef MS3D_WITH_SDL
 #include "engine/sdl/SdlBackend.h"
@@ -135,6 +136,7 @@ int RunLoop(Engine::Backend& backend, bool control, double step, long long frame
 }  // namespace
 
 int main(int argc, char** argv) {
+  Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
   CommandLine options;
   std::string error;
   if (!ParseCommandLine(argc, argv, options, error)) {
@@ -178,6 +180,7 @@ int main(int argc, char** argv) {
     sdl.fullscreen = options.fullscreen;
     sdl.safeArea = options.safeArea;
     sdl.assetsFolder = Engine::Assets::Folder().string();
+    sdl.title = Engine::Application::GetIdentity().name;
     sdl.appId = MS3D_APP_ID;
     sdl.onDisplayLost = [] {
       Engine::World& world = Engine::World::Get();
@@ -197,7 +200,8 @@ int main(int argc, char** argv) {
 
   std::string saveDir = options.saveDir;
 #ifdef MS3D_WITH_SDL
-  if (saveDir.empty() && !std::getenv("MS3D_SAVE_DIR")) saveDir = Engine::SdlPreferencePath().string();
+  if (saveDir.empty() && !std::getenv("MS3D_SAVE_DIR"))
+    saveDir = Engine::SdlPreferencePath(Engine::Application::GetIdentity().preferenceFolder).string();
 #endif
   if (!saveDir.empty()) Engine::SetSaveFolder(saveDir);
 

@@ -9,8 +9,8 @@
 
 #include "BenchWorld.h"
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/Logger.h"
-#include "engine/Registry.h"
 #include "engine/Render.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
@@ -28,7 +28,7 @@ void BM_BuildHardBoardFromText(benchmark::State& state) {
   Engine::HeadlessBackend backend;
   FreshWorld(backend);
   std::string text;
-  if (!Engine::Assets::ReadText(kHardBoardFile, text)) {
+  if (!Engine::Assets::Read(kHardBoardFile, text)) {
     state.SkipWithError("the hard board's scene file is missing");
     return;
   }

@@ -14,6 +14,7 @@
 #include "engine/World.h"
 #include "engine/web/WebBackend.h"
 #include "game/Automation.h"
+#include "game/GameIdentity.h"
 #include "game/GameStartup.h"
 
 namespace {
@@ -139,6 +140,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
 }
 
 int main() {
+  Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
   const bool automated = ms3d_url_has("automation");
   double seed = ms3d_url_integer("seed");
   Engine::Random::Seed(seed >= 0 ? static_cast<unsigned long long>(seed)

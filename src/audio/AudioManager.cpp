@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "engine/Registry.h"
 #include "game/GameManager.h"
 
 namespace Orvel::MineSweeper {
@@ -52,7 +52,7 @@ bool ReadList(const json& root, const std::string& file, const char* key, size_t
 
 bool AudioResource::Load(const std::string& file, AudioResource& out, std::string& error) {
   std::string text;
-  if (!Engine::Assets::ReadText(file, text)) {
+  if (!Engine::Assets::Read(file, text)) {
     error = fmt::format("{}: file not found or unreadable", file);
     return false;
   }

@@ -8,10 +8,10 @@
 #include <numeric>
 
 #include "board/BoardNeighbours.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
-#include "engine/Registry.h"
 
 namespace Orvel::MineSweeper {
 

@@ -4,8 +4,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "audio/AudioManager.h"
+#include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "engine/Registry.h"
 #include "game/GameManager.h"
 #include "ui/UIManager.h"
 

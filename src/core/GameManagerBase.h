@@ -1,7 +1,7 @@
 #pragma once
 // Base of the application's one persistent manager: it owns the state, the
 // status and the interface manager, survives scene loads, loads the status on
-// its first frame, saves it on pause and quit, and funnels every state change
+// its first frame and on resume, saves it on pause and quit, and funnels every state change
 // through TransitionState.
 #include <memory>
 #include <mutex>
@@ -48,6 +48,8 @@ class GameManager : public Engine::Component {
   void OnFirstFrame() override { status->Load(); }
   void OnApplicationPause(bool paused) override {
     if (paused) status->Save();
+    // Back in front: show what other copies of the game stored meanwhile.
+    else status->Load();
   }
   void OnApplicationQuit() override { status->Save(); }
   void OnDestroy() override { instance = nullptr; }

@@ -1,7 +1,7 @@
 #pragma once
 // Base of an interface manager whose panels follow an application state. It
 // survives scene loads, owns a diagnostic label, and asks the deriving manager
-// to re-lay the panels whenever the screen's safe area changes.
+// to re-lay the panels whenever the screen's safe area or size changes.
 #include <string>
 
 #include "engine/GameObject.h"
@@ -29,13 +29,19 @@ class UIManager : public Engine::Component {
   }
 
   void OnUpdate() override {
-    const Engine::Rect safeArea = Engine::World::Get().Screen().safeArea;
-    if (safeArea != lastSafeArea) RefreshSafeArea();
+    const Engine::ScreenInfo screen = Engine::World::Get().Screen();
+    // A turned screen may keep its safe area's numbers but not its shape.
+    const glm::ivec2 size{screen.width, screen.height};
+    if (screen.safeArea == lastSafeArea && size == lastScreenSize) return;
+    lastScreenSize = size;
+    RefreshSafeArea();
   }
 
   Engine::Rect lastSafeArea{0, 0, 0, 0};
 
  private:
+  glm::ivec2 lastScreenSize{0, 0};
+
   Engine::Handle<Engine::Text> log;
 };
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {

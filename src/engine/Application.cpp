@@ -9,10 +9,16 @@ std::string& LastUrl() {
   static std::string url;
   return url;
 }
+Identity& CurrentIdentity() {
+  static Identity identity;
+  return identity;
+}
 }  // namespace
 
-std::string Version() { return MS3D_VERSION; }
-std::string StorePageUrl() { return MS3D_STORE_URL; }
+void SetIdentity(Identity identity) { CurrentIdentity() = std::move(identity); }
+const Identity& GetIdentity() { return CurrentIdentity(); }
+std::string Version() { return CurrentIdentity().version; }
+std::string StorePageUrl() { return CurrentIdentity().storePageUrl; }
 
 bool OpenURL(const std::string& url) {
   LastUrl() = url;

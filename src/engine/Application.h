@@ -1,12 +1,20 @@
 #pragma once
-// Application services: version string, store page, opening a web address.
+// Application services: who the application is, its store page, opening a web
+// address. The application hands its identity over before anything asks.
 #include <string>
 
 namespace Engine::Application {
 
-// The version the application was built as (from the build).
+struct Identity {
+  std::string name;  // shown to the player: the window's title
+  std::string version;
+  std::string storePageUrl;      // where the review buttons lead
+  std::string preferenceFolder;  // the per-user data folder's name
+};
+
+void SetIdentity(Identity identity);
+const Identity& GetIdentity();
 std::string Version();
-// The game's store page (a build setting).
 std::string StorePageUrl();
 // Opens a web address through the backend (no shell); the last address is kept for tests.
 bool OpenURL(const std::string& url);

@@ -1,21 +1,20 @@
 #include "engine/Assets.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
-#include <sstream>
+#include <system_error>
 
 #include "engine/World.h"
 
 namespace Engine {
 namespace {
 std::filesystem::path& FolderSetting() {
-  static std::filesystem::path folder = [] {
-    if (const char* env = std::getenv("MS3D_ASSETS")) return std::filesystem::path(env);
-    return std::filesystem::path(MS3D_SOURCE_ASSETS);
-  }();
+  static std::filesystem::path folder;  // the application sets it
   return folder;
 }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::set<std::string>& PendingFiles() {
   static std::set<std::string> pending;
@@ -26,17 +25,36 @@ std::set<std::string>& PendingFiles() {
 void Assets::SetFolder(std::filesystem::path folder) { FolderSetting() = std::move(folder); }
 std::filesystem::path Assets::Folder() { return FolderSetting(); }
 
-bool Assets::ReadText(const std::string& relativePath, std::string& contents) {
-  if (relativePath.find("..") != std::string::npos) return false;  // assets stay inside their folder
+bool Assets::Read(const std::string& relativePath, std::string& contents) {
   if (World::Exists()) {
     if (Backend* backend = World::Get().GetBackend()) return backend->ReadAsset(relativePath, contents);
   }
-  std::ifstream in(Folder() / relativePath, std::ios::binary);
+  return IsSafeAssetPath(relativePath) && ReadWholeFile(Folder() / relativePath, contents);
+}
+
+bool IsSafeAssetPath(std::string_view path) {
+  if (path.empty() || IsSeparator(path.front())) return false;
+  if (path.find('\0') != std::string_view::npos) return false;
+  if (path.size() >= 2 && path[1] == ':') return false;  // a drive: "C:evil"
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (path.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& contents) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  contents = buffer.str();
-  return static_cast<bool>(in) || in.eof();
+  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return false;
+  contents = std::move(data);
+  return true;
 }
 
 void Assets::ExpectLater(const std::string& relativePath) { PendingFiles().insert(relativePath); }

@@ -3,6 +3,7 @@
 // ReadAsset is used (SDL's file access on phones).
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/Signal.h"
 
@@ -12,8 +13,9 @@ class Assets {
  public:
   static void SetFolder(std::filesystem::path folder);
   static std::filesystem::path Folder();
-  // False when the file is missing or unreadable.
-  static bool ReadText(const std::string& relativePath, std::string& contents);
+  // The file's bytes, whatever it holds (JSON, WAV, a font). False when it is
+  // missing or unreadable, or the path is not a safe asset path.
+  static bool Read(const std::string& relativePath, std::string& contents);
 
   // Files the platform delivers after start (a page fetches them once its
   // first frame is up). Until one arrives it is pending, not missing: a reader
@@ -23,5 +25,14 @@ class Assets {
   static void Arrived(const std::string& relativePath);
   static Signal<const std::string&>& Arrivals();
 };
+
+// True for a relative path that stays inside the assets folder: not empty, no
+// NUL, not absolute (no leading separator, no drive), and no ".." part, with
+// '\' counted as a separator too so that no platform reads it as a way up.
+// A ".." inside a name ("v1..2.json") is only a name.
+bool IsSafeAssetPath(std::string_view path);
+
+// The whole of a regular file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& contents);
 
 }  // namespace Engine

@@ -7,9 +7,9 @@
 #include <map>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {
@@ -31,8 +31,7 @@ void FillArrivedClip(const std::string& relativePath) {
   if (it == cache.end() || it->second->HasSound()) return;
   std::string bytes, error;
   ClipData data;
-  if (!Assets::ReadText(relativePath, bytes))
-    error = fmt::format("{}: sound file not found or unreadable", relativePath);
+  if (!Assets::Read(relativePath, bytes)) error = fmt::format("{}: sound file not found or unreadable", relativePath);
   else if (DecodeWav(relativePath, bytes, data, error)) return it->second->SetData(std::move(data));
   LogError(fmt::format("the sound that arrived stays silent: {}", error));
 }
@@ -97,7 +96,7 @@ AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
   auto& cache = ClipCache();
   if (auto it = cache.find(relativePath); it != cache.end()) return it->second.get();
   std::string bytes;
-  if (!Assets::ReadText(relativePath, bytes)) {
+  if (!Assets::Read(relativePath, bytes)) {
     if (Assets::Pending(relativePath)) return SilentUntilArrival(relativePath);
     error = fmt::format("{}: sound file not found or unreadable", relativePath);
     return nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// The seam between the engine and a platform. Two implementations exist:
-// headless (fixed step, scripted pointer, silent sound) and sdl (window, GLES 3,
-// SDL_mixer, real clock, touch and mouse).
+// The seam between the engine and a platform. Three implementations exist:
+// headless (fixed step, scripted pointer, silent sound), sdl (window, GLES 3,
+// SDL_mixer, real clock, touch and mouse) and web (WebGL 2 canvas, touch and
+// mouse, Web Audio, page lifecycle).
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -86,11 +87,17 @@ class Backend {
   virtual AudioDevice& Audio() = 0;
   // Opens a web address in the browser or store app, without a shell.
   virtual bool OpenURL(const std::string& url) = 0;
-  // Reads an asset file relative to the assets folder; false when missing.
-  virtual bool ReadAsset(const std::string& relativePath, std::string& contents) = 0;
+  // Reads an asset file relative to the assets folder; false when missing or
+  // when the path is not a safe asset path (Assets.h), whatever the backend.
+  bool ReadAsset(const std::string& relativePath, std::string& contents);
+
   // The saves now hold something the player would miss: where the platform may
   // evict stored data under pressure, ask it to keep them.
   virtual void KeepSaves() {}
+
+ protected:
+  // Reads a path already found safe; by default from Assets::Folder().
+  virtual bool ReadAssetFile(const std::string& relativePath, std::string& contents);
 };
 
 }  // namespace Engine

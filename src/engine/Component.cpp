@@ -11,7 +11,7 @@ void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (!created_ || !owner_ || !owner_->GetScene() || !owner_->ActiveInHierarchy()) return;
-  World::Get().MarkHierarchyDirty();
+  World::Get().MarkHierarchyAndPictureChanged();
   if (enabled && !live_) {
     live_ = true;
     OnEnable();

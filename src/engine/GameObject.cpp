@@ -28,7 +28,7 @@ void GameObject::SetActive(bool active) {
   activeSelf_ = active;
   const bool now = ActiveInHierarchy();
   if (!scene_ || !scene_->IsLoaded() || was == now) return;
-  World::Get().MarkHierarchyDirty();
+  World::Get().MarkHierarchyAndPictureChanged();
   if (now) World::Activate(*this);
   else World::Deactivate(*this);
 }
@@ -38,7 +38,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   Component& ref = *component;
   components_.push_back(std::move(component));
   if (scene_ && scene_->IsLoaded() && ActiveInHierarchy()) {
-    World::Get().MarkHierarchyDirty();
+    World::Get().MarkHierarchyAndPictureChanged();
     Handle<Component> handle(&ref);
     ref.created_ = true;
     ref.OnCreate();
@@ -82,7 +82,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     if (!scene) scene = &world.PersistentScene();
     scene->AddRoot(std::move(object));
   }
-  World::Get().MarkHierarchyDirty();
+  World::Get().MarkHierarchyAndPictureChanged();
   if (ref.scene_ && ref.scene_->IsLoaded() && ref.ActiveInHierarchy()) World::Activate(ref);
   return ref;
 }
@@ -109,7 +109,7 @@ void DontDestroyOnLoad(GameObject& object) {
     persistent.AddRoot(std::move(owned));
     break;
   }
-  world.MarkHierarchyDirty();
+  world.MarkHierarchyAndPictureChanged();
 }
 
 GameObject* Scene::FindRoot(std::string_view name) const {

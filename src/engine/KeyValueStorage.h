@@ -4,16 +4,25 @@
 #include <cstddef>
 #include <limits>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace Engine {
 
+// What reading one key found. Refused: the storage would not answer (the
+// browser holds it back), which says nothing about what it holds.
+struct StorageRead {
+  enum class Status { Absent, Found, Refused };
+  Status status = Status::Absent;
+  std::string text;
+
+  bool IsFound() const { return status == Status::Found; }
+};
+
 class KeyValueStorage {
  public:
   virtual ~KeyValueStorage() = default;
-  virtual std::optional<std::string> Get(std::string_view key) = 0;
+  virtual StorageRead Get(std::string_view key) = 0;
   // False when the value was not stored (the storage is full or unavailable);
   // the key then keeps its earlier value.
   virtual bool Set(std::string_view key, std::string_view value) = 0;
@@ -27,10 +36,11 @@ class MemoryStorage final : public KeyValueStorage {
   // `capacity`: the most bytes of keys and values it holds, as a browser's quota.
   explicit MemoryStorage(std::size_t capacity = std::numeric_limits<std::size_t>::max()) : capacity_(capacity) {}
 
-  std::optional<std::string> Get(std::string_view key) override {
+  StorageRead Get(std::string_view key) override {
+    if (refuseReads_) return {StorageRead::Status::Refused, {}};
     const auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
+    if (it == values_.end()) return {};
+    return {StorageRead::Status::Found, it->second};
   }
 
   bool Set(std::string_view key, std::string_view value) override {
@@ -52,8 +62,11 @@ class MemoryStorage final : public KeyValueStorage {
   std::string Name() const override { return "memory storage"; }
 
   const std::map<std::string, std::string, std::less<>>& Values() const { return values_; }
+  // As a browser that holds its storage back: every read is refused.
+  void RefuseReads(bool refuse) { refuseReads_ = refuse; }
 
  private:
+  bool refuseReads_ = false;
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::map<std::string, std::string, std::less<>> values_;

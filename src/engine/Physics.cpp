@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {

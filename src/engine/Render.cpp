@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {
@@ -35,7 +35,7 @@ bool MaterialLibrary::Load(std::string& error) {
   lib.loaded = true;
   lib.materials.clear();
   std::string text;
-  if (!Assets::ReadText("materials.json", text)) {
+  if (!Assets::Read("materials.json", text)) {
     error = "materials.json: file not found or unreadable";
     return false;
   }

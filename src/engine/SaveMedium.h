@@ -17,10 +17,14 @@ class SaveMedium {
   virtual ~SaveMedium() = default;
 
   // Absent, Found, or WrongType when the stored value cannot be decoded as
-  // any value the store writes. Reads see the values staged since Begin.
+  // any value the store writes. Reads see what is stored now, by this process
+  // or another, and inside a save the values staged since Begin.
   virtual Lookup<SaveValue> Read(std::string_view key) = 0;
 
   // A save: Begin, any number of Put, then Commit (all or nothing) or Rollback.
+  // Nothing another copy of the game saves lands between Begin and Commit (in
+  // the browser: as far as one task without waits keeps other tabs out), so
+  // a save may read, merge and write.
   virtual bool Begin() = 0;
   virtual bool Put(std::string_view key, const SaveValue& value) = 0;
   virtual bool Commit() = 0;

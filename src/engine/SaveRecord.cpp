@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -14,6 +15,31 @@ namespace {
 
 constexpr std::string_view kFormat = "minesweeper3d save";
 constexpr int kVersion = 1;
+// The game's own records nest four deep (document, entries, entry, list).
+// Copying and writing a document recurse, so a deeper one is refused before
+// it is parsed, whatever the stack.
+constexpr int kDeepestNesting = 16;
+
+// How deep arrays and objects nest in JSON text, counted without parsing it.
+int NestingOf(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > kDeepestNesting) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 // Never throws: every text inside was checked with IsUtf8 or came from a parse.
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -85,6 +111,10 @@ bool IsUtf8(std::string_view text) {
 
 Parsed Parse(std::string_view text) {
   Parsed parsed;
+  if (NestingOf(text) > kDeepestNesting) {
+    parsed.problem = fmt::format("nests deeper than {} levels", kDeepestNesting);
+    return parsed;
+  }
   const json document = json::parse(text, nullptr, false);
   if (document.is_discarded()) {
     parsed.problem = "is not JSON";

@@ -164,6 +164,7 @@ namespace {
 
 struct SaveService {
   std::optional<fs::path> folder;
+  SaveMediumOpener open;
   std::unique_ptr<SaveStore> store;
 };
 
@@ -189,9 +190,18 @@ void SetSaveFolder(fs::path folder) {
   else service.folder = std::move(folder);
 }
 
+void UseSaveMedium(SaveMediumOpener open) {
+  auto& service = Service();
+  service.store.reset();
+  service.open = std::move(open);
+}
+
 SaveStore& Saves() {
   auto& service = Service();
-  if (!service.store) service.store = std::make_unique<SaveStore>(service.folder.value_or(DefaultSaveFolder()));
+  if (service.store) return *service.store;
+  const fs::path folder = service.folder.value_or(DefaultSaveFolder());
+  service.store =
+      service.open ? std::make_unique<SaveStore>(service.open(folder)) : std::make_unique<SaveStore>(folder);
   return *service.store;
 }
 

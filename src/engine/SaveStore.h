@@ -5,6 +5,7 @@
 // and is retried by the next save.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,7 +54,9 @@ class SaveStore {
   bool SaveIntList(std::string_view key, std::span<const std::int32_t> values);
   bool SaveFloatList(std::string_view key, std::span<const float> values);
 
-  // Groups saves into one transaction: all of them reach the file or none do.
+  // Groups saves into one transaction: all of them reach the file or none do,
+  // and what the batch reads stays as read until it commits (other copies of
+  // the game wait), so a batch may read, merge and write.
   // Destroying an uncommitted Batch rolls it back. A Batch started while
   // another is open joins it; the outer one commits.
   class Batch {
@@ -96,6 +99,10 @@ class SaveStore {
 // SetSaveFolder; without one, in $MS3D_SAVE_DIR, else the current directory.
 // Setting another folder closes the open store; an empty path clears the choice.
 void SetSaveFolder(std::filesystem::path folder);
+// How the process-wide store opens its medium in a folder: the platform's
+// (OpenSaveMedium) unless given here. Closes the open store.
+using SaveMediumOpener = std::function<std::unique_ptr<SaveMedium>(const std::filesystem::path& folder)>;
+void UseSaveMedium(SaveMediumOpener open);
 SaveStore& Saves();
 // Closes the process-wide store; the next Saves() opens it again.
 void CloseSaves();

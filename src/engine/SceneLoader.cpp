@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/Registry.h"
 
 namespace Engine {
@@ -136,8 +137,7 @@ bool LoadPrefab(BuildContext& ctx, const std::string& name, const JsonPath& path
   if (it == ctx.prefabs.end()) {
     std::string text;
     std::string file = fmt::format("prefabs/{}.json", name);
-    if (!Assets::ReadText(file, text))
-      return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
+    if (!Assets::Read(file, text)) return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
     json parsed = json::parse(text, nullptr, false);
     const json* object = nullptr;
     if (!parsed.is_discarded() && parsed.is_object())
@@ -298,7 +298,7 @@ bool ResolveReferences(BuildContext& ctx) {
 }
 }  // namespace
 
-void FieldReader::Connections(const char* key, std::vector<Connection>& out) {
+void FieldReader::EventLinks(const char* key, std::vector<EventLink>& out) {
   const auto* j = Take(key);
   if (!j) return;
   if (!j->is_array()) return Fail(key, "expected a list of {\"target\", \"component\", \"method\"[, \"arg\"]}");
@@ -316,7 +316,7 @@ void FieldReader::Connections(const char* key, std::vector<Connection>& out) {
     if (method == type->methods.end())
       return Fail(
           where, fmt::format("{} has no method '{}' that scenes can call", type->name, e["method"].get<std::string>()));
-    Connection& c = out.emplace_back();
+    EventLink& c = out.emplace_back();
     c.method = method->second;
     if (e.contains("arg")) {
       if (!e["arg"].is_number_integer()) return Fail(where, "arg must be an integer");
@@ -381,7 +381,7 @@ bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, S
 bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string& error) {
   const std::string file = fmt::format("scenes/{}.json", sceneName);
   std::string text;
-  if (!Assets::ReadText(file, text)) {
+  if (!Assets::Read(file, text)) {
     error = fmt::format("{}: file not found or unreadable", file);
     return false;
   }

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cctype>
@@ -191,6 +193,24 @@ std::optional<std::string> InspectFile(const fs::path& file) {
   return std::nullopt;
 }
 
+// A read-only save.db makes SQLite create its -wal and -shm read-only too;
+// once the file is writable again, those would keep every save failing.
+// Returns what was repaired, or nothing.
+std::optional<std::string> RepairCompanionsLeftReadOnly(const fs::path& file) {
+  struct stat fileStat {};
+  if (stat(file.c_str(), &fileStat) != 0 || access(file.c_str(), W_OK) != 0) return std::nullopt;
+  std::string repaired;
+  for (const std::string_view suffix : {"-wal", "-shm"}) {
+    const fs::path companion = WithSuffix(file, suffix);
+    if (!Exists(companion) || access(companion.c_str(), W_OK) == 0) continue;
+    if (chmod(companion.c_str(), fileStat.st_mode & 0666) != 0) continue;
+    if (!repaired.empty()) repaired += " and ";
+    repaired += companion.filename().string();
+  }
+  if (repaired.empty()) return std::nullopt;
+  return repaired;
+}
+
 fs::path FreeBrokenPath(const fs::path& file) {
   const fs::path folder = file.parent_path();
   return folder / FreeBrokenName(file.filename().string(), [&](const std::string& name) {
@@ -368,6 +388,7 @@ class SqliteSaveFile final : public SaveMedium {
   bool MoveAside(const fs::path& file, std::string_view reason);
   bool Fail(std::string error);
   void ReportOpenFailure();
+  void ReportHiddenWal();
   void ReportReadFailure(std::string_view key);
 
   fs::path folder_;
@@ -376,6 +397,7 @@ class SqliteSaveFile final : public SaveMedium {
   std::string error_;
   bool openFailureLogged_ = false;
   bool readFailureLogged_ = false;
+  bool hiddenWalLogged_ = false;
   bool saveFailed_ = false;
 };
 
@@ -396,6 +418,10 @@ bool SqliteSaveFile::Open() {
 
   const fs::path file = FilePath();
   if (const auto problem = InspectFile(file); problem && !MoveAside(file, *problem)) return false;
+  if (const auto repaired = RepairCompanionsLeftReadOnly(file))
+    LogInfo(fmt::format("Save file {} was opened read-only at an earlier start; made {} writable again", file.string(),
+                        *repaired));
+  const bool existed = Exists(file);
 
   SqlFailure failure;
   connection_ = Connection::OpenForSaving(file, failure);
@@ -404,12 +430,19 @@ bool SqliteSaveFile::Open() {
     connection_ = Connection::OpenForSaving(file, failure);
   }
   // Keep what is stored readable, so a later save cannot replace it with defaults.
-  if (!connection_ && Exists(file)) {
+  if (!connection_ && existed) {
     SqlFailure readFailure;
     connection_ = Connection::OpenForReading(file, fmt::format("it cannot be opened for writing ({})", failure.message),
                                              readFailure);
+    if (connection_) ReportHiddenWal();
   }
   if (!connection_) {
+    // A file this attempt created and could not fill (a full disk) holds
+    // nothing; left behind, the next attempt would take it for a broken save.
+    if (!existed && SizeOf(file) == 0 && SizeOf(WithSuffix(file, "-wal")) == 0) {
+      std::error_code ec;
+      fs::remove(file, ec);
+    }
     openError_ = failure.message;
     return false;
   }
@@ -459,9 +492,22 @@ bool SqliteSaveFile::EnsureWritable() {
 // ---- reporting: each trouble is logged once, not on every retry ----
 
 void SqliteSaveFile::ReportOpenFailure() {
-  if (openFailureLogged_) return;
+  // Without a file nothing stored is missed; the failing save says why.
+  if (openFailureLogged_ || !Exists(FilePath())) return;
   openFailureLogged_ = true;
   LogWarning(fmt::format("Cannot open the save store {}: {}; using default values", FilePath().string(), openError_));
+}
+
+// Reading without the WAL's index shows the file as of its last checkpoint;
+// saves merge into what is stored once they work, so these commits stay.
+void SqliteSaveFile::ReportHiddenWal() {
+  const fs::path wal = WithSuffix(FilePath(), "-wal");
+  if (hiddenWalLogged_ || SizeOf(wal) == 0) return;
+  hiddenWalLogged_ = true;
+  LogWarning(
+      fmt::format("Save file {} has newer saves in {} that cannot be read while the folder is read-only; "
+                  "showing the older ones, and saving nothing until the folder can be written",
+                  FilePath().string(), wal.string()));
 }
 
 void SqliteSaveFile::ReportReadFailure(std::string_view key) {

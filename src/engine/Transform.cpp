@@ -35,7 +35,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   owner_.SetScene(scene);
 
   if (keepWorldPose) SetPositionAndRotation(worldPos, worldRot);
-  World::Get().MarkHierarchyDirty();
+  World::Get().MarkHierarchyAndPictureChanged();
   const bool isActive = owner_.ActiveInHierarchy();
   if (wasActive != isActive && scene && scene->IsLoaded()) {
     if (isActive) World::Activate(owner_);
@@ -70,7 +70,7 @@ void Transform::SetSiblingIndex(int index) {
   std::unique_ptr<GameObject> self = std::move(list[current]);
   list.erase(list.begin() + current);
   list.insert(list.begin() + index, std::move(self));
-  World::Get().MarkHierarchyDirty();
+  World::Get().MarkHierarchyAndPictureChanged();
 }
 
 void Transform::SetAsLastSibling() {

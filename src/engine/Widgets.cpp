@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Engine {
@@ -193,13 +193,13 @@ void Selectable::ReadFields(FieldReader& f) { f.Bool("interactable", interactabl
 
 void Button::Press() {
   onClick_.Invoke();
-  for (auto& c : connections_)
+  for (auto& c : links_)
     if (Component* target = c.target.Get()) c.method(*target, c.arg);
 }
 
 void Button::ReadFields(FieldReader& f) {
   Selectable::ReadFields(f);
-  f.Connections("onClick", connections_);
+  f.EventLinks("onClick", links_);
 }
 
 void Toggle::OnCreate() {
@@ -218,7 +218,7 @@ void Toggle::Apply(bool on, bool notify) {
     if (ToggleGroup* group = group_.Get()) group->NotifyOn(*this);
   if (!notify || !self) return;
   onValueChanged_.Invoke(on);
-  for (auto& c : connections_) {
+  for (auto& c : links_) {
     Component* target = c.target.Get();
     if (!target) continue;
     if (c.hasArg) {
@@ -239,7 +239,7 @@ void Toggle::ReadFields(FieldReader& f) {
   f.Bool("isOn", isOn_);
   f.ComponentOn<ToggleGroup>("group", group_);
   f.Object("checkmark", checkmark_);
-  f.Connections("onValueChanged", connections_);
+  f.EventLinks("onValueChanged", links_);
 }
 
 void ToggleGroup::NotifyOn(Toggle& on) {

@@ -8,7 +8,7 @@
 
 #include "engine/Backend.h"
 #include "engine/Component.h"
-#include "engine/Connection.h"
+#include "engine/EventLink.h"
 #include "engine/PictureChanges.h"
 #include "engine/Render.h"
 #include "engine/Signal.h"
@@ -149,7 +149,7 @@ class Button : public Selectable {
 
  private:
   Signal<> onClick_;
-  std::vector<Connection> connections_;
+  std::vector<EventLink> links_;
 };
 
 class ToggleGroup;
@@ -175,7 +175,7 @@ class Toggle : public Selectable {
   Handle<ToggleGroup> group_;
   Handle<GameObject> checkmark_;
   Signal<bool> onValueChanged_;
-  std::vector<Connection> connections_;
+  std::vector<EventLink> links_;
 };
 
 class ToggleGroup : public Component {

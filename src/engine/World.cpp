@@ -111,7 +111,7 @@ Scene* World::BuildScene(const std::string& name, std::string& error) {
   scenes_.push_back(std::move(scene));
   Scene& loaded = *scenes_.back();
   loaded.loaded_ = true;
-  MarkHierarchyDirty();
+  MarkHierarchyAndPictureChanged();
   std::vector<Handle<GameObject>> roots;
   for (auto& root : loaded.roots_) roots.emplace_back(root.get());
   ActivateRoots(roots);
@@ -132,7 +132,7 @@ void World::AdoptRoots(Scene& from, Scene& to) {
     to.AddRoot(std::move(root));
   }
   from.roots_.clear();
-  MarkHierarchyDirty();
+  MarkHierarchyAndPictureChanged();
   if (to.loaded_) ActivateRoots(moved);
 }
 
@@ -171,7 +171,7 @@ void World::ProcessSceneRequests() {
     while (!scene.roots_.empty()) DestroyNow(*scene.roots_.front());
     scene.loaded_ = false;
     scenes_.erase(it);
-    MarkHierarchyDirty();
+    MarkHierarchyAndPictureChanged();
   }
   std::vector<int> loadedIds;
   std::vector<SceneRequest> waiting;
@@ -195,7 +195,7 @@ void World::ProcessSceneRequests() {
 void World::Activate(GameObject& object) {
   if (!object.scene_ || !object.scene_->loaded_ || !object.ActiveInHierarchy()) return;
   World& world = Get();
-  world.MarkHierarchyDirty();
+  world.MarkHierarchyAndPictureChanged();
   std::vector<Handle<Component>> components;
   components.reserve(object.components_.size());
   for (auto& c : object.components_) components.emplace_back(c.get());
@@ -223,7 +223,7 @@ void World::Activate(GameObject& object) {
 }
 
 void World::Deactivate(GameObject& object) {
-  Get().MarkHierarchyDirty();
+  Get().MarkHierarchyAndPictureChanged();
   std::vector<Handle<Component>> components;
   for (auto& c : object.components_) components.emplace_back(c.get());
   for (auto& handle : components) {
@@ -439,7 +439,7 @@ void World::ProcessDestroyQueue() {
       auto& list = c->owner_->components_;
       auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
       if (it != list.end()) list.erase(it);
-      MarkHierarchyDirty();
+      MarkHierarchyAndPictureChanged();
     }
     auto objects = std::move(destroyObjects_);
     destroyObjects_.clear();
@@ -468,7 +468,7 @@ void World::DestroyNow(GameObject& object) {
   Handle<GameObject> handle(&object);
   DestroyTree(object);
   if (!handle) return;
-  MarkHierarchyDirty();
+  MarkHierarchyAndPictureChanged();
   auto& owners = object.transform_.OwnerList();
   auto it = std::find_if(owners.begin(), owners.end(), [&](auto& p) { return p.get() == &object; });
   assert(it != owners.end() && "Destroyed object is not owned by its parent or scene.");

@@ -151,8 +151,9 @@ class World {
   void QueueDestroy(Component& component);
   void DestroyNow(GameObject& object);
 
-  // The hierarchy changed (activation, parenting, order, components).
-  void MarkHierarchyDirty() {
+  // The hierarchy changed (activation, parenting, order, components): the
+  // update order is rebuilt, and the picture is drawn again.
+  void MarkHierarchyAndPictureChanged() {
     hierarchyDirty_ = true;
     MarkPictureChanged();
   }

@@ -129,6 +129,12 @@ void GameManager::UnLoadMap() {
   currentSceneName.clear();
 }
 
+void GameManager::ResumePlayTimer() {
+  const MapManager* map = MapManager::Instance();
+  if (map && map->GetMapState() != MapState::Playing) return;
+  if (Kivo::Core::PlayTimer* timer = playTimer.Get()) timer->Resume();
+}
+
 void GameManager::FinishPlay(const std::string& windowName) {
   playTimer->Pause();
   isNewBestRecord = GameStatus()->UpdateResult(windowName == "ClearWindow");

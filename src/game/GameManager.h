@@ -29,6 +29,9 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   void UnLoadMap();
   void Replay();
   void FinishPlay(const std::string& windowName);
+  // A window closing over the board lets the play time count on, unless the
+  // board was already won or lost: its time is final.
+  void ResumePlayTimer();
 
   int LightLevel() const;
   void SetLightLevel(int level);

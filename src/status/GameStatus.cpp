@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,9 @@ constexpr std::string_view kPlayWin = "PlayWin";
 constexpr std::string_view kBestPlayTime = "BestPlayTime";
 constexpr std::string_view kTotalPlayTime = "TotalPlayTime";
 
+constexpr std::array<std::string_view, 10> kAllKeys{kCurrentMapSize,  kLightLevel,   kSoundOnOff, kHelpPlayed,
+                                                    kReviewRequested, kNickname,     kPlayCount,  kPlayWin,
+                                                    kBestPlayTime,    kTotalPlayTime};
 constexpr std::array<MapSize, 3> kBoardSizes{MapSize::Easy, MapSize::Normal, MapSize::Hard};
 constexpr std::int32_t kDefaultLightLevel = 1;
 constexpr float kNoBestTime = -1.0f;
@@ -101,12 +105,63 @@ MapRecord Repaired(MapSize size, MapRecord record, Fixes& fixes) {
   return record;
 }
 
+// Counts stop at the 32-bit limit instead of wrapping into negative numbers,
+// which the next load would reset to 0.
+std::int32_t CountWithin(std::int64_t count) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Times stop at the largest float instead of becoming infinite.
+float TimeWithin(double seconds) {
+  if (std::isnan(seconds)) return 0.0f;
+  return static_cast<float>(std::clamp<double>(seconds, 0.0, std::numeric_limits<float>::max()));
+}
+
+// Three-way merges of one stored value: `base` is what this copy last read or
+// wrote, `mine` what it holds now, `theirs` what the store holds now. A value
+// only one side changed takes that side's; when both changed it, the rule of
+// the value decides.
+template <typename T, typename Both>
+T Merged(const T& base, const T& mine, const T& theirs, Both both) {
+  if (mine == base) return theirs;
+  if (theirs == base) return mine;
+  return both(mine, theirs);
+}
+
+// A setting: the player changed it here last, so this copy's value wins.
+template <typename T>
+T MergedSetting(const T& base, const T& mine, const T& theirs) {
+  return Merged(base, mine, theirs, [](const T& m, const T&) { return m; });
+}
+
+// Plays, wins and time add up: both copies' additions count.
+std::int32_t MergedCount(std::int32_t base, std::int32_t mine, std::int32_t theirs) {
+  return Merged(base, mine, theirs, [base](std::int64_t m, std::int64_t t) { return CountWithin(t + m - base); });
+}
+
+float MergedTime(float base, float mine, float theirs) {
+  return Merged(base, mine, theirs, [base](double m, double t) { return TimeWithin(t + m - base); });
+}
+
+// The better of two best times; negative is "no win yet".
+float MergedBest(float base, float mine, float theirs) {
+  return Merged(base, mine, theirs, [](float m, float t) {
+    if (m < 0.0f) return t;
+    if (t < 0.0f) return m;
+    return std::min(m, t);
+  });
+}
+
 void LogRecord(MapSize size, const MapRecord& record) {
   Engine::LogInfo(fmt::format("******************* {}", size));
   Engine::LogInfo(fmt::format("PlayCount : {}", record.playCount));
   Engine::LogInfo(fmt::format("PlayWin : {}", record.playWin));
   Engine::LogInfo(fmt::format("BestPlayTime : {}", record.bestPlayTime));
   Engine::LogInfo(fmt::format("TotalPlayTime : {}", record.totalPlayTime));
+}
+
+void LogFixes(const Fixes& fixes) {
+  for (const auto& line : fixes) Engine::LogWarning(line);
 }
 
 }  // namespace
@@ -116,16 +171,14 @@ float GameStatus::MapRecord::WinRate() const {
   return static_cast<float>(playWin) / static_cast<float>(playCount) * 100.0f;
 }
 
-void GameStatus::Load() {
-  auto& store = Engine::Saves();
-  Fixes fixes;
-
-  currentMapSize_ = static_cast<MapSize>(LoadThreeWay(store, kCurrentMapSize, 0, "Easy", fixes));
-  lightLevel_ = LoadThreeWay(store, kLightLevel, kDefaultLightLevel, "1", fixes);
-  soundOnOff_ = LoadFlag(store, kSoundOnOff, true, fixes);
-  helpPlayed_ = LoadFlag(store, kHelpPlayed, false, fixes);
-  reviewRequested_ = LoadFlag(store, kReviewRequested, false, fixes);
-  nickname_ = OrDefault(store.TryLoadString(kNickname), kNickname, "a string", std::string(), "\"\"", fixes);
+GameStatus::Stored GameStatus::ReadStore(Engine::SaveStore& store, std::vector<std::string>& fixes) {
+  Stored read;
+  read.currentMapSize = static_cast<MapSize>(LoadThreeWay(store, kCurrentMapSize, 0, "Easy", fixes));
+  read.lightLevel = LoadThreeWay(store, kLightLevel, kDefaultLightLevel, "1", fixes);
+  read.soundOnOff = LoadFlag(store, kSoundOnOff, true, fixes);
+  read.helpPlayed = LoadFlag(store, kHelpPlayed, false, fixes);
+  read.reviewRequested = LoadFlag(store, kReviewRequested, false, fixes);
+  read.nickname = OrDefault(store.TryLoadString(kNickname), kNickname, "a string", std::string(), "\"\"", fixes);
 
   const auto counts = LoadPerSize(store.TryLoadIntList(kPlayCount), kPlayCount, "a list of 32-bit integers", 0, fixes);
   const auto wins = LoadPerSize(store.TryLoadIntList(kPlayWin), kPlayWin, "a list of 32-bit integers", 0, fixes);
@@ -133,10 +186,69 @@ void GameStatus::Load() {
       LoadPerSize(store.TryLoadFloatList(kBestPlayTime), kBestPlayTime, "a list of 32-bit floats", kNoBestTime, fixes);
   const auto totals =
       LoadPerSize(store.TryLoadFloatList(kTotalPlayTime), kTotalPlayTime, "a list of 32-bit floats", 0.0f, fixes);
+  for (std::size_t i = 0; i < kBoardSizes.size(); ++i)
+    read.records[i] = Repaired(kBoardSizes[i], MapRecord{counts[i], wins[i], bests[i], totals[i]}, fixes);
+  return read;
+}
+
+namespace {
+
+// False for an empty store: a save file or record removed while the game ran.
+bool HoldsAnyKey(Engine::SaveStore& store) {
+  return std::any_of(kAllKeys.begin(), kAllKeys.end(),
+                     [&](std::string_view key) { return store.TryLoadInt(key).status != LookupStatus::Absent; });
+}
+
+}  // namespace
+
+GameStatus::Stored GameStatus::Current() const {
+  Stored current{currentMapSize_, lightLevel_, soundOnOff_, helpPlayed_, reviewRequested_, nickname_, {}};
   for (std::size_t i = 0; i < kBoardSizes.size(); ++i) {
-    const MapSize size = kBoardSizes[i];
-    mapRecords[size] = Repaired(size, MapRecord{counts[i], wins[i], bests[i], totals[i]}, fixes);
+    const auto found = mapRecords.find(kBoardSizes[i]);
+    // A record dropped from memory is no change of this copy's.
+    current.records[i] = found != mapRecords.end() ? found->second : synced_ ? synced_->records[i] : MapRecord{};
   }
+  return current;
+}
+
+void GameStatus::TakeAsCurrent(const Stored& stored) {
+  currentMapSize_ = stored.currentMapSize;
+  lightLevel_ = stored.lightLevel;
+  soundOnOff_ = stored.soundOnOff;
+  helpPlayed_ = stored.helpPlayed;
+  reviewRequested_ = stored.reviewRequested;
+  nickname_ = stored.nickname;
+  for (std::size_t i = 0; i < kBoardSizes.size(); ++i) mapRecords[kBoardSizes[i]] = stored.records[i];
+}
+
+GameStatus::Stored GameStatus::MergedInto(const Stored& theirs) const {
+  if (!synced_) return theirs;
+  const Stored& base = *synced_;
+  const Stored mine = Current();
+  Stored merged;
+  merged.currentMapSize = MergedSetting(base.currentMapSize, mine.currentMapSize, theirs.currentMapSize);
+  merged.lightLevel = MergedSetting(base.lightLevel, mine.lightLevel, theirs.lightLevel);
+  merged.soundOnOff = MergedSetting(base.soundOnOff, mine.soundOnOff, theirs.soundOnOff);
+  merged.helpPlayed = MergedSetting(base.helpPlayed, mine.helpPlayed, theirs.helpPlayed);
+  merged.reviewRequested = MergedSetting(base.reviewRequested, mine.reviewRequested, theirs.reviewRequested);
+  merged.nickname = MergedSetting(base.nickname, mine.nickname, theirs.nickname);
+  for (std::size_t i = 0; i < kBoardSizes.size(); ++i) {
+    const MapRecord &b = base.records[i], &m = mine.records[i], &t = theirs.records[i];
+    merged.records[i] = {MergedCount(b.playCount, m.playCount, t.playCount),
+                         MergedCount(b.playWin, m.playWin, t.playWin),
+                         MergedBest(b.bestPlayTime, m.bestPlayTime, t.bestPlayTime),
+                         MergedTime(b.totalPlayTime, m.totalPlayTime, t.totalPlayTime)};
+    // Wins merged from two copies never outnumber the plays merged with them.
+    merged.records[i].playWin = std::min(merged.records[i].playWin, merged.records[i].playCount);
+  }
+  return merged;
+}
+
+void GameStatus::Load() {
+  std::vector<std::string> fixes;
+  const Stored theirs = ReadStore(Engine::Saves(), fixes);
+  TakeAsCurrent(MergedInto(theirs));
+  synced_ = theirs;
 
   Engine::LogInfo("******************* Load Setting *******************");
   Engine::LogInfo(fmt::format("CurrentMapSize : {}", currentMapSize_));
@@ -146,55 +258,63 @@ void GameStatus::Load() {
   Engine::LogInfo(fmt::format("ReviewRequested : {}", BoolText(reviewRequested_)));
   Engine::LogInfo(fmt::format("Nickname : {}", nickname_));
   LogRecords();
-  for (const auto& line : fixes) Engine::LogWarning(line);
+  LogFixes(fixes);
 }
 
 void GameStatus::Save() {
-  Engine::LogInfo("******************* Save Setting *******************");
-  Engine::LogInfo(fmt::format("CurrentMapSize : {}", currentMapSize_));
-  Engine::LogInfo(fmt::format("LightLevel : {}", lightLevel_));
-  Engine::LogInfo(fmt::format("SoundOnOff : {}", BoolText(soundOnOff_)));
-  LogRecords();
-  // Partial records would overwrite the stored ones with short lists.
-  const bool writeRecords = HasAllRecords();
-  if (!writeRecords)
-    Engine::LogWarning(
-        "Play records are not loaded yet; keeping the stored PlayCount, PlayWin, BestPlayTime and "
-        "TotalPlayTime");
-
+  // Defaults written now would replace the player's stored settings.
+  if (!synced_) {
+    Engine::LogWarning("The status is not loaded yet; nothing to save");
+    return;
+  }
   auto& store = Engine::Saves();
   Engine::SaveStore::Batch batch(store);
-  store.SaveInt(kCurrentMapSize, static_cast<std::int32_t>(currentMapSize_));
-  store.SaveInt(kLightLevel, lightLevel_);
-  store.SaveBool(kSoundOnOff, soundOnOff_);
-  store.SaveBool(kHelpPlayed, helpPlayed_);
-  store.SaveBool(kReviewRequested, reviewRequested_);
-  store.SaveString(kNickname, nickname_);
-  if (writeRecords) {
-    std::vector<std::int32_t> counts, wins;
-    std::vector<float> bests, totals;
-    for (const MapSize size : kBoardSizes) {
-      const MapRecord& record = mapRecords.at(size);
-      counts.push_back(record.playCount);
-      wins.push_back(record.playWin);
-      bests.push_back(record.bestPlayTime);
-      totals.push_back(record.totalPlayTime);
-    }
-    store.SaveIntList(kPlayCount, counts);
-    store.SaveIntList(kPlayWin, wins);
-    store.SaveFloatList(kBestPlayTime, bests);
-    store.SaveFloatList(kTotalPlayTime, totals);
+  std::vector<std::string> fixes;
+  // An emptied store (the file or record removed meanwhile) gets this copy's whole status.
+  const Stored merged = HoldsAnyKey(store) ? MergedInto(ReadStore(store, fixes)) : Current();
+
+  Engine::LogInfo("******************* Save Setting *******************");
+  Engine::LogInfo(fmt::format("CurrentMapSize : {}", merged.currentMapSize));
+  Engine::LogInfo(fmt::format("LightLevel : {}", merged.lightLevel));
+  Engine::LogInfo(fmt::format("SoundOnOff : {}", BoolText(merged.soundOnOff)));
+  for (std::size_t i = 0; i < kBoardSizes.size(); ++i) LogRecord(kBoardSizes[i], merged.records[i]);
+  LogFixes(fixes);
+
+  store.SaveInt(kCurrentMapSize, static_cast<std::int32_t>(merged.currentMapSize));
+  store.SaveInt(kLightLevel, merged.lightLevel);
+  store.SaveBool(kSoundOnOff, merged.soundOnOff);
+  store.SaveBool(kHelpPlayed, merged.helpPlayed);
+  store.SaveBool(kReviewRequested, merged.reviewRequested);
+  store.SaveString(kNickname, merged.nickname);
+  std::vector<std::int32_t> counts, wins;
+  std::vector<float> bests, totals;
+  for (const MapRecord& record : merged.records) {
+    counts.push_back(record.playCount);
+    wins.push_back(record.playWin);
+    bests.push_back(record.bestPlayTime);
+    totals.push_back(record.totalPlayTime);
   }
+  store.SaveIntList(kPlayCount, counts);
+  store.SaveIntList(kPlayWin, wins);
+  store.SaveFloatList(kBestPlayTime, bests);
+  store.SaveFloatList(kTotalPlayTime, totals);
   // On failure the store logs once and the next save tries again; the status stays in memory.
-  batch.Commit();
+  if (!batch.Commit()) return;
+  TakeAsCurrent(merged);
+  synced_ = merged;
 }
 
 void GameStatus::SaveSetting() {
+  if (!synced_) return;
   auto& store = Engine::Saves();
   Engine::SaveStore::Batch batch(store);
-  store.SaveInt(kLightLevel, lightLevel_);
-  store.SaveBool(kSoundOnOff, soundOnOff_);
-  batch.Commit();
+  std::vector<std::string> fixes;
+  const Stored merged = MergedInto(ReadStore(store, fixes));
+  store.SaveInt(kLightLevel, merged.lightLevel);
+  store.SaveBool(kSoundOnOff, merged.soundOnOff);
+  if (!batch.Commit()) return;
+  lightLevel_ = synced_->lightLevel = merged.lightLevel;
+  soundOnOff_ = synced_->soundOnOff = merged.soundOnOff;
 }
 
 GameStatus::MapRecord GameStatus::GetMapRecord(MapSize mapSize) const {
@@ -214,22 +334,17 @@ bool GameStatus::UpdateResult(bool win) {
 
   bool newBest = false;
   if (win) {
-    ++record.playWin;
+    record.playWin = CountWithin(std::int64_t{record.playWin} + 1);
     // Equalling the best time counts as a new best.
     if (record.bestPlayTime < 0.0f || playTime <= record.bestPlayTime) {
       record.bestPlayTime = playTime;
       newBest = true;
     }
   }
-  ++record.playCount;
-  record.totalPlayTime += playTime;
+  record.playCount = CountWithin(std::int64_t{record.playCount} + 1);
+  record.totalPlayTime = TimeWithin(double{record.totalPlayTime} + playTime);
   mapRecords[currentMapSize_] = record;
   return newBest;
-}
-
-bool GameStatus::HasAllRecords() const {
-  return std::all_of(kBoardSizes.begin(), kBoardSizes.end(),
-                     [this](MapSize size) { return mapRecords.contains(size); });
 }
 
 void GameStatus::LogRecords() const {

@@ -1,13 +1,20 @@
 #pragma once
 // The player's persistent status: settings, one-time flags, a nickname and one
 // play record per board size, kept in the engine's save store.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/IGameStatus.h"
 #include "shared/Enums.h"
+
+namespace Engine {
+class SaveStore;
+}
 
 namespace Orvel::MineSweeper {
 
@@ -28,12 +35,17 @@ class GameStatus : public Kivo::Core::IGameStatus {
   std::map<MapSize, MapRecord> mapRecords;
 
   // Reads every value from the save store (bad stored values fall back to
-  // their defaults, each with a log line) and logs what was loaded.
+  // their defaults, each with a log line) and logs what was loaded. Loading
+  // again keeps what this copy changed since, on top of what others stored.
   void Load() override;
-  // Logs, then writes every value in one transaction. A failed save keeps the
-  // status in memory; the store retries with the next save.
+  // In one transaction, applies what this copy changed since it last loaded or
+  // saved to what is stored now (plays added, a better time, a setting the
+  // player changed), writes that, and takes it as the status: another copy
+  // of the game on the same save loses nothing. Logs the values written.
+  // Before the first Load there is nothing to save. A failed save keeps the
+  // status in memory; the next save tries again.
   void Save() override;
-  // Writes only the light level and the sound switch.
+  // Writes only the light level and the sound switch, merged as Save does.
   void SaveSetting();
 
   // NoMapType means the current size; a size without a record gives all zeros.
@@ -57,8 +69,26 @@ class GameStatus : public Kivo::Core::IGameStatus {
   void SetNickname(std::string nickname) { nickname_ = std::move(nickname); }
 
  private:
-  bool HasAllRecords() const;
+  // Everything the store keeps, as one value.
+  struct Stored {
+    MapSize currentMapSize = MapSize::Easy;
+    std::int32_t lightLevel = 0;
+    bool soundOnOff = false;
+    bool helpPlayed = false;
+    bool reviewRequested = false;
+    std::string nickname;
+    std::array<MapRecord, 3> records{};
+  };
+  // Every key as the store holds it now; what had to be repaired goes to `fixes`.
+  static Stored ReadStore(Engine::SaveStore& store, std::vector<std::string>& fixes);
+  Stored Current() const;
+  void TakeAsCurrent(const Stored& stored);
+  // What this copy changed since `synced_`, applied to `theirs`.
+  Stored MergedInto(const Stored& theirs) const;
   void LogRecords() const;
+
+  // What this copy last read from or wrote to the store; nothing before Load.
+  std::optional<Stored> synced_;
 
   MapSize currentMapSize_ = MapSize::Easy;
   std::int32_t lightLevel_ = 0;

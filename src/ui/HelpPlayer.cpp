@@ -57,7 +57,7 @@ void HelpPlayer::OnClickButtonClose() {
   if (MapManager* map = MapManager::Instance()) map->UnlockInput();
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  if (Kivo::Core::PlayTimer* timer = gm->PlayTimer()) timer->Resume();
+  gm->ResumePlayTimer();
   if (UIManager* ui = gm->UI()) ui->ChangePanel(GameState::Play);
 }
 

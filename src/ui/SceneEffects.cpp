@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace Orvel::MineSweeper {
@@ -15,7 +15,17 @@ void blurScreen::ReadFields(Engine::FieldReader& f) {
   f.MaterialRef("blurMat3", blurMat3);
 }
 
-void blurScreen::OnFirstFrame() {
+void blurScreen::OnFirstFrame() { FitTarget(); }
+
+void blurScreen::OnUpdate() {
+  // A turned phone would otherwise blur a picture of the old shape.
+  const Engine::Camera* camera = blurCam.Get();
+  const auto& target = camera ? camera->TargetTexture() : nullptr;
+  const Engine::ScreenInfo screen = Engine::World::Get().Screen();
+  if (target && (target->Width() != screen.width || target->Height() != screen.height)) FitTarget();
+}
+
+void blurScreen::FitTarget() {
   Engine::Camera* camera = blurCam.Get();
   if (!camera) return;
   if (const auto old = camera->TargetTexture()) old->Release();

@@ -11,8 +11,8 @@
 
 namespace Orvel::MineSweeper {
 
-// Gives a second camera a screen-sized target and hands that picture to the
-// window backdrops' blur materials.
+// Gives a second camera a screen-sized target, made again when the screen
+// changes size, and hands that picture to the window backdrops' blur materials.
 class blurScreen : public Engine::Component {
  public:
   Engine::Handle<Engine::Camera> blurCam;
@@ -24,6 +24,10 @@ class blurScreen : public Engine::Component {
 
  protected:
   void OnFirstFrame() override;
+  void OnUpdate() override;
+
+ private:
+  void FitTarget();
 };
 
 // Keeps this object at the world position of `tr`; rotation and scale stay.

@@ -7,8 +7,8 @@
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
 #include "engine/Application.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
-#include "engine/Registry.h"
 #include "game/GameManager.h"
 #include "ui/AchievementPanel.h"
 #include "ui/Format.h"
@@ -173,7 +173,7 @@ void SettingWindowControl::OnClickButtonClose() {
   const bool sameBoard = selectedMapSize == static_cast<int>(status->CurrentMapSize()) ||
                          !IsBoardSize(static_cast<MapSize>(selectedMapSize));
   if (sameBoard) {
-    if (timer) timer->Resume();
+    gm->ResumePlayTimer();
     if (map) map->UnlockDelayedInput(unlockAfterClose);
   } else {
     if (timer) timer->Pause();

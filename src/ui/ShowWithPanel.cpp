@@ -1,6 +1,6 @@
 #include "ui/ShowWithPanel.h"
 
-#include "engine/Registry.h"
+#include "engine/FieldReader.h"
 
 namespace Orvel::MineSweeper {
 

@@ -1,5 +1,6 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/AudioManager.h"
@@ -176,12 +177,22 @@ void UIManager::SetCameraFOV() {
 }
 
 void UIManager::RefreshSafeArea() {
-  lastSafeArea = Engine::World::Get().Screen().safeArea;
-  const float y = lastSafeArea.y;
+  const Engine::ScreenInfo screen = Engine::World::Get().Screen();
+  lastSafeArea = screen.safeArea;
+  // The panels' top edges go below the cut-out, in interface units.
+  const Engine::Canvas* canvas = GetGameObject().GetComponent<Engine::Canvas>();
+  const float top = TopInset(screen) / (canvas ? canvas->ScaleFactor() : 1.0f);
   for (auto* panel : {&titlePanel, &playPanel, &resultPanel, &settingPanel, &rankingPanel}) {
     if (Engine::GameObject* p = panel->Get())
-      if (auto* rect = p->GetComponent<Engine::RectTransform>()) rect->SetOffsetMax({0.0f, -y});
+      if (auto* rect = p->GetComponent<Engine::RectTransform>()) rect->SetOffsetMax({0.0f, -top});
   }
+  // The field of view follows the screen's shape, as when a page opened sideways is turned upright.
+  SetCameraFOV();
+}
+
+float UIManager::TopInset(const Engine::ScreenInfo& screen) {
+  // The safe area's origin is the bottom left, so its y is the bottom inset.
+  return std::max(0.0f, float(screen.height) - (screen.safeArea.y + screen.safeArea.height));
 }
 
 void UIManager::SetNoPredictMines(int value) {

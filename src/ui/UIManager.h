@@ -33,6 +33,8 @@ class UIManager : public Kivo::Core::UIManager<GameState> {
   static std::string MinesText(int minesLeft, int mines);
   // 48 + (H / W - 4/3) * 16, in single precision.
   static float FieldOfViewFor(int width, int height);
+  // Screen pixels between the top of the safe area and the top of the screen.
+  static float TopInset(const Engine::ScreenInfo& screen);
 
   Engine::GameObject* Panel(GameState state) const;
   Engine::GameObject* LoadingScreen() const { return loadingScreen.Get(); }

@@ -104,14 +104,14 @@ TEST_F(SingletonTest, TransitionStoresThenShowsThenReacts) {
   EXPECT_EQ(Manager::Instance(), &manager);
 }
 
-TEST_F(SingletonTest, PauseAndQuitSaveOnceEach) {
+TEST_F(SingletonTest, PauseSavesResumeLoadsAndQuitSaves) {
   Calls calls;
   Manager& manager = SpawnManager(calls);
   EndFrame();  // first frame: Load
   Engine::World::Get().SendPause(true);
   Engine::World::Get().SendPause(false);
   Engine::World::Get().SendQuit();
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"Load", "Save", "Save"}));
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"Load", "Save", "Load", "Save"}));
   Engine::Destroy(&manager.GetGameObject());
   EndFrame();
   EXPECT_EQ(Manager::Instance(), nullptr);
@@ -137,6 +137,9 @@ TEST_F(SingletonTest, PanelsAreReLaidOnTheFirstFrameAndOncePerSafeAreaChange) {
   world.SetScreenOverride(screenWith({0, 0, 1080, 1920}));
   EndFrame();
   EXPECT_EQ(panels->relayouts, 3);
+  world.SetScreenOverride({1920, 1080, {0, 0, 1080, 1920}});
+  EndFrame();
+  EXPECT_EQ(panels->relayouts, 4) << "a new screen size lays the panels out again";
 }
 
 }  // namespace

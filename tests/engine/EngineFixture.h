@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "SceneLookup.h"
 #include "engine/Assets.h"
+#include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
 #include "engine/Scene.h"
@@ -106,7 +108,7 @@ class TestAssets {
   std::filesystem::path saved_;
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, protected SceneTesting::SceneLookup {
  protected:
   void SetUp() override {
     Engine::World::Reset();
@@ -144,22 +146,6 @@ class EngineTest : public ::testing::Test {
     return *scenes.back();
   }
   void Frames(int count) { Engine::RunFrames(backend_, count); }
-
-  // Object at "Root/Child/..." in a scene; fails the test when missing.
-  static Engine::GameObject& At(const Engine::Scene& scene, const std::string& path) {
-    const size_t slash = path.find('/');
-    Engine::GameObject* root = scene.FindRoot(path.substr(0, slash));
-    Engine::GameObject* found =
-        root && slash != std::string::npos ? root->FindChild(std::string_view(path).substr(slash + 1)) : root;
-    if (!found) throw std::runtime_error("no object at " + path);
-    return *found;
-  }
-  template <class T>
-  static T& On(const Engine::Scene& scene, const std::string& path) {
-    T* c = At(scene, path).GetComponent<T>();
-    if (!c) throw std::runtime_error("no such component on " + path);
-    return *c;
-  }
 
   Engine::HeadlessBackend backend_;
   std::map<std::string, std::string> scenes_;

@@ -5,10 +5,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -221,34 +219,13 @@ TEST_F(FailingSaveTest, FolderThatCannotBeCreatedFailsOnceThenRecovers) {
   EXPECT_EQ(reopened.LoadInt("k", 0), 6);
 }
 
-// Makes the disk "full" for this process: writes past `bytes` fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    Engine::SetLogQuiet(true);  // stderr may be a file past the limit too
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-    Engine::SetLogQuiet(false);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(FailingSaveTest, FullDiskKeepsTheLastGoodSaveAndRecovers) {
   const fs::path folder = root_ / "saves";
   auto store = std::make_unique<SaveStore>(folder);
   ASSERT_TRUE(store->SaveInt("small", 1));
   const std::string big(1 << 20, 'b');
   {
+    Engine::SetLogQuiet(true);  // stderr may be a file past the limit too
     FileSizeLimit full(256 * 1024);
     SaveStore::Batch batch(*store);
     store->SaveInt("small", 2);
@@ -258,6 +235,7 @@ TEST_F(FailingSaveTest, FullDiskKeepsTheLastGoodSaveAndRecovers) {
     EXPECT_EQ(store->LoadInt("small", 0), 1);
     EXPECT_EQ(store->TryLoadString("big").status, LookupStatus::Absent);
   }
+  Engine::SetLogQuiet(false);
   EXPECT_EQ(CannotSaveLines(), 1u);
 
   EXPECT_TRUE(store->SaveInt("small", 3));

@@ -179,7 +179,7 @@ TEST_F(SceneLoaderTest, BuildsTheHierarchyWithItsPosesTagsAndActiveFlags) {
   EXPECT_EQ(&scene_.GetRoot(1), &At(scene_, "Second"));
 }
 
-TEST_F(SceneLoaderTest, ReferencesAndConnectionsBindToTheirTargets) {
+TEST_F(SceneLoaderTest, ReferencesAndEventLinksBindToTheirTargets) {
   std::string error;
   ASSERT_TRUE(Build(R"({"objects": [
     {"name": "Target", "components": [{"type": "Recorder"}]},

@@ -16,6 +16,7 @@
 #include "engine/World.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "game/Automation.h"
+#include "game/GameIdentity.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
 #include "ui/UIManager.h"
@@ -31,6 +32,7 @@ class FlowTest : public ::testing::Test {
   // A screen of `width` x `height` pixels; the safe area is the whole screen unless given.
   void Boot(int width, int height, uint64_t seed = 7, std::optional<Engine::Rect> safeArea = {}) {
     Engine::World::Reset();
+    Engine::Application::SetIdentity(GameIdentity());  // as the entry points do
     if (saveDir_.empty()) {
       saveDir_ =
           std::filesystem::temp_directory_path() / ("ms3d-flow-" + std::to_string(::getpid()) + "-" +

@@ -2,14 +2,13 @@
 // removed while the game runs. The game goes on, says once that it cannot
 // save, keeps the status in memory and writes all of it at the next regular
 // save (settings close, pause or quit) that works.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 
 #include "FlowFixture.h"
+#include "SaveStoreTestSupport.h"
 #include "engine/Logger.h"
 
 namespace Orvel::MineSweeper::testing {
@@ -17,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
+using SaveStoreTesting::CountContaining;
+using SaveStoreTesting::FileSizeLimit;
+using SaveStoreTesting::kNobody;
 
 enum class Fault { ReadOnlyFromTheStart, Full, Removed, RemovedAndBlocked };
 enum class Save { SettingsClose, Pause, Quit };
@@ -51,36 +52,6 @@ class Unprivileged {
  private:
   bool active_ = false;
 };
-
-// Writes past `bytes` into any file fail, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() { Lift(); }
-  void Lift() {
-    if (lifted_) return;
-    lifted_ = true;
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-  bool lifted_ = false;
-};
-
-size_t CountContaining(const Engine::LogCapture& log, std::string_view text) {
-  size_t n = 0;
-  for (const auto& m : log.Messages()) n += m.find(text) != std::string::npos;
-  return n;
-}
 
 std::string AllLines(const Engine::LogCapture& log) {
   std::string all;

@@ -73,5 +73,74 @@ INSTANTIATE_TEST_SUITE_P(Portrait, PlayPanelLayout,
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+// The band above the safe area is the cut-out: the panels' top edges sit right
+// under it, and an inset at the bottom alone moves nothing.
+TEST_F(FlowTest, ThePanelsHangBelowTheTopInsetWhateverTheBottomOne) {
+  struct Case {
+    const char* what;
+    float top, bottom;  // insets in pixels of a 390 x 844 phone at a pixel ratio of 3
+  };
+  const Case cases[] = {{"none", 0, 0}, {"top only", 96, 0}, {"top and bottom", 141, 102}, {"bottom only", 0, 102}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Boot(1170, 2532, 7, Engine::Rect{0, c.bottom, 1170, 2532 - c.top - c.bottom});
+    Frames(1);
+    Ui()->ChangePanel(GameState::Play);
+    Frames(1);
+    const float safeTop = 2532 - c.top;
+    for (GameState state :
+         {GameState::Title, GameState::Play, GameState::Result, GameState::Setting, GameState::Ranking}) {
+      const Engine::Rect r = Ui()->Panel(state)->GetComponent<Engine::RectTransform>()->ScreenRect();
+      EXPECT_NEAR(r.y + r.height, safeTop, 0.5f) << ToString(state);
+      EXPECT_NEAR(r.y, 0.0f, 0.5f) << ToString(state) << " keeps its bottom edge";
+    }
+    Engine::GameObject* bar = Ui()->Panel(GameState::Play)->FindChild("TopBar");
+    const Engine::Rect r = bar->GetComponent<Engine::RectTransform>()->ScreenRect();
+    EXPECT_NEAR(r.y + r.height, safeTop, 0.5f);
+    for (auto* control : Ui()->Panel(GameState::Play)->GetComponentsInChildren<Engine::Selectable>()) {
+      const Engine::Rect b = control->GetGameObject().GetComponent<Engine::RectTransform>()->ScreenRect();
+      EXPECT_LE(b.y + b.height, safeTop) << control->GetGameObject().Name() << " lies under the cut-out";
+    }
+  }
+}
+
+// A page opened sideways and then turned upright: the camera takes the new
+// shape, so the title mine and the board look as when opened upright.
+TEST_F(FlowTest, TurningThePhoneUprightFitsTheCameraToTheNewShape) {
+  // The on-screen length of one world unit at the title mine.
+  const auto mineScale = [] {
+    const Engine::Camera* camera = Engine::Camera::Main();
+    Engine::World& world = Engine::World::Get();
+    Engine::GameObject* mine = nullptr;
+    world.ForEachScene([&](Engine::Scene& scene) {
+      if (Engine::GameObject* gm = scene.FindRoot("GameManager"); gm && !mine) mine = gm->FindChild("BG/TitleMine");
+    });
+    const glm::vec3 centre = mine->GetTransform().Position();
+    return glm::length(
+        glm::vec2(camera->WorldToScreenPoint(centre + glm::vec3(1, 0, 0)) - camera->WorldToScreenPoint(centre)));
+  };
+  Boot(390, 844);
+  Frames(1);
+  const float uprightFov = Engine::Camera::Main()->FieldOfView();
+  const float uprightMine = mineScale();
+
+  Boot(844, 390);
+  Frames(1);
+  EXPECT_NEAR(Engine::Camera::Main()->FieldOfView(), UIManager::FieldOfViewFor(844, 390), 1e-4f);
+  backend_->SetScreen({390, 844, {0, 0, 390, 844}});
+  Frames(1);
+  EXPECT_FLOAT_EQ(Engine::Camera::Main()->FieldOfView(), uprightFov);
+  EXPECT_NEAR(mineScale(), uprightMine, 0.01f);
+
+  StartPlay();
+  ASSERT_EQ(Map()->Columns(), 7);
+  for (Tile* tile : Map()->Tiles()) {
+    const auto* box = tile->GetGameObject().GetComponent<Engine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    const Engine::Rect r = ProjectedBounds(*box, *Engine::Camera::Main());
+    EXPECT_TRUE(r.x >= 0.0f && r.x + r.width <= 390.0f) << "column " << tile->Column() << " leaves the screen";
+  }
+}
+
 }  // namespace
 }  // namespace Orvel::MineSweeper::testing

@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/Render.h"
 #include "engine/Widgets.h"
+#include "ui/Format.h"
 
 namespace Orvel::MineSweeper::testing {
 namespace {
@@ -239,6 +240,49 @@ TEST_F(FlowTest, ALostBoardStaysLockedWhenTheSettingsWindowClosesOverIt) {
   Step(1.0);
   EXPECT_EQ(Game()->State(), GameState::Result);
 }
+
+// A window closed over a won or lost board, before its result comes up,
+// leaves the time where the play ended.
+class FinishedBoardTimer : public FlowTest, public ::testing::WithParamInterface<MapState> {
+ protected:
+  void Finish() {
+    if (GetParam() == MapState::Fail) return TapAMine();
+    for (auto [r, c] : SafeCells(State()))
+      if (!Map()->Tiles()[r * Map()->Columns() + c]->IsDestroyed()) Tap(r, c);
+    for (int i = 0; i < 21 && Map()->GetMapState() == MapState::Playing; ++i) Frames(1);
+    ASSERT_EQ(Map()->GetMapState(), MapState::Clear);
+  }
+};
+
+TEST_P(FinishedBoardTimer, StaysStoppedWhenTheSettingsOrTheHelpCloseOverTheBoard) {
+  StartPlay();
+  Finish();
+  const float ended = Game()->PlayTimer()->Time();
+  const std::string shown = TimeText(ended);
+  const auto timeLabel = [&] { return State()["labels"]["UI/Play/PlayTime/Text"]; };
+
+  Click("UI/Play/Setup");
+  Click("UI/Setting/ButtonClose");
+  Step(0.4);
+  EXPECT_FALSE(Game()->PlayTimer()->IsPlay());
+  EXPECT_EQ(Game()->PlayTimer()->Time(), ended);
+  EXPECT_EQ(timeLabel(), shown);
+
+  Click("UI/Play/Setup");
+  Click("UI/Setting/HelpButton");
+  Click("UI/Help/CloseButton");
+  Step(0.4);
+  EXPECT_FALSE(Game()->PlayTimer()->IsPlay());
+  EXPECT_EQ(Game()->PlayTimer()->Time(), ended);
+  EXPECT_EQ(timeLabel(), shown);
+
+  Step(1.2);
+  ASSERT_EQ(Game()->State(), GameState::Result);
+  EXPECT_EQ(Game()->PlayTimer()->Time(), ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ended, FinishedBoardTimer, ::testing::Values(MapState::Clear, MapState::Fail),
+                         [](const auto& info) { return info.param == MapState::Clear ? "Won" : "Lost"; });
 
 TEST_F(FlowTest, TheStateTellsWhatIsSounding) {
   Step(1.0);

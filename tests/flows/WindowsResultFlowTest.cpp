@@ -87,7 +87,7 @@ TEST_F(WindowsFlowTest, TheReviewRequestOpensTheStorePageAndGoesBackToTheTitle) 
   Click("UI/Result/ClearWindow/Window/ReplayButton");
   ASSERT_TRUE(Shown("Result/ClearWindow/ReviewRequest"));
   Click("UI/Result/ClearWindow/ReviewRequest/RequestButton");
-  EXPECT_EQ(Engine::Application::LastOpenedURL(), Engine::Application::StorePageUrl());
+  EXPECT_EQ(Engine::Application::LastOpenedURL(), GameIdentity().storePageUrl);
   EXPECT_EQ(Game()->State(), GameState::Title);
   EXPECT_TRUE(Shown("Title"));
   EXPECT_FALSE(Shown("Result"));

@@ -83,7 +83,7 @@ def chromium_binary():
     raise SystemExit("FAIL: no chromium on PATH (make deps installs it)")
 
 
-def start_browser(extra_args=(), autoplay_on_load=True):
+def start_browser(extra_args=(), phone=PHONE, autoplay_on_load=True):
     """autoplay_on_load=False keeps Chromium's own policy: sound waits for the first touch."""
     options = webdriver.ChromeOptions()
     options.binary_location = chromium_binary()
@@ -96,7 +96,7 @@ def start_browser(extra_args=(), autoplay_on_load=True):
         arguments.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
     for argument in arguments:
         options.add_argument(argument)
-    options.add_experimental_option("mobileEmulation", {"deviceMetrics": PHONE})
+    options.add_experimental_option("mobileEmulation", {"deviceMetrics": phone})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
     return webdriver.Chrome(service=Service(driver_path), options=options)

@@ -34,11 +34,12 @@ atexit.register(stop_all)
 
 
 class Window:
-    def __init__(self, binary, save_dir, extra_env=None, seed=5):
+    def __init__(self, binary, save_dir, extra_env=None, seed=5, size="540x960", args=()):
         env = dict(os.environ)
         env.update(extra_env or {})
+        env = {k: v for k, v in env.items() if v is not None}  # None takes a variable away
         self.proc = subprocess.Popen(
-            [binary, "--window", "540x960", "--seed", str(seed), "--save-dir", save_dir, "--control", "stdio"],
+            [binary, "--window", size, *args, "--seed", str(seed), "--save-dir", save_dir, "--control", "stdio"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(save_dir, "log.txt"), "a"),
             text=True, bufsize=1, env=env)
         RUNNING.append(self.proc)
@@ -49,16 +50,22 @@ class Window:
             out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], capture_output=True, text=True)
             for candidate in out.stdout.split():
                 info = subprocess.run(["xwininfo", "-id", candidate], capture_output=True, text=True).stdout
-                # The backend may replace its first window while it sets up GL; take the one on screen.
                 if '"Minesweeper 3D"' in info and "IsViewable" in info:
                     self.window = candidate
             if not self.window:
                 time.sleep(0.1)
         if not self.window:
             fail("no window appeared")
+        self.find_origin()
+
+    def find_origin(self):
         geo = subprocess.run(["xdotool", "getwindowgeometry", self.window], capture_output=True, text=True).stdout
         pos = [l for l in geo.splitlines() if "Position" in l][0].split()[1].split(",")
         self.origin = (int(pos[0]), int(pos[1]))
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            fail(f"the game ended with {self.proc.returncode}")
 
     def send(self, command):
         self.proc.stdin.write(json.dumps(command) + "\n")
@@ -111,14 +118,11 @@ class Window:
 
     def close(self):
         """Asks the window to close as a window manager's close button does."""
-        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11 = xlib()
         x11.XInternAtom.restype = ctypes.c_ulong
         x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         display = x11.XOpenDisplay(None)
         protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
         delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
@@ -166,8 +170,124 @@ def fraction(path, x, y, w, h, window_height, expression):
     return float(out)
 
 
+def differing_share(a, b):
+    """Share of the pixels that differ visibly between two screenshots of one size."""
+    out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "4%", a, b, "null:"], capture_output=True, text=True)
+    if out.returncode > 1:
+        fail(f"the screenshots cannot be compared: {out.stderr.strip()}")
+    width, height = (int(v) for v in subprocess.run([CONVERT, a, "-format", "%w %h", "info:"], capture_output=True,
+                                                      text=True, check=True).stdout.split())
+    return float(out.stderr.split()[0]) / (width * height)
+
+
+def open_guide(game):
+    """From the title to the first play's guide, a still page with a button."""
+    game.step(2.2)
+    game.press_control("UI/Title/TouchScreen")
+    game.step(0.3)
+    if game.state()["state"] != "Help":
+        fail(f"no guide on the first play: {game.state()['state']}")
+
+
+def check_like_fresh(game, name, reference):
+    """The window shows what a window opened at its size shows, and a click lands on the drawn button."""
+    game.alive()
+    shot = game.shot(name)
+    share = differing_share(shot, reference)
+    if share > 0.002:
+        fail(f"{name}: {share:.2%} of the pixels differ from a window opened at that size")
+    game.press_control("UI/Help/CloseButton")
+    if game.state()["state"] != "Play":
+        fail(f"{name}: a click on the guide's close button did not close it")
+    game.alive()
+
+
+def xlib():
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def one_window_at_start(binary):
+    """Mesa finding its software renderer by itself (no LIBGL_ALWAYS_SOFTWARE): the game maps one window."""
+    class MapEvent(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                    ("override_redirect", ctypes.c_int)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xmap", MapEvent), ("pad", ctypes.c_long * 24)]
+
+    x11 = xlib()
+    display = x11.XOpenDisplay(None)
+    substructure_notify = 1 << 19
+    x11.XSelectInput(display, x11.XDefaultRootWindow(display), substructure_notify)
+    x11.XSync(display, 0)
+    with tempfile.TemporaryDirectory() as save_dir:
+        game = Window(binary, save_dir, {"SDL_AUDIODRIVER": "dummy", "LIBGL_ALWAYS_SOFTWARE": None})
+        game.step(0.2)
+        x11.XSync(display, 0)
+        mapped, event = set(), Event()
+        while x11.XPending(display):
+            x11.XNextEvent(display, ctypes.byref(event))
+            if event.xmap.type == 19:  # MapNotify
+                mapped.add(event.xmap.window)
+        game.close()
+    x11.XCloseDisplay(display)
+    if len(mapped) != 1:
+        fail(f"the game showed {len(mapped)} windows while starting, not one")
+
+
+def window_sizes(binary):
+    """The window grows, shrinks, grows by a pixel, and starts full screen, with no window manager."""
+    env = {"SDL_AUDIODRIVER": "dummy"}
+    references = {}
+    # Each keeps the window's proportions: the camera's field of view is set
+    # from them once, at start, so the 3D scene of another shape differs by design.
+    for width, height in [(720, 1280), (450, 800), (541, 961)]:
+        with tempfile.TemporaryDirectory() as save_dir:
+            fresh = Window(binary, save_dir, env, size=f"{width}x{height}")
+            open_guide(fresh)
+            references[(width, height)] = fresh.shot(f"fresh-{width}x{height}")
+            fresh.close()
+        with tempfile.TemporaryDirectory() as save_dir:
+            game = Window(binary, save_dir, env)
+            open_guide(game)
+            subprocess.run(["xdotool", "windowsize", game.window, str(width), str(height)], check=True)
+            game.step(0.3)
+            game.alive()
+            # Onto the screen whole, for the screenshot.
+            subprocess.run(["xdotool", "windowmove", game.window, "0", "0"], check=True)
+            game.step(0.3)
+            game.alive()
+            screen = game.state()["screen"]
+            if (screen["width"], screen["height"]) != (width, height):
+                fail(f"resized to {width}x{height}, the game has {screen['width']}x{screen['height']}")
+            game.find_origin()
+            check_like_fresh(game, f"resized-{width}x{height}", references[(width, height)])
+            game.close()
+    with tempfile.TemporaryDirectory() as save_dir:
+        game = Window(binary, save_dir, env, args=["--fullscreen"])
+        open_guide(game)
+        screen = game.state()["screen"]
+        if (screen["width"], screen["height"]) != (720, 1280) or game.origin != (0, 0):
+            fail(f"full screen is {screen['width']}x{screen['height']} at {game.origin}, not the screen")
+        check_like_fresh(game, "fullscreen", references[(720, 1280)])
+        game.close()
+
+
 def main():
     binary = sys.argv[1]
+    one_window_at_start(binary)
+    window_sizes(binary)
     with tempfile.TemporaryDirectory() as save_dir:
         game = Window(binary, save_dir, {"SDL_AUDIODRIVER": "dummy"})
         game.step(2.2)
@@ -276,7 +396,8 @@ def main():
         if records["playCount"] != 1:
             fail(f"the finished play was not saved on close: {records}")
         game.close()
-    print("window tests passed: title, help, board, open, flag, settings, result, close and restart")
+    print("window tests passed: one window at start, resized and full screen, title, help, board, open, flag, settings, result, close and "
+          "restart")
 
 
 if __name__ == "__main__":

@@ -170,9 +170,7 @@ const BadDataRow kRows[] = {
 class GameStatusBadDataTest : public StatusTest, public ::testing::WithParamInterface<BadDataRow> {};
 
 TEST_P(GameStatusBadDataTest, FallsBackToTheDefaultAndSaysSo) {
-  GameStatus saved;
-  Apply(saved, PlayedStatus());
-  saved.Save();
+  SaveAsAnEarlierStart(PlayedStatus());
   GetParam().store(Engine::Saves());
   Engine::CloseSaves();
   log_.Clear();

@@ -33,6 +33,7 @@ StatusValues ValuesFor(int i) {
 [[noreturn]] void SaveForever(int from) {
   Engine::SetLogQuiet(true);
   GameStatus status;
+  status.Load();
   for (int i = from;; ++i) {
     Apply(status, ValuesFor(i));
     status.Save();
@@ -61,11 +62,7 @@ TEST_F(GameStatusDurabilityTest, KilledWhileSavingLeavesOneWholeEarlierSave) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delayMicroseconds(1000, 30000);
 
-  {
-    GameStatus first;
-    Apply(first, ValuesFor(0));
-    first.Save();
-  }
+  SaveAsAnEarlierStart(ValuesFor(0));
   int lastSaved = 0;
   int roundsWithProgress = 0;
   int kills = 0;

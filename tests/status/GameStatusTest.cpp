@@ -49,7 +49,9 @@ TEST_F(GameStatusTest, EmptyStoreLoadsTheFirstStartValuesAndLogsThem) {
 
 TEST_F(GameStatusTest, SaveLogsSettingsAndRecordsButNotFlagsOrNickname) {
   GameStatus status;
+  status.Load();
   Apply(status, PlayedStatus());
+  log_.Clear();
   status.Save();
 
   EXPECT_EQ(log_.Messages(), Join({{"******************* Save Setting *******************", "CurrentMapSize : Normal",
@@ -60,9 +62,7 @@ TEST_F(GameStatusTest, SaveLogsSettingsAndRecordsButNotFlagsOrNickname) {
 }
 
 TEST_F(GameStatusTest, SaveThenLoadGivesBackEverything) {
-  GameStatus status;
-  Apply(status, PlayedStatus());
-  status.Save();
+  SaveAsAnEarlierStart(PlayedStatus());
 
   EXPECT_EQ(LoadedFresh(), PlayedStatus());
   auto& store = Engine::Saves();
@@ -74,9 +74,7 @@ TEST_F(GameStatusTest, SaveThenLoadGivesBackEverything) {
 }
 
 TEST_F(GameStatusTest, SaveSettingWritesOnlyLightLevelAndSound) {
-  GameStatus saved;
-  Apply(saved, PlayedStatus());
-  saved.Save();
+  SaveAsAnEarlierStart(PlayedStatus());
 
   GameStatus changed;
   changed.Load();
@@ -96,25 +94,19 @@ TEST_F(GameStatusTest, SaveSettingWritesOnlyLightLevelAndSound) {
   EXPECT_EQ(LoadedFresh(), expected);
 }
 
-TEST_F(GameStatusTest, SaveBeforeLoadKeepsTheStoredRecords) {
-  GameStatus saved;
-  Apply(saved, PlayedStatus());
-  saved.Save();
+// A quit or pause before the first frame: the status holds no stored value
+// yet, so it has nothing to save, not defaults.
+TEST_F(GameStatusTest, SaveBeforeLoadWritesNothing) {
+  SaveAsAnEarlierStart(PlayedStatus());
   Engine::CloseSaves();
   log_.Clear();
 
-  GameStatus early;  // never loaded: no records in memory
+  GameStatus early;
   early.SetLightLevel(0);
   early.Save();
-  EXPECT_EQ(log_.Messages(), (Lines{"******************* Save Setting *******************", "CurrentMapSize : Easy",
-                                    "LightLevel : 0", "SoundOnOff : False",
-                                    "Play records are not loaded yet; keeping the stored PlayCount, PlayWin, "
-                                    "BestPlayTime and TotalPlayTime"}));
-
-  const StatusValues loaded = LoadedFresh();
-  EXPECT_EQ(loaded.records, PlayedStatus().records);
-  EXPECT_EQ(loaded.lightLevel, 0);
-  EXPECT_EQ(loaded.nickname, "");
+  early.SaveSetting();
+  EXPECT_EQ(log_.Messages(), (Lines{"The status is not loaded yet; nothing to save"}));
+  EXPECT_EQ(LoadedFresh(), PlayedStatus());
 }
 
 TEST_F(GameStatusTest, FailedSaveKeepsTheStatusAndTheNextSaveWritesIt) {

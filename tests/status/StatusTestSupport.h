@@ -62,6 +62,14 @@ inline void Apply(GameStatus& status, const StatusValues& values) {
   status.mapRecords = values.records;
 }
 
+// Stores `values` as an earlier start of the game would: loaded, then changed, then saved.
+inline void SaveAsAnEarlierStart(const StatusValues& values) {
+  GameStatus status;
+  status.Load();
+  Apply(status, values);
+  status.Save();
+}
+
 // A status that differs from the defaults in every value.
 inline StatusValues PlayedStatus() {
   return {MapSize::Normal,

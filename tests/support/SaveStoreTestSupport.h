@@ -1,21 +1,28 @@
 #pragma once
-// Helpers shared by the save store tests: a scratch folder, log line counting and
-// running a check without root's privileges (root reads any file, writes any folder).
+// Helpers shared by the save store tests: a scratch folder, log line counting, a
+// full disk, and running a check without root's privileges (root reads any
+// file, writes any folder).
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/KeyValueStorage.h"
 #include "engine/Logger.h"
+#include "engine/RecordSaveMedium.h"
+#include "engine/SaveStore.h"
 
 namespace SaveStoreTesting {
 
@@ -39,6 +46,52 @@ class TempFolder {
 
  private:
   fs::path path_;
+};
+
+// The two media a SaveStore keeps its values in, each opened afresh by Reopen
+// so that values must come back from what was stored.
+class SqliteFile {
+ public:
+  Engine::SaveStore& Reopen() {
+    store_.reset();
+    store_ = std::make_unique<Engine::SaveStore>(folder_.Path());
+    return *store_;
+  }
+  Engine::SaveStore& Store() { return store_ ? *store_ : Reopen(); }
+  fs::path File() const { return folder_ / "save.db"; }
+
+ protected:
+  TempFolder folder_;
+  std::unique_ptr<Engine::SaveStore> store_;
+};
+
+class BrowserRecord {
+ public:
+  static constexpr const char* kKey = "save";
+
+  Engine::SaveStore& Reopen() {
+    store_.reset();
+    store_ = std::make_unique<Engine::SaveStore>(std::make_unique<Engine::RecordSaveMedium>(storage_, kKey));
+    return *store_;
+  }
+  Engine::SaveStore& Store() { return store_ ? *store_ : Reopen(); }
+  std::string Record() const { return Stored(kKey); }
+  std::string Stored(const std::string& key) const {
+    const auto& values = storage_->Values();
+    const auto found = values.find(key);
+    return found != values.end() ? found->second : "";
+  }
+  // Keys of the storage other than the record's own.
+  std::vector<std::string> OtherKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : storage_->Values())
+      if (key != kKey) keys.push_back(key);
+    return keys;
+  }
+
+ protected:
+  std::shared_ptr<Engine::MemoryStorage> storage_ = std::make_shared<Engine::MemoryStorage>();
+  std::unique_ptr<Engine::SaveStore> store_;
 };
 
 inline std::size_t CountContaining(const Engine::LogCapture& log, std::string_view text) {
@@ -66,6 +119,33 @@ inline std::vector<fs::path> FilesStartingWith(const fs::path& folder, std::stri
   return found;
 }
 
+// Makes the disk "full" for this process: writes past `bytes` into any file fail.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { Lift(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  void Lift() {
+    if (lifted_) return;
+    lifted_ = true;
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+  bool lifted_ = false;
+};
+
 constexpr uid_t kNobody = 65534;
 
 // Lets the unprivileged user of RunUnprivileged own `path`.
@@ -73,9 +153,10 @@ inline void HandToUnprivileged(const fs::path& path) {
   if (geteuid() == 0 && chown(path.c_str(), kNobody, kNobody) != 0) std::perror("chown");
 }
 
-// Runs `check` in a child process that has dropped root. The check returns its
-// failure text (empty when it passed); so does this, with the child's crash.
-inline std::string RunUnprivileged(const std::function<std::string()>& check) {
+// Runs `check` in a child process, as a second copy of the game would run;
+// `asNobody` drops root first. The check returns its failure text (empty when
+// it passed); so does this, with the child's crash.
+inline std::string RunInChild(const std::function<std::string()>& check, bool asNobody = false) {
   int channel[2];
   if (pipe(channel) != 0) return "pipe failed";
   const pid_t child = fork();
@@ -83,7 +164,8 @@ inline std::string RunUnprivileged(const std::function<std::string()>& check) {
   if (child == 0) {
     close(channel[0]);
     std::string failure;
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) failure = "cannot drop root privileges";
+    if (asNobody && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      failure = "cannot drop root privileges";
     else failure = check();
     if (!failure.empty() && write(channel[1], failure.data(), failure.size()) < 0) _exit(2);
     _exit(0);
@@ -98,5 +180,8 @@ inline std::string RunUnprivileged(const std::function<std::string()>& check) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failure += " (the check's process died)";
   return failure;
 }
+
+// Runs `check` in a child process that has dropped root (root reads and writes anything).
+inline std::string RunUnprivileged(const std::function<std::string()>& check) { return RunInChild(check, true); }
 
 }  // namespace SaveStoreTesting

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "SceneLookup.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
 #include "engine/Scene.h"
@@ -18,7 +19,7 @@
 
 namespace Orvel::MineSweeper::testing {
 
-class WindowSceneTest : public ::testing::Test {
+class WindowSceneTest : public ::testing::Test, protected SceneTesting::SceneLookup {
  protected:
   void SetUp() override {
     Engine::World::Reset();
@@ -50,21 +51,6 @@ class WindowSceneTest : public ::testing::Test {
     std::string error;
     if (!Engine::World::Get().LoadSceneNow(name, error)) throw std::runtime_error(error);
     return *Engine::World::Get().LoadedScenes().back();
-  }
-
-  static Engine::GameObject& At(const Engine::Scene& scene, const std::string& path) {
-    const size_t slash = path.find('/');
-    Engine::GameObject* root = scene.FindRoot(path.substr(0, slash));
-    Engine::GameObject* found =
-        root && slash != std::string::npos ? root->FindChild(std::string_view(path).substr(slash + 1)) : root;
-    if (!found) throw std::runtime_error("no object at " + path);
-    return *found;
-  }
-  template <class T>
-  static T& On(const Engine::Scene& scene, const std::string& path) {
-    T* c = At(scene, path).GetComponent<T>();
-    if (!c) throw std::runtime_error("no such component on " + path);
-    return *c;
   }
 
   void Frames(int count) { Engine::RunFrames(backend, count); }

@@ -1,7 +1,8 @@
 // audiogen: synthesises every clip described in sounds.json into 16-bit WAV
 // files plus the catalogue the game loads, then prints what it made.
 //   audiogen [--check] <sounds.json> <output folder>
-// Everything is rendered and checked before anything is written.
+// Everything is rendered and checked before anything is written; --check
+// writes nothing and fails when a file in the folder differs from what it renders.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,8 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: audiogen [--check] <sounds.json> <output folder>\n"
-    "  --check  render and check every sound, write nothing\n";
+    "  --check  render and check every sound, write nothing, and fail when\n"
+    "           a clip or the catalogue in the output folder differs\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   std::vector<std::string> positional;
@@ -92,7 +94,29 @@ size_t TotalBytes(const std::vector<Clip>& clips) {
   return total;
 }
 
-// Writes every clip, reads each header back, then the catalogue last.
+bool SameBytes(const std::filesystem::path& path, const std::string& expected) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return bytes == expected;
+}
+
+// Names every committed file that is missing or differs from what was rendered.
+bool CommittedFilesMatch(const Options& options, const Description& description, const std::vector<Clip>& clips,
+                         const nlohmann::ordered_json& catalogue) {
+  const std::filesystem::path folder = options.outputFolder;
+  bool match = true;
+  auto compare = [&](const std::string& name, const std::string& expected) {
+    if (SameBytes(folder / name, expected)) return;
+    std::cerr << "audiogen: " << (folder / name).string() << " differs from what sounds.json renders\n";
+    match = false;
+  };
+  for (const Clip& clip : clips) compare(clip.sound->file, EncodeWav(clip.pcm, description.sampleRate));
+  compare("catalogue.json", catalogue.dump(2) + "\n");
+  return match;
+}
+
+// Writes every clip and reads each back whole, then the catalogue last.
 void WriteOutputs(const Options& options, const Description& description, const std::vector<Clip>& clips,
                   const nlohmann::ordered_json& catalogue) {
   const std::filesystem::path folder = options.outputFolder;
@@ -100,11 +124,8 @@ void WriteOutputs(const Options& options, const Description& description, const 
   for (const Clip& clip : clips) {
     const std::string path = (folder / clip.sound->file).string();
     WriteWav(path, clip.pcm, description.sampleRate);
-    const WavInfo info = ReadWavInfo(path);
-    if (info.channels != 1 || info.sampleRate != description.sampleRate || info.bitsPerSample != 16 ||
-        info.frames != clip.pcm.size()) {
+    if (!SameBytes(path, EncodeWav(clip.pcm, description.sampleRate)))
       throw std::runtime_error(path + ": reads back differently from what was written");
-    }
   }
   WriteTextFile(folder / "catalogue.json", catalogue.dump(2) + "\n");
 }
@@ -142,7 +163,14 @@ int Run(const Options& options) {
     std::cerr << "audiogen: checks failed; nothing was written\n";
     return 1;
   }
-  if (options.checkOnly) return 0;
+  if (options.checkOnly) {
+    if (!CommittedFilesMatch(options, description, clips, catalogue)) {
+      std::cerr << "audiogen: run it without --check to write them again\n";
+      return 1;
+    }
+    std::printf("%s: every clip and the catalogue match\n", options.outputFolder.c_str());
+    return 0;
+  }
   WriteOutputs(options, description, clips, catalogue);
   std::printf("wrote %zu clips and catalogue.json to %s\n", clips.size(), options.outputFolder.c_str());
   return 0;

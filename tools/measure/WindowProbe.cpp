@@ -66,8 +66,12 @@ class TimedBackend final : public Engine::Backend {
   bool WantsDrawList() const override { return inner_.WantsDrawList(); }
   Engine::AudioDevice& Audio() override { return inner_.Audio(); }
   bool OpenURL(const std::string& url) override { return inner_.OpenURL(url); }
-  bool ReadAsset(const std::string& path, std::string& contents) override { return inner_.ReadAsset(path, contents); }
   double LastRenderCpu() const { return renderCpu_; }
+
+ protected:
+  bool ReadAssetFile(const std::string& path, std::string& contents) override {
+    return inner_.ReadAsset(path, contents);
+  }
 
  private:
   Engine::SdlBackend& inner_;

@@ -122,25 +122,46 @@ def wait_for_window(pid, env, deadline):
     return None
 
 
-def game_start(binary, display):
+def visible_windows(pid, env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env, capture_output=True,
+                           text=True)
+    return found.stdout.split() if found.returncode == 0 else []
+
+
+def watch_windows(pid, env, seen, stop, start):
+    """Until `stop` is set: when each window of `pid` was first seen mapped (xdotool polled every few ms)."""
+    while not stop.is_set() and time.monotonic() - start < 20:
+        for window in visible_windows(pid, env):
+            seen.setdefault(window, time.monotonic() - start)
+        time.sleep(0.003)
+
+
+def game_start(binary, display, env=None):
     """The game from its start: to its first presented frame (the automation
     answers a one-frame step after that frame has been drawn and presented; the
-    answer names the frame, normally the first), to its window being mapped,
-    and its peak memory two seconds in."""
+    answer names the frame, normally the first), to the mapping of the window
+    that stays (one shown and thrown away while setting up does not count),
+    the windows shown, and its peak memory two seconds in."""
     with tempfile.TemporaryDirectory(prefix="ms3d-perf-") as saves:
-        mapped = {}
+        seen, stop = {}, threading.Event()
         start = time.monotonic()
+        env = env or display.env
         game = subprocess.Popen([binary, "--window", WINDOW, "--control", "stdio", "--save-dir", saves],
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                text=True, env=display.env)
-        watcher = threading.Thread(target=lambda: mapped.update(t=wait_for_window(game.pid, display.env, 20)))
+                                text=True, env=env)
+        watcher = threading.Thread(target=watch_windows, args=(game.pid, env, seen, stop, start))
         watcher.start()
         # One frame's step: answered right after that frame is drawn and presented.
         game.stdin.write('{"cmd":"step","seconds":0.001}\n')
         game.stdin.flush()
         answer = json.loads(game.stdout.readline())
         first_frame = time.monotonic() - start
+        stop.set()
         watcher.join()
+        # The first frame is presented, so the window that stays is mapped.
+        for window in visible_windows(game.pid, env):
+            seen.setdefault(window, first_frame)
+        kept = visible_windows(game.pid, env)
         game.stdin.write('{"cmd":"step","seconds":2}\n')
         game.stdin.flush()
         game.stdout.readline()
@@ -150,8 +171,9 @@ def game_start(binary, display):
         game.wait(timeout=20)
     if not answer.get("ok") or answer.get("frame", 0) < 1:
         raise RuntimeError(f"unexpected first answer {answer}")
-    mapped_at = mapped.get("t")
-    return {"firstFrame": first_frame, "frame": answer["frame"], "mapped": mapped_at, "peakKiB": peak}
+    mapped_at = min((seen[w] for w in kept if w in seen), default=None)
+    return {"firstFrame": first_frame, "frame": answer["frame"], "mapped": mapped_at, "windows": len(seen),
+            "peakKiB": peak}
 
 
 HARD_BOARD = [
@@ -357,11 +379,14 @@ def report(build, runs):
 
     game_binary = os.path.join(build, "minesweeper3d")
     have_mines = install_mines()
-    probes, ours, theirs, screens, mines_cores = [], [], [], [], []
+    probes, ours, found, theirs, screens, mines_cores = [], [], [], [], [], []
     with Display() as display:
+        # Mesa falls back to its software renderer by itself (no GPU driver), unasked.
+        unasked = {k: v for k, v in display.env.items() if k != "LIBGL_ALWAYS_SOFTWARE"}
         for run in range(runs):
             probes.append(window_probe(build, display, run + 1))
             ours.append(game_start(game_binary, display))  # alternating with GNOME Mines
+            found.append(game_start(game_binary, display, unasked))
             screens.append(idle_screens(game_binary, display))
             if have_mines:
                 theirs.append(mines_start(display))
@@ -396,6 +421,14 @@ def report(build, runs):
                  verdict(first and first * 1e3, 200),
                  "from the process start to the answer of a one-frame step sent at once, written after that "
                  f"frame is drawn and presented (answered in frame {'/'.join(map(str, frames))})"))
+    found_first = median([o["firstFrame"] for o in found])
+    found_mapped = median([o["mapped"] for o in found])
+    windows = sorted({o["windows"] for o in ours + found})
+    rows.append(("  the same, the software renderer found at run time (no LIBGL_ALWAYS_SOFTWARE)",
+                 fmt(found_first and found_first * 1e3, "ms", 0), "< 200 ms",
+                 verdict(found_first and found_first * 1e3, 200),
+                 f"as above; window mapped at {fmt(found_mapped and found_mapped * 1e3, 'ms', 0)}; windows shown "
+                 f"at start: {'/'.join(map(str, windows))}"))
     peak = median([p["peakResidentKiB"] / 1024 for p in probes])
     rows.append(("Peak resident memory during an 11×17 play, window", fmt(peak, "MiB"), "< 110 MiB",
                  verdict(peak, 110), "window_probe: VmHWM at the end of the cascade (Mesa included)"))
@@ -417,7 +450,8 @@ def report(build, runs):
         return f"{a / b:.2f}" if a and b else "n/a"
 
     comparison = [
-        ("Start to window mapped (xdotool polled every 3 ms)", fmt(ours_mapped and ours_mapped * 1e3, "ms", 0),
+        ("Start to window mapped, the window that stays (xdotool polled every 3 ms)",
+         fmt(ours_mapped and ours_mapped * 1e3, "ms", 0),
          fmt(theirs_mapped and theirs_mapped * 1e3, "ms", 0), ratio(ours_mapped, theirs_mapped)),
         ("Peak resident memory 2 s after start", fmt(ours_peak, "MiB"), fmt(theirs_peak, "MiB"),
          ratio(ours_peak, theirs_peak)),
@@ -459,8 +493,17 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "Start-up is timed from the process start. The game's first frame is the moment its automation "
         "interface answers a one-frame step sent at once: the answer comes after that frame has been drawn "
         "and presented. For the comparison both are timed to their window being mapped, which is all that can "
-        "be seen of GNOME Mines from outside. The game's peak memory in the window includes Mesa's software "
-        "renderer; the headless row shows the game without it.",
+        "be seen of GNOME Mines from outside; for the game, the window that stays. The game's peak memory in "
+        "the window includes Mesa's software renderer; the headless row shows the game without it.",
+        "",
+        "Where Mesa falls back to its software renderer by itself (no GPU driver, and no LIBGL_ALWAYS_SOFTWARE), "
+        "the game used to make a shown window with 4× multisampling, find the renderer was software, and make "
+        "a second window. Now the window stays hidden until it is the one kept, and X's "
+        "`GLX_MESA_query_renderer` says the renderer is software before any GL context is made. Measured on "
+        "2026-12-25, 9 runs each side by side under a load of about 20 on 15 cores, medians: the window that "
+        "stays was mapped at 265 ms and the first frame presented at 313 ms, with 2 windows shown; now 207 ms "
+        "and 270 ms, with 1 window (with LIBGL_ALWAYS_SOFTWARE=1 in the same run: 128 and 179 ms before, 130 "
+        "and 183 ms now).",
         "",
         "## How a frame is drawn now",
         "",

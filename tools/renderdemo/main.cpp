@@ -81,6 +81,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
   Options options;
   options.backend.assetsFolder = MS3D_SOURCE_ASSETS;
+  options.backend.title = "Render demo";
   std::string error;
   if (!Parse(argc, argv, options, error)) {
     std::fprintf(stderr,

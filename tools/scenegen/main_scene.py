@@ -63,11 +63,11 @@ def game_manager():
 def title_panel():
     return node("Title", [stretch()], [
         node("Shade", [stretch(), image("#0b131c73")]),
-        node("Logo", [rect((0, 60), (1000, 160), anchor=(0.5, 0.72)), text("MINESWEEPER", 120, WHITE, True)]),
+        node("Logo", [rect((0, 60), (900, 160), anchor=(0.5, 0.72)), text("MINESWEEPER", 104, WHITE, True)]),
         node("Logo3D", [rect((0, -120), (600, 220), anchor=(0.5, 0.72)), text("3D", 220, PRIMARY, True)]),
-        node("Tagline", [rect((0, -280), (1000, 80), anchor=(0.5, 0.72)),
+        node("Tagline", [rect((0, -280), (900, 80), anchor=(0.5, 0.72)),
                          text("Clear the board. Mind the mines.", 44, "#b0bec5")]),
-        node("Start", [rect(size=(1000, 100), anchor=(0.5, 0.2)), text("Touch the screen to start", 58, WHITE, True)]),
+        node("Start", [rect(size=(900, 100), anchor=(0.5, 0.2)), text("Touch the screen to start", 58, WHITE, True)]),
         node("Version", [rect((-30, 30), (400, 60), anchor=(1, 0), pivot=(1, 0)),
                          text("", 32, "#90a4ae", align="Right"), {"type": "VersionPrint"}]),
         node("TouchScreen", [stretch(), image("#00000000"), {"type": "Button"}]),
@@ -75,25 +75,29 @@ def title_panel():
 
 
 def play_panel():
+    # Laid out for the narrowest interface the canvas gives a tall phone (about
+    # 966 units wide at 9:20): counter, timer and gear pill each keep their
+    # widest text ("-10/37", "59:59:99", "NORMAL") inside, with gaps between.
     bar = node("TopBar", [rect(size=(0, 160), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)), image("#101a24e0")])
-    mine = node("Mine", [rect((30, -80), (300, 110), anchor=(0, 1), pivot=(0, 0.5)),
+    mine = node("Mine", [rect((20, -80), (290, 110), anchor=(0, 1), pivot=(0, 0.5)),
                          image("#ffffff1a", 55)], [
-        node("Icon", [rect((14, 0), (82, 82), anchor=(0, 0.5), pivot=(0, 0.5)), image("#2b2b2e", 41)], [
-            node("Spark", [rect(size=(22, 22), anchor=(0.72, 0.78)), image(GOLD, 11)])]),
-        node("Count", [rect((50, 0), (-110, 0), anchor=(0, 0), anchor_max=(1, 1)), text("00/00", 62, WHITE, True)]),
+        node("Icon", [rect((12, 0), (72, 72), anchor=(0, 0.5), pivot=(0, 0.5)), image("#2b2b2e", 36)], [
+            node("Spark", [rect(size=(20, 20), anchor=(0.72, 0.78)), image(GOLD, 10)])]),
+        node("Count", [rect((92, 0), (186, 0), anchor=(0, 0), anchor_max=(0, 1), pivot=(0, 0.5)),
+                       text("00/00", 50, WHITE, True)]),
     ])
-    play_time = node("PlayTime", [rect((0, -62), (380, 90), anchor=(0.5, 1))], [
-        node("Text", [stretch(), text("00:00:00", 64, WHITE, True)]),
-        node("BestRecord", [rect((0, 4), (380, 46), anchor=(0.5, 0), pivot=(0.5, 1))], [
+    play_time = node("PlayTime", [rect((0, -62), (290, 90), anchor=(0.5, 1))], [
+        node("Text", [stretch(), text("00:00:00", 56, WHITE, True)]),
+        node("BestRecord", [rect((0, 4), (290, 46), anchor=(0.5, 0), pivot=(0.5, 1))], [
             node("Label", [stretch(), text("00:00:00", 34, GOLD)]),
         ], active=False),
     ])
-    size_marks = [node(n, [rect((-20, 0), (150, 70), anchor=(1, 0.5), pivot=(1, 0.5)),
-                           text(label, 36, WHITE, True)], active=False)
+    size_marks = [node(n, [rect((-18, 0), (170, 70), anchor=(1, 0.5), pivot=(1, 0.5)),
+                           text(label, 32, WHITE, True)], active=False)
                   for n, label in (("TextEasy", "EASY"), ("TextNormal", "NORMAL"), ("TextHard", "HARD"))]
-    setup = node("Setup", [rect((-30, -80), (290, 110), anchor=(1, 1), pivot=(1, 0.5)),
+    setup = node("Setup", [rect((-20, -80), (290, 110), anchor=(1, 1), pivot=(1, 0.5)),
                            image(PRIMARY, 55), {"type": "Button"}], [
-        node("Gear", [rect((22, 0), (80, 80), anchor=(0, 0.5), pivot=(0, 0.5)), text("\u2699", 70, WHITE, True)]),
+        node("Gear", [rect((18, 0), (72, 72), anchor=(0, 0.5), pivot=(0, 0.5)), text("\u2699", 62, WHITE, True)]),
         *size_marks,
     ])
     gauge = node("FlagInstall", [rect(size=(190, 190))], [

@@ -1,9 +1,5 @@
 #include "engine/headless/HeadlessBackend.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "engine/Assets.h"
 #include "engine/Logger.h"
 #include "engine/World.h"
 
@@ -25,15 +21,6 @@ void HeadlessBackend::Render(const DrawList& drawList) {
 bool HeadlessBackend::OpenURL(const std::string& url) {
   openedUrls_.push_back(url);
   LogInfo("open URL: " + url);
-  return true;
-}
-
-bool HeadlessBackend::ReadAsset(const std::string& relativePath, std::string& contents) {
-  std::ifstream in(Assets::Folder() / relativePath, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  contents = buffer.str();
   return true;
 }
 

@@ -21,7 +21,6 @@ class HeadlessBackend : public Backend {
   void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override { return audio_; }
   bool OpenURL(const std::string& url) override;
-  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
 
   // Scripting: events queued here reach the next frame, in order.
   void QueuePointer(PointerAction action, glm::vec2 position, PointerButton button = PointerButton::Primary);

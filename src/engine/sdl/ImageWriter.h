@@ -1,6 +1,6 @@
 #pragma once
 // Saves an RGBA image (top row first) as PNG, BMP or PPM, picked by the
-// file's extension.
+// file's extension. PNG and PPM hold RGB: a screen's alpha means nothing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,8 +8,5 @@
 namespace Engine {
 
 bool WriteImage(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);
-
-// The PNG bytes of an RGB image made from `rgba` (alpha dropped), stored without compression.
-std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgba);
 
 }  // namespace Engine

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "engine/Logger.h"
-#include "engine/sdl/WavFile.h"
 
 namespace Engine {
 namespace {
@@ -23,6 +23,30 @@ constexpr int kWaitingSlot = 62;  // played before the device was open
 constexpr int kMaxSerial = (INT32_MAX / kSlotBits) - 1;
 
 int MixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+// The clip's samples converted by SDL to the device's format, in a buffer the
+// chunk owns (Mix_FreeChunk frees it). Null when SDL cannot convert them.
+Mix_Chunk* ConvertedChunk(const ClipData& clip, int frequency, Uint16 format, int channels) {
+  SDL_AudioCVT cvt;
+  const Uint8 clipChannels = static_cast<Uint8>(std::clamp(clip.channels, 1, 2));
+  // A trailing half frame of a stereo clip is dropped rather than misaligning the data.
+  const size_t bytes = clip.Samples().size() / clipChannels * clipChannels * sizeof(int16_t);
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, clipChannels, clip.sampleRate, format, static_cast<Uint8>(channels),
+                        frequency) < 0)
+    return nullptr;
+  if (bytes == 0 || bytes > size_t(INT32_MAX) / size_t(std::max(cvt.len_mult, 1))) return nullptr;
+  cvt.len = static_cast<int>(bytes);
+  cvt.buf = static_cast<Uint8*>(SDL_malloc(bytes * size_t(std::max(cvt.len_mult, 1))));
+  if (!cvt.buf) return nullptr;
+  std::memcpy(cvt.buf, clip.Samples().data(), bytes);
+  Mix_Chunk* chunk = SDL_ConvertAudio(&cvt) == 0 ? Mix_QuickLoad_RAW(cvt.buf, Uint32(cvt.len_cvt)) : nullptr;
+  if (!chunk) {
+    SDL_free(cvt.buf);
+    return nullptr;
+  }
+  chunk->allocated = 1;
+  return chunk;
+}
 
 double ClipLength(const ClipData& clip) {
   if (clip.lengthSeconds > 0.0) return clip.lengthSeconds;
@@ -155,9 +179,7 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const ClipData& clip) {
     // The mixer only reads the buffer.
     chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data())), Uint32(bytes));
   } else {
-    std::vector<uint8_t> wav = BuildWav(clip);
-    SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+    chunk = ConvertedChunk(clip, frequency, format, channels);
   }
   if (!chunk) {
     LogWarning("Sound '" + clip.name + "' could not be loaded (" + SDL_GetError() + "); it plays silently");

@@ -11,14 +11,18 @@
 #include <cstdlib>
 
 #include "engine/Logger.h"
+#include "engine/gles/Fonts.h"
 #include "engine/gles/GlRenderer.h"
+#include "engine/gles/SoftwareRenderer.h"
 #include "engine/gles/StbRasterizer.h"
 #include "engine/sdl/DisplayLoss.h"
 #include "engine/sdl/FrameClock.h"
 #include "engine/sdl/ImageWriter.h"
+#include "engine/sdl/RendererQuery.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
 #include "engine/sdl/SubBufferPresenter.h"
+#include "engine/sdl/XErrors.h"
 
 namespace Engine {
 namespace {
@@ -26,12 +30,10 @@ namespace {
 volatile std::sig_atomic_t g_terminateRequested = 0;
 void OnTerminate(int) { g_terminateRequested = 1; }
 
-constexpr const char* kRegularFont = "fonts/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "fonts/DejaVuSans-Bold.ttf";
 constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
 // SDL_RWops reads plain files on desktops and files inside the APK on Android.
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+bool ReadWithSdl(const std::string& path, std::string& contents) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) return false;
   std::string data;
@@ -45,17 +47,12 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   return true;
 }
 
-// Asset paths stay inside the assets folder.
-bool IsSafeAssetPath(const std::string& path) {
-  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
-  for (const auto& part : std::filesystem::path(path))
-    if (part == "..") return false;
-  return true;
-}
-
 // The longest a wait for events lasts: a quit signal or an automation command
 // is noticed within it, and per-frame steps that poll something still run.
 constexpr double kLongestWait = 0.25;
+
+// Frames in a row with refused X requests before presenting boxes is given up.
+constexpr int kFramesWithXErrorsBeforeSwapping = 3;
 
 double Seconds() {
   using namespace std::chrono;
@@ -91,17 +88,20 @@ bool SdlBackend::Open(std::string& error) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
   }
-  SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+  if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     error = std::string("SDL could not start its video system: ") + SDL_GetError();
     return false;
   }
   sdlStarted_ = true;
+  WatchForXErrors();
 
   std::string lastError;
   // Multisampling first; without it if the driver refuses, or when rendering
-  // in software, where it doubles the cost of every frame. Mesa asked for
-  // software rendering is known before any window: no multisampled probe.
+  // in software, where it doubles the cost of every frame. The window stays
+  // hidden until it is the one kept, so the player sees one window. Mesa
+  // asked for software rendering is known before any window, and X tells
+  // before any context; elsewhere a context is made to ask.
   const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
   const bool knownSoftware = software && std::string_view(software) != "0" && std::string_view(software) != "";
   for (int samples : {knownSoftware ? 0 : 4, 0}) {
@@ -120,6 +120,7 @@ bool SdlBackend::Open(std::string& error) {
     error = "The GL context is not OpenGL ES 3.0 or newer (version " + std::to_string(epoxy_gl_version()) + ")";
     return false;
   }
+  SDL_ShowWindow(window_);
 
   bool vsync = SDL_GL_SetSwapInterval(1) == 0;
   SDL_DisplayMode mode{};
@@ -169,12 +170,22 @@ bool SdlBackend::CreateWindowAndContext(int samples, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, flags);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  SDL_Rect place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options_.width, options_.height};
+  if (options_.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made at the screen's size: without a window manager nobody resizes it
+    // later, while SDL takes it for the screen's size all the same.
+    if (SDL_Rect screen{}; SDL_GetDisplayBounds(0, &screen) == 0) place = screen;
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!window_) {
     error = SDL_GetError();
+    return false;
+  }
+  if (samples > 0 && RendererIsSoftware(window_).value_or(false)) {
+    error = "no multisampling in software";
+    DestroyWindowAndContext();
     return false;
   }
   context_ = SDL_GL_CreateContext(window_);
@@ -195,21 +206,13 @@ void SdlBackend::DestroyWindowAndContext() {
 
 bool SdlBackend::IsSoftwareRenderer() {
   const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (!name) return false;
-  std::string_view renderer(name);
-  for (std::string_view software : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
-    if (renderer.find(software) != std::string_view::npos) return true;
-  return false;
+  return name && Engine::IsSoftwareRenderer(name);
 }
 
 void SdlBackend::LoadFonts() {
-  std::string regular, bold;
-  bool fromAssets = ReadAsset(kRegularFont, regular);
-  if (!fromAssets) ReadWholeFile(std::string(kSystemFontFolder) + "DejaVuSans.ttf", regular);
-  if (!ReadAsset(kBoldFont, bold)) ReadWholeFile(std::string(kSystemFontFolder) + "DejaVuSans-Bold.ttf", bold);
-  if (!fromAssets && !regular.empty()) LogWarning("The font is missing from the assets; using the system's copy");
-  if (!renderer_->Text().SetFonts(std::move(regular), std::move(bold)))
-    LogWarning("No font could be loaded; text will not be drawn");
+  Engine::LoadFonts(
+      renderer_->Text(), [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); },
+      [](const std::string& name, std::string& bytes) { return ReadWithSdl(kSystemFontFolder + name, bytes); });
 }
 
 void SdlBackend::RefreshSize() {
@@ -235,7 +238,7 @@ void SdlBackend::PollEvents(FrameEvents& events) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RefreshSize();
       scale = {windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
-      needsRedraw_ = presentWhole_ = true;
+      needsRedraw_ = presentWhole_ = bufferStale_ = true;
     }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
       needsRedraw_ = presentWhole_ = true;
@@ -246,6 +249,7 @@ void SdlBackend::PollEvents(FrameEvents& events) {
     std::string error;
     if (!RebuildContext(error)) LogError("The GL context could not be made again: " + error);
   }
+  RecoverFromXErrors();
   audio_->Settle();
   if (g_terminateRequested) events.quit = true;
   // The paused stretch is no frame's time: play goes on where it stopped.
@@ -264,14 +268,17 @@ ScreenInfo SdlBackend::Screen() const {
 
 void SdlBackend::Render(const DrawList& drawList) {
   double start = Seconds();
+  if (presenter_ && bufferStale_) FollowWindowSize();
   renderer_->Render(drawList, drawableWidth_, drawableHeight_);
   if (presenter_) {
     ScreenDamage whole;
     whole.Add({0, 0, drawableWidth_, drawableHeight_});
     lastPresented_.clear();
     for (const ScreenBox& box : (presentWhole_ ? whole : renderer_->LastDamage()).Boxes()) {
-      presenter_->Present(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-      lastPresented_.push_back({float(box.x0), float(box.y0), float(box.x1 - box.x0), float(box.y1 - box.y0)});
+      const ScreenBox shown = presenter_->Present(box);
+      if (!shown.Empty())
+        lastPresented_.push_back(
+            {float(shown.x0), float(shown.y0), float(shown.x1 - shown.x0), float(shown.y1 - shown.y0)});
     }
     presentWhole_ = false;
   } else {
@@ -285,6 +292,34 @@ void SdlBackend::Render(const DrawList& drawList) {
   if (!loggedDrawCalls_) {
     spdlog::debug("First frame: {} draw calls", renderer_->LastDrawCalls());
     loggedDrawCalls_ = true;
+  }
+}
+
+void SdlBackend::FollowWindowSize() {
+  presenter_->FollowWindowSize();
+  renderer_->SetScreenKeepsPicture(true);  // a resized buffer holds no picture yet
+  presentWhole_ = true;
+  bufferStale_ = false;
+  if (presenter_->BufferWidth() != drawableWidth_ || presenter_->BufferHeight() != drawableHeight_)
+    LogInfo("The window is " + std::to_string(presenter_->BufferWidth()) + "x" +
+            std::to_string(presenter_->BufferHeight()) + " px while SDL reports " + std::to_string(drawableWidth_) +
+            "x" + std::to_string(drawableHeight_) + "; what is shown is clipped to the window");
+}
+
+void SdlBackend::RecoverFromXErrors() {
+  const XErrorReport errors = TakeXErrors();
+  if (errors.count == 0) {
+    framesWithXErrors_ = 0;
+    return;
+  }
+  LogWarning("The window system refused " + std::to_string(errors.count) + " request(s): " + errors.first +
+             "; the picture is shown whole again");
+  needsRedraw_ = presentWhole_ = bufferStale_ = true;
+  // Presenting part of the buffer keeps failing: swap whole frames instead, which always works.
+  if (presenter_ && ++framesWithXErrors_ >= kFramesWithXErrorsBeforeSwapping) {
+    LogWarning("Presenting changed boxes keeps failing; swapping whole frames from now on");
+    presenter_.reset();
+    renderer_->SetScreenKeepsPicture(false);
   }
 }
 
@@ -341,18 +376,17 @@ bool SdlBackend::OpenURL(const std::string& url) {
   return true;
 }
 
-bool SdlBackend::ReadAsset(const std::string& relativePath, std::string& contents) {
-  if (!IsSafeAssetPath(relativePath)) return false;
+bool SdlBackend::ReadAssetFile(const std::string& relativePath, std::string& contents) {
   std::string path = options_.assetsFolder.empty() ? relativePath : options_.assetsFolder + "/" + relativePath;
-  return ReadWholeFile(path, contents);
+  return ReadWithSdl(path, contents);
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
   return SdlBackend::Create(options, error);
 }
 
-std::filesystem::path SdlPreferencePath() {
-  char* path = SDL_GetPrefPath("Minesweeper3D", "Minesweeper3D");
+std::filesystem::path SdlPreferencePath(const std::string& folder) {
+  char* path = SDL_GetPrefPath(folder.c_str(), folder.c_str());
   if (!path) return {};
   std::filesystem::path result(path);
   SDL_free(path);

@@ -21,7 +21,7 @@ struct SdlOptions {
   bool fullscreen = false;
   std::optional<Engine::Rect> safeArea;  // pixels, origin bottom-left; full drawable when empty
   std::string assetsFolder;
-  std::string title = "Minesweeper 3D";
+  std::string title;  // the window's, and the application's name to the system
   std::string appId;  // window class / app id: the desktop entry's name, so the desktop shows its icon
   // Where the window system can show part of the back buffer and swaps are
   // not paced by the display anyway, present only what changed.
@@ -57,7 +57,6 @@ class SdlBackend final : public Backend {
   void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
-  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
 
   // Draw calls issued by the last Render.
   int LastDrawCalls() const;
@@ -76,6 +75,9 @@ class SdlBackend final : public Backend {
   // it, as after a context loss on a phone; false with `error` on failure.
   bool RebuildContext(std::string& error);
 
+ protected:
+  bool ReadAssetFile(const std::string& relativePath, std::string& contents) override;
+
  private:
   bool Open(std::string& error);
   bool CreateWindowAndContext(int samples, std::string& error);
@@ -83,6 +85,8 @@ class SdlBackend final : public Backend {
   void DestroyWindowAndContext();
   static bool IsSoftwareRenderer();
   void RefreshSize();
+  void FollowWindowSize();
+  void RecoverFromXErrors();
   void LoadFonts();
 
   SdlOptions options_;
@@ -95,6 +99,8 @@ class SdlBackend final : public Backend {
   std::unique_ptr<SdlEventTranslator> events_;
   std::unique_ptr<SubBufferPresenter> presenter_;  // null: swap
   bool presentWhole_ = true;
+  bool bufferStale_ = false;  // the window changed size since the back buffer last followed it
+  int framesWithXErrors_ = 0;
   std::vector<Rect> lastPresented_;  // the window lost what it showed (exposed, resized)
   int windowWidth_ = 0, windowHeight_ = 0;
   int drawableWidth_ = 0, drawableHeight_ = 0;
@@ -110,8 +116,9 @@ class SdlBackend final : public Backend {
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error);
 
-// The per-user folder for saves and settings (also right on phones); empty when unknown.
-std::filesystem::path SdlPreferencePath();
+// The per-user folder for saves and settings named `folder` (also right on
+// phones), made if missing; empty when unknown.
+std::filesystem::path SdlPreferencePath(const std::string& folder);
 
 // Reads "x,y,w,h" (pixels, origin bottom-left), as given to --safe-area.
 std::optional<Rect> ParseSafeArea(std::string_view text);

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/KeyValueStorage.h"
@@ -15,24 +14,28 @@ namespace {
 
 // localStorage can be missing or refuse access (a sandboxed frame, storage
 // switched off), and setItem throws when the quota is reached: each call
-// answers "nothing" or "refused" instead. The bodies are JavaScript.
+// answers "refused" instead. Texts cross as UTF-8 with their length, so a
+// NUL inside one is kept. The bodies are JavaScript.
 // clang-format off
-EM_JS(char*, ms3d_storage_get, (const char* key), {
+EM_JS(int, ms3d_storage_get, (const char* key, char** text, int* size), {
   try {
     const value = window.localStorage.getItem(UTF8ToString(key));
     if (value === null) return 0;
-    const size = lengthBytesUTF8(value) + 1;
-    const copy = _malloc(size);
-    stringToUTF8(value, copy, size);
-    return copy;
+    const bytes = new TextEncoder().encode(value);
+    const copy = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, copy);
+    HEAP32[text >> 2] = copy;
+    HEAP32[size >> 2] = bytes.length;
+    return 1;
   } catch (e) {
-    return 0;
+    return -1;
   }
 });
 
 EM_JS(int, ms3d_storage_set, (const char* key, const char* value, int size), {
   try {
-    window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value, size));
+    const text = new TextDecoder().decode(HEAPU8.slice(value, value + size));
+    window.localStorage.setItem(UTF8ToString(key), text);
     return 1;
   } catch (e) {
     return 0;
@@ -49,17 +52,19 @@ EM_JS(void, ms3d_storage_remove, (const char* key), {
 
 class LocalStorage final : public Engine::KeyValueStorage {
  public:
-  std::optional<std::string> Get(std::string_view key) override {
-    char* value = ms3d_storage_get(std::string(key).c_str());
-    if (!value) return std::nullopt;
-    std::string text(value);
-    std::free(value);
-    return text;
+  Engine::StorageRead Get(std::string_view key) override {
+    char* text = nullptr;
+    int size = 0;
+    const int found = ms3d_storage_get(std::string(key).c_str(), &text, &size);
+    if (found < 0) return {Engine::StorageRead::Status::Refused, {}};
+    if (found == 0) return {};
+    Engine::StorageRead read{Engine::StorageRead::Status::Found, std::string(text, static_cast<std::size_t>(size))};
+    std::free(text);
+    return read;
   }
 
   bool Set(std::string_view key, std::string_view value) override {
-    const std::string text(value);
-    return ms3d_storage_set(std::string(key).c_str(), text.c_str(), static_cast<int>(text.size())) == 1;
+    return ms3d_storage_set(std::string(key).c_str(), value.data(), static_cast<int>(value.size())) == 1;
   }
 
   void Remove(std::string_view key) override { ms3d_storage_remove(std::string(key).c_str()); }

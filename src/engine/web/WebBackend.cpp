@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/Assets.h"
 #include "engine/Logger.h"
 #include "engine/World.h"
+#include "engine/gles/Fonts.h"
 #include "engine/gles/Gl.h"
 #include "engine/gles/GlRenderer.h"
+#include "engine/gles/SoftwareRenderer.h"
 #include "engine/gles/StbRasterizer.h"
 #include "engine/web/WebAudioDevice.h"
 #include "engine/web/WebInput.h"
@@ -20,22 +21,19 @@
 namespace Engine {
 namespace {
 
-constexpr const char* kRegularFont = "fonts/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "fonts/DejaVuSans-Bold.ttf";
-
 WebBackend* g_backend = nullptr;  // the page has one canvas and one backend
 
 // clang-format off
-// Multisampling doubles the cost of a frame drawn in software; ask a throwaway
-// context what draws before choosing.
-EM_JS(bool, ms3d_gl_is_software, (), {
+// What draws, asked of a throwaway context before choosing multisampling.
+EM_JS(void, ms3d_gl_renderer_name, (char* out, int size), {
+  HEAPU8[out] = 0;
   const gl = document.createElement("canvas").getContext("webgl2");
-  if (!gl) return false;
+  if (!gl) return;
   const info = gl.getExtension("WEBGL_debug_renderer_info");
   const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
   const lose = gl.getExtension("WEBGL_lose_context");
   if (lose) lose.loseContext();
-  return /SwiftShader|llvmpipe|softpipe|Software/i.test(name);
+  stringToUTF8(name, out, size);
 });
 
 // CSS env(safe-area-inset-*) cannot be read from script directly: the page
@@ -70,14 +68,13 @@ EM_JS(void, ms3d_mark_first_frame, (), {
 });
 // clang-format on
 
-bool IsSafeAssetPath(const std::string& path) {
-  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
-  for (const auto& part : std::filesystem::path(path))
-    if (part == "..") return false;
-  return true;
-}
-
 double Seconds() { return emscripten_get_now() / 1000.0; }
+
+bool DrawsInSoftware() {
+  char name[256];
+  ms3d_gl_renderer_name(name, sizeof name);
+  return IsSoftwareRenderer(name);
+}
 
 }  // namespace
 
@@ -169,7 +166,7 @@ bool WebBackend::Open(std::string& error) {
   attributes.minorVersion = 0;
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
-  attributes.antialias = ms3d_gl_is_software() ? EM_FALSE : EM_TRUE;
+  attributes.antialias = DrawsInSoftware() ? EM_FALSE : EM_TRUE;
   context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attributes);
   if (context_ <= 0) {
     error = "This browser offers no WebGL 2 context (code " + std::to_string(context_) + ")";
@@ -201,11 +198,8 @@ bool WebBackend::StartRenderer(std::string& error) {
 }
 
 void WebBackend::LoadFonts() {
-  std::string regular, bold;
-  ReadAsset(kRegularFont, regular);
-  ReadAsset(kBoldFont, bold);
-  if (!renderer_->Text().SetFonts(std::move(regular), std::move(bold)))
-    LogWarning("No font could be loaded; text will not be drawn");
+  Engine::LoadFonts(renderer_->Text(),
+                    [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); });
 }
 
 void WebBackend::RegisterCallbacks() {
@@ -336,14 +330,8 @@ bool WebBackend::OpenURL(const std::string& url) {
   return true;
 }
 
-bool WebBackend::ReadAsset(const std::string& relativePath, std::string& contents) {
-  if (!IsSafeAssetPath(relativePath)) return false;
-  std::ifstream in(options_.assetsFolder + "/" + relativePath, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  contents = std::move(buffer).str();
-  return true;
+bool WebBackend::ReadAssetFile(const std::string& relativePath, std::string& contents) {
+  return ReadWholeFile(std::filesystem::path(options_.assetsFolder) / relativePath, contents);
 }
 
 }  // namespace Engine

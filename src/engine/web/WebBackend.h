@@ -45,7 +45,6 @@ class WebBackend final : public Backend {
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   void KeepSaves() override;
-  bool ReadAsset(const std::string& relativePath, std::string& contents) override;
 
   // Draws the last frame again (after a restored context, or on request).
   void Present();
@@ -54,6 +53,9 @@ class WebBackend final : public Backend {
   bool ContextLost() const { return contextLost_; }
   // Starts the frame clock afresh, so time spent away is not played.
   void RestartClock();
+
+ protected:
+  bool ReadAssetFile(const std::string& relativePath, std::string& contents) override;
 
  private:
   bool Open(std::string& error);

@@ -5,13 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "engine/Logger.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SilentVoices.h"
-#include "engine/sdl/WavFile.h"
 
 namespace Engine {
 namespace {
@@ -28,33 +26,6 @@ ClipData Tone(std::string name, double seconds, int rate = 22050, int channels =
     for (int c = 0; c < channels; ++c) samples.push_back(static_cast<int16_t>(8000 * std::sin(double(i) * 0.05)));
   clip.pcm = std::make_shared<std::vector<int16_t>>(std::move(samples));
   return clip;
-}
-
-TEST(WavFile, SdlReadsBackTheClipsFormatAndSamples) {
-  for (auto [rate, channels] : {std::pair{22050, 1}, std::pair{44100, 2}}) {
-    ClipData clip = Tone("tone", 0.1, rate, channels);
-    std::vector<uint8_t> wav = BuildWav(clip);
-    SDL_AudioSpec spec{};
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1, &spec, &data, &length), nullptr)
-        << SDL_GetError();
-    EXPECT_EQ(spec.freq, rate);
-    EXPECT_EQ(spec.channels, channels);
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
-    ASSERT_EQ(length, clip.Samples().size() * 2);
-    EXPECT_EQ(0, std::memcmp(data, clip.Samples().data(), length));
-    SDL_FreeWAV(data);
-  }
-}
-
-TEST(WavFile, AStereoClipWithAHalfFrameDropsIt) {
-  ClipData clip = Tone("odd", 0.01, 22050, 2);
-  std::vector<int16_t> odd(clip.Samples().begin(), clip.Samples().end());
-  odd.push_back(1);
-  clip.pcm = std::make_shared<std::vector<int16_t>>(odd);
-  std::vector<uint8_t> wav = BuildWav(clip);
-  EXPECT_EQ(wav.size(), 44 + (odd.size() - 1) * 2);
 }
 
 TEST(SilentVoices, LastTheirClipsLengthUnlessLoopedOrStopped) {
@@ -144,6 +115,38 @@ TEST_F(MixerDevice, SoundsAskedForWhileOpeningAreHandedToTheMixer) {
   audio.Stop(loop);
   EXPECT_EQ(Mix_Playing(-1), 0);
   EXPECT_FALSE(audio.IsPlaying(loop));
+}
+
+// A clip in another format than the device's is converted, at its own length.
+TEST_F(MixerDevice, ClipsInOtherFormatsAreConvertedToTheDevices) {
+  SdlAudioDevice audio;
+  ASSERT_EQ(audio.Mode(), SdlAudioDevice::Output::Device);
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+  const double bytesPerSecond = double(frequency) * channels * SDL_AUDIO_BITSIZE(format) / 8;
+  struct Case {
+    int rate, channels;
+    bool halfFrame;
+  };
+  for (Case c : {Case{44100, 2, false}, Case{11025, 1, false}, Case{22050, 2, true}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+    ClipData clip = Tone("tone", 0.5, c.rate, c.channels);
+    if (c.halfFrame) {
+      std::vector<int16_t> odd(clip.Samples().begin(), clip.Samples().end());
+      odd.push_back(1);
+      clip.pcm = std::make_shared<std::vector<int16_t>>(std::move(odd));
+    }
+    int voice = audio.Play(clip, 1.0f, false);
+    ASSERT_TRUE(audio.IsPlaying(voice));
+    ASSERT_EQ(Mix_Playing(-1), 1);
+    int channel = 0;
+    while (!Mix_Playing(channel)) ++channel;
+    Mix_Chunk* chunk = Mix_GetChunk(channel);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_NEAR(chunk->alen, 0.5 * bytesPerSecond, 0.01 * bytesPerSecond);
+    audio.Stop(voice);
+  }
 }
 
 TEST(SdlAudioDevice, FallsBackToTheDummyDriverWithOneWarning) {

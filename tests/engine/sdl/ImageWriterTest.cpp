@@ -5,6 +5,10 @@
 
 #include <filesystem>
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
 namespace Engine {
 namespace {
 
@@ -15,31 +19,23 @@ std::vector<uint8_t> Gradient(int w, int h) {
   return rgba;
 }
 
-uint32_t BigEndian(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-TEST(ImageWriter, PngHoldsTheRowsTopFirstInStoredBlocks) {
+TEST(ImageWriter, PngRoundTripsAsRgbWithTheTopRowFirst) {
   const int w = 7, h = 5;
-  std::vector<uint8_t> png = EncodePng(w, h, Gradient(w, h));
-  ASSERT_GT(png.size(), 8u + 25 + 12);
-  EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
-            (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
-  EXPECT_EQ(BigEndian(&png[16]), uint32_t(w));
-  EXPECT_EQ(BigEndian(&png[20]), uint32_t(h));
-  // IEND's CRC is the same in every PNG.
-  EXPECT_EQ(BigEndian(&png[png.size() - 4]), 0xAE426082u);
-
-  const uint8_t* idat = &png[33];
-  ASSERT_EQ(std::string(reinterpret_cast<const char*>(idat + 4), 4), "IDAT");
-  const uint8_t* block = idat + 8 + 2;  // past the zlib header
-  EXPECT_EQ(block[0], 1);               // final stored block
-  const size_t length = block[1] | size_t(block[2]) << 8;
-  EXPECT_EQ(length, size_t(h * (1 + w * 3)));
-  const uint8_t* row2 = block + 5 + 2 * (1 + w * 3);
-  EXPECT_EQ(row2[0], 0);  // no filter
-  EXPECT_EQ(row2[1 + 3 * 3], 30);
-  EXPECT_EQ(row2[1 + 3 * 3 + 1], 40);
+  const auto path = std::filesystem::temp_directory_path() / "ms3d-image-test.png";
+  std::string error;
+  ASSERT_TRUE(WriteImage(path.string(), w, h, Gradient(w, h), error)) << error;
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.string().c_str(), &width, &height, &channels, 0);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(width, w);
+  EXPECT_EQ(height, h);
+  EXPECT_EQ(channels, 3);
+  const stbi_uc* row2col3 = pixels + (2 * w + 3) * 3;
+  EXPECT_EQ(row2col3[0], 30);
+  EXPECT_EQ(row2col3[1], 40);
+  EXPECT_EQ(row2col3[2], 200);
+  stbi_image_free(pixels);
+  std::filesystem::remove(path);
 }
 
 TEST(ImageWriter, BmpRoundTripsThroughSdlWithTheTopRowFirst) {

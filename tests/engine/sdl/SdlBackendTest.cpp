@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <stb/stb_image.h>  // its implementation is in ImageWriterTest.cpp
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <thread>
 
+#include "BackendPixels.h"
 #include "DemoScene.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
@@ -27,16 +29,6 @@ namespace {
 
 constexpr int kWidth = 200, kHeight = 320;
 const glm::vec4 kClear{0.0f, 0.0f, 0.25f, 1.0f};
-
-struct Pixels {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // top row first
-  // Origin bottom-left, like the draw list.
-  glm::ivec4 At(int x, int y) const {
-    const uint8_t* p = &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
 
 class SdlBackendTest : public ::testing::Test {
  protected:
@@ -56,26 +48,7 @@ class SdlBackendTest : public ::testing::Test {
     return options;
   }
 
-  Pixels Capture(const DrawList& list) {
-    backend_->Render(list);
-    const auto path = std::filesystem::temp_directory_path() / ("ms3d-backend-" + std::to_string(getpid()) + ".bmp");
-    Pixels out;
-    if (!backend_->SaveScreenshot(path.string())) return out;
-    SDL_Surface* loaded = SDL_LoadBMP(path.string().c_str());
-    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (rgba) {
-      out.width = rgba->w;
-      out.height = rgba->h;
-      for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        out.rgba.insert(out.rgba.end(), row, row + rgba->w * 4);
-      }
-    }
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(loaded);
-    std::filesystem::remove(path);
-    return out;
-  }
+  Pixels Capture(const DrawList& list) { return Engine::Capture(*backend_, list); }
 
   static DrawList EmptyScreen() {
     DrawList list;
@@ -338,10 +311,7 @@ TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
       const Pixels partial = Capture(after);
       backend_->SetPartialRedraw(false);
       const Pixels whole = Capture(after);
-      ASSERT_EQ(partial.rgba.size(), whole.rgba.size()) << c.name;
-      int worst = 0;
-      for (size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(partial.rgba[i] - whole.rgba[i]));
-      EXPECT_LE(worst, 2) << c.name;
+      EXPECT_LE(WorstDifference(partial, whole), 2) << c.name;
       // The window showed the picture before; every pixel that changed must be among those presented.
       int unshown = 0;
       for (int y = 0; y < kHeight; ++y)
@@ -415,7 +385,10 @@ TEST_F(SdlBackendTest, ScreenshotsNeedAFrameAndAKnownType) {
   EXPECT_FALSE(backend_->SaveScreenshot("/tmp/ms3d-shot.tga"));
   const auto png = std::filesystem::temp_directory_path() / "ms3d-shot.png";
   EXPECT_TRUE(backend_->SaveScreenshot(png.string()));
-  EXPECT_GT(std::filesystem::file_size(png), size_t(kWidth * kHeight * 3));
+  int width = 0, height = 0, channels = 0;
+  EXPECT_TRUE(stbi_info(png.string().c_str(), &width, &height, &channels));
+  EXPECT_EQ(width, kWidth);
+  EXPECT_EQ(height, kHeight);
   std::filesystem::remove(png);
 }
 
@@ -481,10 +454,13 @@ TEST(SdlBackendStart, ParsesSafeAreaOverrides) {
   for (const Case& c : cases) EXPECT_EQ(ParseSafeArea(c.text), c.want) << c.text;
 }
 
-TEST(SdlBackendStart, PreferencePathIsAWritableFolder) {
-  std::filesystem::path path = SdlPreferencePath();
+TEST(SdlBackendStart, PreferencePathIsAWritableFolderOfTheGivenName) {
+  const std::string name = "ms3d-preference-test-" + std::to_string(::getpid());
+  std::filesystem::path path = SdlPreferencePath(name);
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(path.lexically_normal().parent_path().filename(), name);
+  std::filesystem::remove_all(path.lexically_normal().parent_path().parent_path());
 }
 
 }  // namespace

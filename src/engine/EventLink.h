@@ -1,5 +1,6 @@
 #pragma once
-// A component method that a widget event calls, as a scene file names it:
+// A link from a widget's event to the component method it calls, as a scene
+// file names it:
 //   [{"target": "UI/Setting", "component": "SettingWindowControl",
 //     "method": "OnValueChangedMapSize", "arg": 0}]
 #include <functional>
@@ -9,7 +10,7 @@
 
 namespace Engine {
 
-struct Connection {
+struct EventLink {
   Handle<Component> target;
   std::function<void(Component&, int)> method;
   bool hasArg = false;

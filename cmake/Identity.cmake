@@ -1,0 +1,9 @@
+# Who the game is, for the native and the browser builds alike. The game hands
+# these to the engine at start-up (src/game/GameIdentity.cpp); the engine
+# itself knows none of them.
+set(MS3D_VERSION 1.0.0)
+set(MS3D_NAME "Minesweeper 3D")
+# The per-user data folder's name (SDL's preference path, ~/.local/share/<name>/<name>).
+set(MS3D_PREFERENCE_FOLDER "Minesweeper3D")
+set(MS3D_STORE_URL "https://play.example.com/store/apps/details?id=com.minesweeper3d.game"
+    CACHE STRING "Store page the review buttons open")

@@ -1,0 +1,18 @@
+#pragma once
+// The interface's two faces, read the same way by every window backend.
+#include <functional>
+#include <string>
+
+namespace Engine {
+
+class TextCache;
+
+// Reads a file's bytes; false when it is missing.
+using FontReader = std::function<bool(const std::string& path, std::string& bytes)>;
+
+// Reads the regular and bold faces from the assets ("fonts/..."). A face the
+// assets lack is asked of `systemFonts` by its file name, when given (a
+// desktop's own copy). Says so when text cannot be drawn at all.
+void LoadFonts(TextCache& text, const FontReader& assets, const FontReader& systemFonts = {});
+
+}  // namespace Engine
