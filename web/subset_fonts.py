@@ -43,6 +43,8 @@ def main():
     options = subset.Options()
     options.hinting = False  # the game rasterises at large sizes, where hints do nothing
     options.drop_tables += ["FFTM"]
+    options.name_IDs = ["*"]  # the copyright and the licence travel with the font
+    options.name_languages = ["*"]
     for font_path in args.fonts:
         font = subset.load_font(font_path, options)
         subsetter = subset.Subsetter(options)
