@@ -54,6 +54,16 @@ void Fail(const std::string& message) {
   ms3d_page_failed(message.c_str());
 }
 
+// Each board is checked once its file has arrived; false (reported) for a broken one.
+bool CheckArrivedBoards() {
+  if (g_app.boardsChecked) return true;
+  g_app.boardsChecked = !Orvel::MineSweeper::BoardScenesPending();
+  std::string error;
+  if (Orvel::MineSweeper::CheckBoardScenes(error)) return true;
+  Fail("cannot start: " + error);
+  return false;
+}
+
 void OnPageEvent(Engine::PageEvent event) {
   Engine::World& world = Engine::World::Get();
   if (world.QuitRequested()) return;
@@ -72,14 +82,9 @@ void Tick() {
   backend.PollEvents(events);
   world.Frame(backend.FrameDelta(), events);
   // After the first frame: the title is on screen while the boards are checked.
-  if (!g_app.boardsChecked) {
-    g_app.boardsChecked = true;
-    std::string error;
-    if (!Orvel::MineSweeper::CheckBoardScenes(error)) {
-      Fail("cannot start: " + error);
-      emscripten_cancel_main_loop();
-      return;
-    }
+  if (!CheckArrivedBoards()) {
+    emscripten_cancel_main_loop();
+    return;
   }
   if (world.QuitRequested()) emscripten_cancel_main_loop();
 }
@@ -109,6 +114,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
   Engine::World& world = Engine::World::Get();
   if (automation.QuitRequested()) {
     g_app.answer = R"({"ok":false,"error":"the game has quit"})";
+    return g_app.answer.c_str();
+  }
+  if (!CheckArrivedBoards()) {
+    g_app.answer = R"({"ok":false,"error":"a board is broken"})";
     return g_app.answer.c_str();
   }
   automation.Feed(line ? line : "");
@@ -154,11 +163,7 @@ int main() {
   }
   if (automated) {
     world.SetFixedStep(kAutomationStep);
-    if (!Orvel::MineSweeper::CheckBoardScenes(error)) {
-      Fail("cannot start: " + error);
-      return 1;
-    }
-    g_app.boardsChecked = true;
+    if (!CheckArrivedBoards()) return 1;
     g_app.automation = std::make_unique<Orvel::MineSweeper::Automation>(kAutomationStep);
   } else {
     emscripten_set_main_loop(Tick, 0, false);

@@ -44,6 +44,7 @@ class WebBackend final : public Backend {
   void Render(const DrawList& drawList) override;
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
+  void KeepSaves() override;
 
   // Draws the last frame again (after a restored context, or on request).
   void Present();
@@ -82,6 +83,7 @@ class WebBackend final : public Backend {
   double lastTick_ = -1.0;
   const DrawList* pending_ = nullptr;  // presentOnRequest: the list the next Present draws
   bool firstFrameMarked_ = false;
+  bool savesKept_ = false;
 };
 
 }  // namespace Engine
