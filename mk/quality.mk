@@ -43,4 +43,4 @@ fuzz-short: fuzz-build
 
 perf: build web
 	python3 tools/measure/measure.py --build $(BUILD) --report docs/performance.md
-	/usr/bin/python3 tools/measure/web_figures.py --web $(WEB_BUILD) --report docs/performance.md
+	/usr/bin/python3 tools/measure/web_figures.py --web $(WEB_BUILD)/site --report docs/performance.md

@@ -1,6 +1,6 @@
 # The browser build (web/CMakeLists.txt), its server and its place in the tests:
-#   make web       build-web/: index.html, minesweeper3d.js/.wasm/.data (emscripten)
-#   make run-web   builds it and serves build-web/ on 127.0.0.1:$(WEB_PORT)
+#   make web       build-web/site/: the files a host serves, and only those (emscripten)
+#   make run-web   builds it and serves build-web/site/ on 127.0.0.1:$(WEB_PORT)
 # make test builds it first: tests/scripts/web_test.sh plays it in headless Chromium.
 WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
@@ -13,7 +13,7 @@ web: deps
 
 run-web: web
 	@echo "Minesweeper 3D in the browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl+C stops)"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
 test: web
 

@@ -29,6 +29,7 @@ struct WebApp {
   std::unique_ptr<Engine::WebBackend> backend;
   std::unique_ptr<Orvel::MineSweeper::Automation> automation;
   std::unique_ptr<Engine::FrameLoop> loop;
+  bool boardsChecked = false;
   std::string answer;  // the last control answer, alive until the next call
 };
 WebApp g_app;
@@ -58,8 +59,10 @@ void Fail(const std::string& message) {
   ms3d_page_failed(message.c_str());
 }
 
-// The title is on screen while the boards are checked.
-bool CheckBoards() {
+// Each board is checked once its file has arrived; false (reported) for a broken one.
+bool CheckArrivedBoards() {
+  if (g_app.boardsChecked) return true;
+  g_app.boardsChecked = !Orvel::MineSweeper::BoardScenesPending();
   std::string error;
   if (Orvel::MineSweeper::CheckBoardScenes(error)) return true;
   Fail("cannot start: " + error);
@@ -71,6 +74,7 @@ bool CheckBoards() {
 // nothing until input or a page event, and the next routine's wake-up runs
 // its frame from a timer, without asking the browser for animation frames.
 bool g_animating = false;
+bool g_stopped = false;  // a broken board: the page says so and runs no more frames
 long g_wakeTimer = 0;
 void OnWakeTimer(void*);
 EM_BOOL OnAnimationFrame(double, void*);
@@ -78,6 +82,10 @@ EM_BOOL OnAnimationFrame(double, void*);
 // Runs a frame; true when the next should follow on the next animation frame.
 bool FrameThenPlan() {
   if (g_app.backend->Hidden() || !g_app.loop->Step()) return false;  // a shown page wakes it again
+  if (!CheckArrivedBoards()) {
+    g_stopped = true;
+    return false;
+  }
   const double wait = g_app.backend->MayWaitSeconds();
   if (wait <= 0.0) return true;
   if (std::isfinite(wait)) g_wakeTimer = emscripten_set_timeout(OnWakeTimer, wait * 1000.0, nullptr);
@@ -100,7 +108,7 @@ void OnWakeTimer(void*) {
 }
 
 void WakeFrames() {
-  if (g_animating || g_app.automation || !g_app.loop || !g_app.loop->Running()) return;
+  if (g_animating || g_stopped || g_app.automation || !g_app.loop || !g_app.loop->Running()) return;
   if (g_wakeTimer) emscripten_clear_timeout(g_wakeTimer);
   g_wakeTimer = 0;
   StartAnimating();
@@ -136,6 +144,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
   Orvel::MineSweeper::Automation& automation = *g_app.automation;
   if (automation.QuitRequested() || !g_app.loop->Running()) {
     g_app.answer = R"({"ok":false,"error":"the game has quit"})";
+    return g_app.answer.c_str();
+  }
+  if (!CheckArrivedBoards()) {
+    g_app.answer = R"({"ok":false,"error":"a board is broken"})";
     return g_app.answer.c_str();
   }
   automation.Feed(line ? line : "");
@@ -176,15 +188,11 @@ int main() {
   }
   if (automated) {
     world.SetFixedStep(kAutomationStep);
+    if (!CheckArrivedBoards()) return 1;
     g_app.automation = std::make_unique<Orvel::MineSweeper::Automation>(kAutomationStep);
   }
   g_app.loop = std::make_unique<Engine::FrameLoop>(*g_app.backend, g_app.automation.get());
-  g_app.loop->SetStartCheck(CheckBoards);
-  if (automated) {
-    if (!g_app.loop->CheckStart()) return 1;
-  } else {
-    WakeFrames();
-  }
+  if (!automated) WakeFrames();
   ms3d_page_ready(automated);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <system_error>
 
 #include "engine/World.h"
@@ -14,6 +15,11 @@ std::filesystem::path& FolderSetting() {
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::set<std::string>& PendingFiles() {
+  static std::set<std::string> pending;
+  return pending;
+}
 }  // namespace
 
 void Assets::SetFolder(std::filesystem::path folder) { FolderSetting() = std::move(folder); }
@@ -49,6 +55,19 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& contents) {
   if (in.bad()) return false;
   contents = std::move(data);
   return true;
+}
+
+void Assets::ExpectLater(const std::string& relativePath) { PendingFiles().insert(relativePath); }
+bool Assets::Pending(const std::string& relativePath) { return PendingFiles().contains(relativePath); }
+
+void Assets::Arrived(const std::string& relativePath) {
+  if (PendingFiles().erase(relativePath) == 0) return;
+  Arrivals().Invoke(relativePath);
+}
+
+Signal<const std::string&>& Assets::Arrivals() {
+  static Signal<const std::string&> arrivals;
+  return arrivals;
 }
 
 }  // namespace Engine

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Signal.h"
+
 namespace Engine {
 
 class Assets {
@@ -14,6 +16,14 @@ class Assets {
   // The file's bytes, whatever it holds (JSON, WAV, a font). False when it is
   // missing or unreadable, or the path is not a safe asset path.
   static bool Read(const std::string& relativePath, std::string& contents);
+
+  // Files the platform delivers after start (a page fetches them once its
+  // first frame is up). Until one arrives it is pending, not missing: a reader
+  // may stand in for it and fill it in when Arrived() announces it.
+  static void ExpectLater(const std::string& relativePath);
+  static bool Pending(const std::string& relativePath);
+  static void Arrived(const std::string& relativePath);
+  static Signal<const std::string&>& Arrivals();
 };
 
 // True for a relative path that stays inside the assets folder: not empty, no

@@ -24,6 +24,28 @@ std::map<std::string, std::unique_ptr<AudioClip>>& ClipCache() {
   static std::map<std::string, std::unique_ptr<AudioClip>> cache;
   return cache;
 }
+
+void FillArrivedClip(const std::string& relativePath) {
+  auto& cache = ClipCache();
+  const auto it = cache.find(relativePath);
+  if (it == cache.end() || it->second->HasSound()) return;
+  std::string bytes, error;
+  ClipData data;
+  if (!Assets::Read(relativePath, bytes)) error = fmt::format("{}: sound file not found or unreadable", relativePath);
+  else if (DecodeWav(relativePath, bytes, data, error)) return it->second->SetData(std::move(data));
+  LogError(fmt::format("the sound that arrived stays silent: {}", error));
+}
+
+AudioClip* SilentUntilArrival(const std::string& relativePath) {
+  static const SubscriptionToken listening = Assets::Arrivals().Subscribe(FillArrivedClip);
+  (void)listening;
+  ClipData data;
+  data.name = relativePath;
+  auto clip = std::make_unique<AudioClip>(std::move(data));
+  AudioClip* raw = clip.get();
+  ClipCache()[relativePath] = std::move(clip);
+  return raw;
+}
 }  // namespace
 
 bool DecodeWav(const std::string& name, const std::string& b, ClipData& out, std::string& error) {
@@ -75,6 +97,7 @@ AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
   if (auto it = cache.find(relativePath); it != cache.end()) return it->second.get();
   std::string bytes;
   if (!Assets::Read(relativePath, bytes)) {
+    if (Assets::Pending(relativePath)) return SilentUntilArrival(relativePath);
     error = fmt::format("{}: sound file not found or unreadable", relativePath);
     return nullptr;
   }
@@ -105,7 +128,7 @@ void AudioSource::Play() {
   if (!IsActiveAndEnabled()) return;
   Stop();
   AudioClip* clip = clip_.Get();
-  if (!clip) return;
+  if (!clip || !clip->HasSound()) return;
   voice_ = World::Get().Audio().Device().Play(clip->Data(), volume_, loop_);
   startedAt_ = World::Get().Time();
 }

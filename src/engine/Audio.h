@@ -17,6 +17,9 @@ class AudioClip : public Object {
   const std::string& Name() const { return data_.name; }
   double Length() const { return data_.lengthSeconds; }
   const ClipData& Data() const { return data_; }
+  // False while the clip's file has yet to arrive: playing it is skipped.
+  bool HasSound() const { return data_.pcm != nullptr; }
+  void SetData(ClipData data) { data_ = std::move(data); }
 
  private:
   ClipData data_;
@@ -25,6 +28,7 @@ class AudioClip : public Object {
 // Decodes a RIFF/WAVE 16-bit PCM file; false with a message when it is not one.
 bool DecodeWav(const std::string& name, const std::string& bytes, ClipData& out, std::string& error);
 // Loads (once) a clip from the assets folder; null with a message on failure.
+// A clip whose file is pending comes back silent and gets its sound on arrival.
 AudioClip* LoadClip(const std::string& relativePath, std::string& error);
 
 class AudioSource : public Component {

@@ -94,6 +94,10 @@ class Backend {
   // when the path is not a safe asset path (Assets.h), whatever the backend.
   bool ReadAsset(const std::string& relativePath, std::string& contents);
 
+  // The saves now hold something the player would miss: where the platform may
+  // evict stored data under pressure, ask it to keep them.
+  virtual void KeepSaves() {}
+
  protected:
   // Reads a path already found safe; by default from Assets::Folder().
   virtual bool ReadAssetFile(const std::string& relativePath, std::string& contents);

@@ -388,6 +388,10 @@ bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string
   return BuildSceneFromJson(file, text, scene, error);
 }
 
+bool SceneAssetPending(const std::string& sceneName) {
+  return Assets::Pending(fmt::format("scenes/{}.json", sceneName));
+}
+
 SceneBuilder AssetSceneBuilder() {
   return
       [](const std::string& name, Scene& scene, std::string& error) { return BuildSceneFromAsset(name, scene, error); };

@@ -21,5 +21,7 @@ bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, S
 bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string& error);
 // A SceneBuilder for World::SetSceneBuilder that reads scene assets.
 SceneBuilder AssetSceneBuilder();
+// True while assets/scenes/<sceneName>.json has yet to arrive (Assets::ExpectLater).
+bool SceneAssetPending(const std::string& sceneName);
 
 }  // namespace Engine

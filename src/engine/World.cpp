@@ -174,12 +174,18 @@ void World::ProcessSceneRequests() {
     MarkHierarchyAndPictureChanged();
   }
   std::vector<int> loadedIds;
+  std::vector<SceneRequest> waiting;
   for (auto& r : requests) {
     if (!r.load) continue;
+    if (scenePending_ && scenePending_(r.name)) {
+      waiting.push_back(std::move(r));
+      continue;
+    }
     std::string error;
     if (Scene* loaded = BuildScene(r.name, error)) loadedIds.push_back(loaded->id_);
     else LogError(fmt::format("cannot load scene '{}': {}", r.name, error));
   }
+  requests_.insert(requests_.begin(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
   for (int id : loadedIds) {
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->id_ == id; });
     if (it != scenes_.end()) sceneLoaded_.Invoke(**it);

@@ -41,6 +41,8 @@ class RoutineScheduler;
 
 // Builds a scene's objects from its asset; returns false with a message.
 using SceneBuilder = std::function<bool(const std::string& name, Scene& scene, std::string& error)>;
+// True while a scene's asset has yet to arrive: an asynchronous load of it waits.
+using ScenePending = std::function<bool(const std::string& name)>;
 
 class World {
  public:
@@ -57,7 +59,10 @@ class World {
   // Services the backend provides (headless by default).
   void SetBackend(Backend* backend) { backend_ = backend; }
   Backend* GetBackend() const { return backend_; }
-  void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
+  void SetSceneBuilder(SceneBuilder builder, ScenePending pending = {}) {
+    sceneBuilder_ = std::move(builder);
+    scenePending_ = std::move(pending);
+  }
   ComponentRegistry& Registry() { return *registry_; }
 
   // Scenes. The main scene is the first loaded one; objects created at run time go there.
@@ -177,6 +182,7 @@ class World {
 
   Backend* backend_ = nullptr;
   SceneBuilder sceneBuilder_;
+  ScenePending scenePending_;
   std::unique_ptr<ComponentRegistry> registry_;
   std::unique_ptr<Scene> persistent_;
   std::vector<std::unique_ptr<Scene>> scenes_;

@@ -138,6 +138,7 @@ void GameManager::ResumePlayTimer() {
 void GameManager::FinishPlay(const std::string& windowName) {
   playTimer->Pause();
   isNewBestRecord = GameStatus()->UpdateResult(windowName == "ClearWindow");
+  if (Engine::Backend* backend = Engine::World::Get().GetBackend()) backend->KeepSaves();
   if (AudioManager* audio = AudioManager::Instance()) audio->StopBGM(2.0f);
   StartRoutine("PopResultWindow", PopResultWindow(windowName));
 }

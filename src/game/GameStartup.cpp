@@ -1,5 +1,8 @@
 #include "game/GameStartup.h"
 
+#include <algorithm>
+#include <set>
+
 #include "engine/Render.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
@@ -19,18 +22,26 @@ std::vector<std::string> BoardSceneNames() {
 bool StartGame(std::string& error) {
   Engine::World& world = Engine::World::Get();
   RegisterGameComponents(world.Registry());
-  world.SetSceneBuilder(Engine::AssetSceneBuilder());
+  world.SetSceneBuilder(Engine::AssetSceneBuilder(), Engine::SceneAssetPending);
   Engine::MaterialLibrary::Clear();
   if (!Engine::MaterialLibrary::Load(error)) return false;
   return world.LoadSceneNow("main", error);
 }
 
 bool CheckBoardScenes(std::string& error) {
+  static std::set<std::string> checked;
   for (const std::string& name : BoardSceneNames()) {
+    if (checked.contains(name) || Engine::SceneAssetPending(name)) continue;
     Engine::Scene probe(name, -1);
     if (!Engine::BuildSceneFromAsset(name, probe, error)) return false;
+    checked.insert(name);
   }
   return true;
+}
+
+bool BoardScenesPending() {
+  const std::vector<std::string> names = BoardSceneNames();
+  return std::any_of(names.begin(), names.end(), Engine::SceneAssetPending);
 }
 
 }  // namespace Orvel::MineSweeper

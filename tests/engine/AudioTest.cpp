@@ -1,10 +1,14 @@
-// Sound clips and sources: WAV decoding and how long a silent clip "plays".
+// Sound clips and sources: WAV decoding, how long a silent clip "plays", and
+// clips whose files arrive after the scene that uses them was built.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "EngineFixture.h"
+#include "SaveStoreTestSupport.h"
 #include "engine/Audio.h"
+#include "engine/Logger.h"
 
 using namespace Engine;
 using namespace EngineTesting;
@@ -197,6 +201,57 @@ TEST_F(AudioAssetTest, BrokenOrMissingClipFilesFailTheSceneWithTheirName) {
     {"type": "AudioSource", "clip": "audio/none.wav"}]}]})",
                                   scene, error));
   EXPECT_NE(error.find("audio/none.wav: sound file not found"), std::string::npos) << error;
+}
+
+// A platform that fetches sounds after start: the scene is built while they are
+// on their way, and each clip gets its sound when its file arrives.
+class LateClipTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    saved_ = Assets::Folder();
+    Assets::SetFolder(folder_.Path());
+    std::filesystem::create_directories(folder_ / "audio");
+  }
+  void TearDown() override {
+    Assets::SetFolder(saved_);
+    EngineTest::TearDown();
+  }
+  void Deliver(const std::string& path, const std::string& bytes) {
+    std::ofstream(folder_ / path, std::ios::binary) << bytes;
+    Assets::Arrived(path);
+  }
+  AudioSource& SpeakerFor(const std::string& clip) {
+    AddScene("Late", R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "clip": ")" + clip +
+                         R"("}]}]})");
+    return On<AudioSource>(LoadNow("Late"), "Speaker");
+  }
+  SaveStoreTesting::TempFolder folder_;
+  std::filesystem::path saved_;
+};
+
+TEST_F(LateClipTest, APendingClipIsSilentUntilItsFileArrives) {
+  Assets::ExpectLater("audio/late_ok.wav");
+  AudioSource& source = SpeakerFor("audio/late_ok.wav");
+  ASSERT_NE(source.Clip(), nullptr) << "a pending file does not fail the scene";
+  source.Play();
+  EXPECT_FALSE(source.IsPlaying()) << "asked for before it arrived: skipped";
+
+  Deliver("audio/late_ok.wav", MakeWav(WavShape()));
+  EXPECT_FALSE(Assets::Pending("audio/late_ok.wav"));
+  source.Play();
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_DOUBLE_EQ(source.Clip()->Length(), 0.5);
+}
+
+TEST_F(LateClipTest, ABrokenArrivalStaysSilentWithItsNameInTheLog) {
+  LogCapture log;
+  Assets::ExpectLater("audio/late_bad.wav");
+  AudioSource& source = SpeakerFor("audio/late_bad.wav");
+  Deliver("audio/late_bad.wav", "RIFF, but nothing after it");
+  source.Play();
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_EQ(SaveStoreTesting::CountContaining(log, "audio/late_bad.wav: not a RIFF/WAVE file"), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -117,19 +118,27 @@ class EngineTest : public ::testing::Test, protected SceneTesting::SceneLookup {
     w.SetFixedStep(backend_.Step());
     w.Registry().Register<Recorder>("Recorder").Method("Mark", &Recorder::Mark).Method("Ping", &Recorder::Ping);
     w.Registry().Register<Manager>("Manager");
-    w.SetSceneBuilder([this](const std::string& name, Engine::Scene& scene, std::string& error) {
-      auto it = scenes_.find(name);
-      if (it == scenes_.end()) {
-        error = "no test scene named '" + name + "'";
-        return false;
-      }
-      return Engine::BuildSceneFromJson(name + ".json", it->second, scene, error);
-    });
+    w.SetSceneBuilder(
+        [this](const std::string& name, Engine::Scene& scene, std::string& error) {
+          auto it = scenes_.find(name);
+          if (it == scenes_.end()) {
+            error = "no test scene named '" + name + "'";
+            return false;
+          }
+          return Engine::BuildSceneFromJson(name + ".json", it->second, scene, error);
+        },
+        [this](const std::string& name) { return pendingScenes_.contains(name); });
   }
   void TearDown() override { Engine::World::Reset(); }
 
   static Engine::World& World() { return Engine::World::Get(); }
   void AddScene(const std::string& name, std::string json) { scenes_[name] = std::move(json); }
+  // A scene whose asset has yet to arrive; Arrive() delivers it.
+  void AddPendingScene(const std::string& name, std::string json) {
+    AddScene(name, std::move(json));
+    pendingScenes_.insert(name);
+  }
+  void Arrive(const std::string& name) { pendingScenes_.erase(name); }
   Engine::Scene& LoadNow(const std::string& name) {
     std::string error;
     EXPECT_TRUE(World().LoadSceneNow(name, error)) << error;
@@ -140,6 +149,7 @@ class EngineTest : public ::testing::Test, protected SceneTesting::SceneLookup {
 
   Engine::HeadlessBackend backend_;
   std::map<std::string, std::string> scenes_;
+  std::set<std::string> pendingScenes_;
 };
 
 }  // namespace EngineTesting

@@ -69,6 +69,30 @@ TEST_F(SceneTest, AsyncLoadNeverCompletesInTheFrameOfTheRequest) {
   EXPECT_EQ(loadedIn, (std::vector<int64_t>{4, 5}));
 }
 
+TEST_F(SceneTest, AnAsyncLoadWaitsForItsAssetAndAnUnloadMayCancelIt) {
+  AddPendingScene("Late", R"({"objects": [{"name": "LateManager", "components": [{"type": "Manager"}]}]})");
+  std::vector<std::string> loaded;
+  World().SceneLoaded().Subscribe([&](Scene& s) { loaded.push_back(s.Name()); });
+  World().LoadSceneAsync("Late");
+  World().LoadSceneAsync("Board");
+  Frames(3);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Board"})) << "a pending scene holds up only itself";
+  EXPECT_EQ(World().FindScene("Late"), nullptr);
+  Arrive("Late");
+  Frames(1);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Board", "Late"}));
+  EXPECT_EQ(CountEvents("LateManager:OnEnable"), 1u);
+
+  AddPendingScene("Later", R"({"objects": [{"name": "LaterManager", "components": [{"type": "Manager"}]}]})");
+  World().LoadSceneAsync("Later");
+  Frames(2);
+  World().UnloadSceneAsync("Later");  // the player went elsewhere before it arrived
+  Arrive("Later");
+  Frames(2);
+  EXPECT_EQ(World().FindScene("Later"), nullptr);
+  EXPECT_EQ(CountEvents("LaterManager:OnCreate"), 0u);
+}
+
 TEST_F(SceneTest, SceneLoadedFiresAfterTheObjectsAreCreatedAndEnabled) {
   std::vector<std::string> logAtSignal;
   Manager* found = nullptr;

@@ -1,10 +1,12 @@
 """The web build in headless Chromium as a phone: a local server for the
-build folder, a phone-sized page (390x844 CSS pixels, pixel ratio 3, touch),
+site folder (gzipping as a static host does), a phone-sized page (390x844 CSS pixels, pixel ratio 3, touch),
 real touches through the DevTools protocol, the automation interface through
 window.minesweeper3d.control, and screenshots. Used by the browser tests and
 by the performance figures."""
 import base64
+import email.utils
 import functools
+import gzip
 import http.server
 import io
 import json
@@ -21,10 +23,10 @@ PHONE = {"width": 390, "height": 844, "pixelRatio": 3.0, "touch": True}
 
 
 class Server:
-    """build-web/ on 127.0.0.1 at a free port, on a thread of its own."""
+    """A site folder on 127.0.0.1 at a free port, on a thread of its own."""
 
     def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=folder)
+        handler = functools.partial(_SiteHandler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
@@ -34,8 +36,40 @@ class Server:
         self.httpd.server_close()
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+class _SiteHandler(http.server.SimpleHTTPRequestHandler):
+    """Files as a static host serves them: text and wasm gzipped when the browser
+    accepts it, revalidated by their modification time."""
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".webmanifest": "application/manifest+json", ".js": "text/javascript"}
+    PACKED = (".html", ".js", ".wasm", ".data", ".json", ".webmanifest", ".svg", ".ico")
+    _packed = {}
+
+    def do_GET(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        if not (os.path.isfile(path) and path.endswith(self.PACKED)
+                and "gzip" in self.headers.get("Accept-Encoding", "")):
+            return super().do_GET()
+        stamp = os.stat(path).st_mtime
+        modified = email.utils.formatdate(int(stamp), usegmt=True)
+        if self.headers.get("If-Modified-Since") == modified:
+            self.send_response(304)
+            self.end_headers()
+            return
+        key = (path, stamp)
+        if key not in self._packed:
+            with open(path, "rb") as f:
+                self._packed[key] = gzip.compress(f.read(), 9)
+        body = self._packed[key]
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Last-Modified", modified)
+        self.send_header("Vary", "Accept-Encoding")
+        self.end_headers()
+        self.wfile.write(body)
 
     def log_message(self, *args):
         pass
@@ -49,12 +83,15 @@ def chromium_binary():
     raise SystemExit("FAIL: no chromium on PATH (make deps installs it)")
 
 
-def start_browser(extra_args=(), phone=PHONE):
+def start_browser(extra_args=(), phone=PHONE, autoplay_on_load=True):
+    """autoplay_on_load=False keeps Chromium's own policy: sound waits for the first touch."""
     options = webdriver.ChromeOptions()
     options.binary_location = chromium_binary()
     arguments = ["--headless=new", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
-                 "--autoplay-policy=user-gesture-required", "--disable-background-timer-throttling",
+                 "--disable-background-timer-throttling",
                  "--disable-renderer-backgrounding", "--window-size=390,844", *extra_args]
+    if autoplay_on_load:
+        arguments.append("--autoplay-policy=user-gesture-required")
     if os.geteuid() == 0:
         arguments.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
     for argument in arguments:
@@ -89,14 +126,16 @@ class Page:
     def wait_ready(self, timeout):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.driver.execute_script("return !!(window.minesweeper3d && window.minesweeper3d.ready)"):
+            failure = self.driver.execute_script("return document.querySelector('#loading.failed .label')?.textContent")
+            if failure:
+                raise SystemExit(f"FAIL: the page reports: {failure}\n{self.console()}")
+            # Ready, with every file that comes after the first frame (the boards, the sounds).
+            if self.driver.execute_script(
+                    "return !!(window.minesweeper3d && window.minesweeper3d.ready && window.minesweeper3d.laterArrived)"):
                 self.size = self.driver.execute_script(
                     "const c = document.getElementById('canvas');"
                     "return [c.width, c.height, c.clientWidth, c.clientHeight];")
                 return
-            failure = self.driver.execute_script("return document.querySelector('#loading.failed .label')?.textContent")
-            if failure:
-                raise SystemExit(f"FAIL: the page reports: {failure}\n{self.console()}")
             time.sleep(0.05)
         raise SystemExit(f"FAIL: the game was not ready within {timeout} s\n{self.console()}")
 

@@ -110,7 +110,7 @@ def test_the_top_bar_on_tall_phones(page):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
     expect(os.path.exists(os.path.join(folder, "index.html")), f"no web build in {folder}: run make web")
     server = Server(folder)
     try:

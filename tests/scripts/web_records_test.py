@@ -138,7 +138,7 @@ def test_deep_and_nul_records(page):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
     server = Server(folder)
     driver = start_browser()
     try:

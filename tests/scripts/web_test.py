@@ -299,7 +299,7 @@ def test_corrupt_record_starts_on_defaults(page):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
     expect(os.path.exists(os.path.join(folder, "index.html")), f"no web build in {folder}: run make web")
     server = Server(folder)
     driver = start_browser()

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Draws the application icon: a corner of the board seen from above, one closed
 slate-blue block, two dug-out slabs with their numbers and a round mine on the
-last slab. Writes the scalable SVG and the hicolor PNG sizes (rsvg-convert).
+last slab. Writes the scalable SVG and the hicolor PNG sizes (rsvg-convert),
+and the browser build's icons: the manifest's 192 and 512 px and a maskable
+one, the home-screen icon for iPhones and the favicon.
 
-    python3 tools/icongen/icongen.py [--out DIR] [--check]
+    python3 tools/icongen/icongen.py [--out DIR] [--web-out DIR] [--check]
 
 --check writes nothing and fails when the committed files differ.
 """
 import argparse
 import math
+import struct
 import os
 import subprocess
 import sys
@@ -16,8 +19,20 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "packaging", "icons")
+WEB_OUT = os.path.join(ROOT, "web")
 SIZES = (48, 64, 128, 256)
 NAME = "minesweeper3d"
+# The browser's icons, by file in the web folder: (size, full bleed). A full-bleed
+# icon fills its square with the background and keeps the picture inside the
+# middle 80% circle, where every launcher mask leaves it whole; iPhones round
+# the corners themselves.
+WEB_ICONS = {
+    "icons/icon-192.png": (192, False),
+    "icons/icon-512.png": (512, False),
+    "icons/icon-maskable-512.png": (512, True),
+    "icons/apple-touch-icon.png": (180, True),
+}
+FAVICON = ("favicon.ico", 32)
 
 # The game's palette (docs/art.md).
 BACKGROUND = "#14202C"
@@ -112,21 +127,26 @@ def mine(cx, cy, r):
     return parts
 
 
-def build_svg():
+def build_svg(full_bleed=False):
     a, b = X0, X0 + TILE + GAP
     top, bottom = Y0, Y0 + TILE + GAP
-    body = [
-        rect(0, 0, 256, 256, 48, BACKGROUND),
+    board = [
         rect(X0 - 12, Y0 - 12, BOARD + 24, BOARD + 34, 22, RIM),
         rect(X0 - 8, Y0 - 8, BOARD + 16, BOARD + 26, 18, TABLE),
     ]
-    body += closed_block(a, top)
-    body += slab(b, top, 1)
-    body += digit(1, b + TILE / 2, top + TILE / 2, 50)
-    body += slab(a, bottom, 2)
-    body += digit(3, a + TILE / 2, bottom + TILE / 2, 50)
-    body += slab(b, bottom, 0)
-    body += mine(b + TILE / 2, bottom + TILE / 2 + 2, 29)
+    board += closed_block(a, top)
+    board += slab(b, top, 1)
+    board += digit(1, b + TILE / 2, top + TILE / 2, 50)
+    board += slab(a, bottom, 2)
+    board += digit(3, a + TILE / 2, bottom + TILE / 2, 50)
+    board += slab(b, bottom, 0)
+    board += mine(b + TILE / 2, bottom + TILE / 2 + 2, 29)
+    if full_bleed:
+        # The board's rounded corners lie about 148 units from the middle: scaled into the 102-unit circle.
+        body = [rect(0, 0, 256, 256, 0, BACKGROUND), '<g transform="translate(128 128) scale(0.68) '
+                'translate(-128 -128)">'] + board + ["</g>"]
+    else:
+        body = [rect(0, 0, 256, 256, 48, BACKGROUND)] + board
     defs = (
         '<defs>'
         f'<radialGradient id="body" cx="0.36" cy="0.32" r="0.75">'
@@ -151,26 +171,61 @@ def write_all(folder):
                         os.path.join(folder, f"{NAME}-{size}.png"), svg], check=True)
 
 
+def render(svg_text, size, target, scratch):
+    svg = os.path.join(scratch, "icon.svg")
+    with open(svg, "w", encoding="utf-8") as out:
+        out.write(svg_text)
+    subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", target, svg], check=True)
+
+
+def write_web(folder):
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, (size, full_bleed) in WEB_ICONS.items():
+            target = os.path.join(folder, name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            render(build_svg(full_bleed), size, target, scratch)
+        name, size = FAVICON
+        png = os.path.join(scratch, "favicon.png")
+        render(build_svg(), size, png, scratch)
+        with open(png, "rb") as f:
+            data = f.read()
+        # An .ico holding one PNG image: the header, one directory entry, the image.
+        header = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), 22)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(header + data)
+
+
 def outputs():
     return [f"{NAME}.svg"] + [f"{NAME}-{size}.png" for size in SIZES]
 
 
+def web_outputs():
+    return list(WEB_ICONS) + [FAVICON[0]]
+
+
+def stale_files(write, names, committed_folder):
+    with tempfile.TemporaryDirectory() as scratch:
+        write(scratch)
+        stale = []
+        for name in names:
+            committed = os.path.join(committed_folder, name)
+            with open(os.path.join(scratch, name), "rb") as fresh:
+                if not os.path.exists(committed) or open(committed, "rb").read() != fresh.read():
+                    stale.append(name)
+    return stale
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default=OUT, help="folder to write into")
+    parser.add_argument("--out", default=OUT, help="folder to write the packaging icons into")
+    parser.add_argument("--web-out", default=WEB_OUT, help="folder to write the browser icons into")
     parser.add_argument("--check", action="store_true", help="fail when the committed files differ")
     args = parser.parse_args()
     if not args.check:
         write_all(args.out)
+        write_web(args.web_out)
         return 0
-    with tempfile.TemporaryDirectory() as scratch:
-        write_all(scratch)
-        stale = []
-        for name in outputs():
-            committed = os.path.join(args.out, name)
-            with open(os.path.join(scratch, name), "rb") as fresh:
-                if not os.path.exists(committed) or open(committed, "rb").read() != fresh.read():
-                    stale.append(name)
+    stale = stale_files(write_all, outputs(), args.out) + stale_files(write_web, web_outputs(), args.web_out)
     for name in stale:
         print(f"icongen: {name} differs from the generator; run python3 tools/icongen/icongen.py", file=sys.stderr)
     return 1 if stale else 0

@@ -2,10 +2,13 @@
 """The web build's figures, in a section of their own in the performance
 report ("## In the browser", replaced on each run):
 
-    web_figures.py --web build-web [--report docs/performance.md] [--runs 5]
+    web_figures.py --web build-web/site [--report docs/performance.md] [--runs 5]
 
 - bytes the page transfers, gzip-compressed (as a static host that gzips sends them);
 - start to the first title frame in headless Chromium, from navigation start;
+- the same on a phone network (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up,
+  CPU slowed 4x), a first visit on a fresh profile and a repeat visit, with the
+  bytes that arrived before the first title frame;
 - main-thread time per frame while an 11x17 cascade opens, CPU slowed 4x;
 - the wasm heap after that play;
 - what the browser spends beside anchor pages in the same run (browser_cost.py):
@@ -51,16 +54,75 @@ def transfer_sizes(page, folder):
 
 def first_title_frame(page):
     page.clear_storage()
+    page.driver.execute_cdp_cmd("Network.enable", {})
     page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     page.open(query="")
-    deadline = time.time() + 20
+    return wait_first_frame(page, timeout=20)
+
+
+# Lighthouse's mobile profile: 150 ms round trip, 1.6 Mbit/s down and 750 kbit/s up
+# (its kilobits are 1024 bits), with the CPU slowed 4x.
+PHONE_NETWORK = {"offline": False, "latency": 150, "downloadThroughput": 1.6 * 1024 * 1024 / 8,
+                 "uploadThroughput": 750 * 1024 / 8}
+PHONE_CPU_SLOWDOWN = 4
+
+
+def wait_first_frame(page, timeout=60):
+    deadline = time.time() + timeout
     while time.time() < deadline:
         mark = page.driver.execute_script(
             "const m = performance.getEntriesByName('ms3d-first-frame'); return m.length ? m[0].startTime : null")
         if mark is not None:
             return mark
         time.sleep(0.05)
-    raise SystemExit("no first frame within 20 s")
+    raise SystemExit(f"no first frame within {timeout} s")
+
+
+def bytes_before(page, mark):
+    """Bytes on the wire (gzipped bodies and headers) of every response complete before `mark`."""
+    return page.driver.execute_script("""
+        const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+        return entries.filter(e => e.responseEnd <= arguments[0]).reduce((sum, e) => sum + e.transferSize, 0);""",
+                                      mark)
+
+
+def phone_network_visits(folder):
+    """A first and a repeat visit on a fresh profile over the phone network: (first ms, repeat ms, bytes)."""
+    server = Server(folder)
+    driver = start_browser()
+    try:
+        page = Page(driver, server.url)
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", PHONE_NETWORK)
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": PHONE_CPU_SLOWDOWN})
+        driver.get(server.url)
+        first = wait_first_frame(page)
+        sent = bytes_before(page, first)
+        wait_until_stored(driver)
+        driver.get(server.url)
+        repeat = wait_first_frame(page)
+        return first, repeat, sent
+    finally:
+        driver.quit()
+        server.close()
+
+
+def wait_until_stored(driver, timeout=90):
+    """Until the page reports that it can start offline; a page that never says so gets 10 s."""
+    deadline = time.time() + timeout
+    settle = time.time() + 10
+    while time.time() < deadline:
+        if driver.execute_script("return !!(window.minesweeper3d && window.minesweeper3d.offlineReady)"):
+            return
+        if time.time() > settle and not driver.execute_script("return 'serviceWorker' in navigator && "
+                                                              "!!navigator.serviceWorker.getRegistration"):
+            return
+        if time.time() > settle and driver.execute_script("return !(window.minesweeper3d && "
+                                                          "'offlineReady' in window.minesweeper3d)"):
+            return
+        time.sleep(0.2)
+    raise SystemExit(f"the page did not store itself for offline use within {timeout} s")
 
 
 def cascade_frames(page):
@@ -133,6 +195,7 @@ def cost_rows(cost):
 
 def section(folder, runs, cost_rounds):
     cost = browser_cost.measure(folder, cost_rounds, 4.0) if cost_rounds > 0 else None
+    visits = [phone_network_visits(folder) for _ in range(3)]
     server = Server(folder)
     driver = start_browser()
     try:
@@ -175,11 +238,23 @@ def section(folder, runs, cost_rounds):
     ]
     if cost:
         rows += cost_rows(cost)
+    first, repeat, sent = (statistics.median(v[i] for v in visits) for i in range(3))
+    network = ("on a phone network (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up, CPU slowed 4×: "
+               "Lighthouse's mobile profile), gzipped, a fresh profile, median of 3")
+    rows += [
+        ("First visit: start to first title frame", f"{first:.0f} ms", "≤ 2500 ms", verdict(first, 2500.5),
+         network),
+        ("Repeat visit: start to first title frame", f"{repeat:.0f} ms", "≤ 1000 ms", verdict(repeat, 1000.5),
+         "the same profile a moment later, served by the service worker's copy"),
+        ("Bytes before the first title frame, first visit", f"{sent / 1024:.0f} KiB", "≤ 400 KiB",
+         verdict(sent / 1024, 400.5), "every response complete before the frame, as they came over the wire"),
+    ]
     lines = [SECTION, "",
              f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} by `make perf` "
              f"(tools/measure/web_figures.py), medians of {runs} page loads"
              + (f"; the cores and animation frames are medians of {cost_rounds} rounds, each measuring the anchors "
                 "and the game's pages one after another in one browser, 4 s a page." if cost else "."),
+             "The phone-network rows come from three fresh browsers of their own.",
              f"Headless Chromium {version} as a phone (390×844 CSS pixels, pixel ratio 3, so a 1170×2532 canvas), "
              f"WebGL 2 on {renderer}: the GPU process rasterises in software, outside the main thread.",
              "", "| Figure | Measured | Target | | How |", "|---|---|---|---|---|"]
@@ -189,7 +264,7 @@ def section(folder, runs, cost_rounds):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--web", default=os.path.join(ROOT, "build-web"))
+    parser.add_argument("--web", default=os.path.join(ROOT, "build-web", "site"))
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cost-rounds", type=int, default=3)

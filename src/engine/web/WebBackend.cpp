@@ -54,6 +54,15 @@ EM_JS(void, ms3d_listen_page_hide, (), {
   window.addEventListener("pagehide", () => Module["_ms3d_page_closing"]());
 });
 
+// Asked once per page: the answer holds for the origin.
+EM_JS(void, ms3d_persist_storage, (), {
+  if (!navigator.storage || !navigator.storage.persist) return console.log("Persistent storage: not offered by this browser");
+  navigator.storage.persist().then(
+    (granted) => console.log(granted ? "Persistent storage: granted, the records are kept"
+                                     : "Persistent storage: not granted, the browser may evict the records"),
+    (e) => console.log("Persistent storage: the request failed (" + e + ")"));
+});
+
 EM_JS(void, ms3d_mark_first_frame, (), {
   performance.mark("ms3d-first-frame");
   if (Module.onFirstFrame) Module.onFirstFrame();
@@ -347,6 +356,12 @@ void WebBackend::Present() {
 }
 
 AudioDevice& WebBackend::Audio() { return *audio_; }
+
+void WebBackend::KeepSaves() {
+  if (savesKept_) return;
+  savesKept_ = true;
+  ms3d_persist_storage();
+}
 
 bool WebBackend::OpenURL(const std::string& url) {
   // Only web addresses: anything else (javascript:, data:) could run in the page.

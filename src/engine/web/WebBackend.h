@@ -55,6 +55,7 @@ class WebBackend final : public Backend {
   double MayWaitSeconds() const { return mayWait_; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
+  void KeepSaves() override;
 
   // Draws the last frame again (after a restored context, or on request).
   void Present();
@@ -99,6 +100,7 @@ class WebBackend final : public Backend {
   bool firstFrameMarked_ = false;
   bool needsRedraw_ = false;
   FrameEvents lifecycle_;  // pause, resume and quit for the next PollEvents
+  bool savesKept_ = false;
 };
 
 }  // namespace Engine

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""The web build as a phone app: the site folder holds exactly what a host
+serves, the page installs (manifest, icons), a second visit plays with the
+network off, a new build replaces the offline copy as a whole, a recorded play
+asks for persistent storage, and under Chromium's own autoplay policy the
+sound waits for the first touch."""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_page import Page, Server, start_browser  # noqa: E402
+from web_test import enter_play, expect, tile_at, wait_for  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SITE_FILES = {"index.html", "minesweeper3d.js", "minesweeper3d.wasm", "minesweeper3d.data", "manifest.webmanifest",
+              "sw.js", "favicon.ico", "icons/icon-192.png", "icons/icon-512.png", "icons/icon-maskable-512.png",
+              "icons/apple-touch-icon.png", "later.json"}
+
+
+def site_listing(folder):
+    found = set()
+    for base, _, names in os.walk(folder):
+        found.update(os.path.relpath(os.path.join(base, n), folder).replace(os.sep, "/") for n in names)
+    return found
+
+
+def later_paths(folder):
+    with open(os.path.join(folder, "later.json")) as f:
+        return json.load(f)
+
+
+def worker_files(folder):
+    with open(os.path.join(folder, "sw.js"), encoding="utf-8") as f:
+        text = f.read()
+    start = text.index("const FILES = ") + len("const FILES = ")
+    return json.loads(text[start:text.index(";\n", start)])
+
+
+def test_site_folder_holds_what_a_host_serves(folder):
+    later = {re.sub(r"\.wav$", ".opus", path) for path in later_paths(folder)}
+    expect(any(p.startswith("scenes/") for p in later) and any(p.startswith("audio/") for p in later),
+           f"the boards and the sounds come later: {sorted(later)}")
+    listing = site_listing(folder)
+    expect(listing == SITE_FILES | later, f"the site holds exactly the served files: extra "
+           f"{sorted(listing - SITE_FILES - later)}, missing {sorted(SITE_FILES | later - listing)}")
+    expect(set(worker_files(folder)) == listing - {"sw.js"}, "the service worker keeps every file of the site")
+    print("the site folder: exactly the files a host serves, all of them kept for offline play")
+
+
+def test_installable(page):
+    page.open(query="")
+    manifest = page.driver.execute_cdp_cmd("Page.getAppManifest", {})
+    expect(manifest.get("url", "").endswith("/manifest.webmanifest"), f"the page links its manifest: {manifest}")
+    expect(not manifest.get("errors"), f"the manifest parses clean: {manifest.get('errors')}")
+    fields = json.loads(manifest["data"])
+    expect(fields["display"] in ("fullscreen", "standalone") and fields["orientation"] == "portrait",
+           f"full screen and portrait: {fields}")
+    purposes = {(icon["sizes"], icon.get("purpose", "any")) for icon in fields["icons"]}
+    expect({("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")} <= purposes, f"the icons: {purposes}")
+    errors = page.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+    expect(errors == [], f"Chromium can install it: {errors}")
+    for link in ("favicon.ico", "icons/apple-touch-icon.png"):
+        status = page.driver.execute_script(
+            "return fetch(arguments[0], {cache: 'no-store'}).then(r => r.status)", page.base_url + link)
+        expect(status == 200, f"{link} is served ({status})")
+    print("installable: the manifest parses clean and Chromium reports no installability error")
+
+
+def offline(page, off):
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": off, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+
+def test_second_visit_plays_offline_and_asks_to_keep_the_records(page):
+    page.open()
+    expect(page.driver.execute_script("return navigator.serviceWorker.controller") is None,
+           "the first visit plays without a service worker")
+    state = enter_play(page)
+    wait_for(page, "window.minesweeper3d.offlineReady", "the site is kept for offline play", timeout=30)
+    expect("Persistent storage" not in page.console(), "no storage request before a play is recorded")
+    mine = next(t for t in state["board"]["tiles"] if t["code"] >= 9)
+    page.tap(mine["x"], mine["y"])
+    page.step(0.5)
+    asked = [line for line in page.console().splitlines() if "Persistent storage" in line]
+    expect(len(asked) == 1, f"a recorded play asks once to keep the records, and logs the answer: {asked}")
+    print(asked[0].split('"')[-2] if '"' in asked[0] else asked[0])
+
+    offline(page, True)
+    try:
+        page.reload()
+        expect(page.driver.execute_script("return !!navigator.serviceWorker.controller"),
+               "the second visit is served by the service worker")
+        state = enter_play(page)
+        safe = next(t for t in state["board"]["tiles"] if t["code"] < 9)
+        page.tap(safe["x"], safe["y"])
+        page.step(0.3)
+        expect(tile_at(page.state(), safe["row"], safe["column"])["opened"], "offline, a tap opens a tile")
+        sounds = sum(path.endswith(".wav") for path in later_paths(page.folder))
+        wait_for(page, f"FS.readdir('/assets/audio').filter(n => n.endsWith('.wav')).length === {sounds}",
+                 "offline, every sound arrives")
+    finally:
+        offline(page, False)
+    print("a second visit with the network off starts and plays; a recorded play asks to keep the records")
+
+
+def cache_names(page):
+    return page.driver.execute_async_script("caches.keys().then(arguments[arguments.length - 1])")
+
+
+def test_new_build_replaces_the_cache(driver, folder):
+    with tempfile.TemporaryDirectory() as scratch:
+        site = os.path.join(scratch, "site")
+        shutil.copytree(folder, site)
+        server = Server(site)
+        try:
+            page = Page(driver, server.url)
+            page.open()
+            page.step(0.1)  # the first frame starts what comes after it
+            wait_for(page, "window.minesweeper3d.offlineReady", "the first build is kept", timeout=30)
+            old = cache_names(page)
+            page_file = os.path.join(site, "index.html")
+            with open(page_file, encoding="utf-8") as f:
+                text = f.read()
+            with open(page_file, "w", encoding="utf-8") as f:
+                f.write(text.replace("<title>Minesweeper 3D</title>", "<title>Minesweeper 3D, next build</title>"))
+            subprocess.run([sys.executable, os.path.join(ROOT, "web", "precache.py"), "--site", site,
+                            "--template", os.path.join(ROOT, "web", "sw.js"), "--files", *worker_files(site)],
+                           check=True)
+            page.open()
+            page.step(0.1)
+            expect(page.driver.execute_script("return document.title.includes('next build')")
+                   is False, "while a page of the old build is open, the old build is served whole")
+            wait_for(page, "navigator.serviceWorker.getRegistration().then(r => window.waiting = !!(r && r.waiting))"
+                     " && window.waiting", "the new build's worker waits", timeout=30)
+            # The last page of the old build goes away; the new worker takes over in its own time.
+            for _ in range(20):
+                driver.get("about:blank")
+                time.sleep(0.25)
+                page.open()
+                if page.driver.execute_script("return document.title.includes('next build')"):
+                    break
+            else:
+                states = page.driver.execute_async_script(
+                    "navigator.serviceWorker.getRegistration().then(r => arguments[0]([r.active && r.active.state,"
+                    " r.waiting && r.waiting.state, r.installing && r.installing.state]))")
+                expect(False, f"the new build is served once the old build's page is gone: {states} {cache_names(page)}")
+            new = cache_names(page)
+            expect(len(old) == 1 and len(new) == 1 and new != old, f"one cache per build, the old one gone: {old} {new}")
+        finally:
+            server.close()
+    print("a new build's worker takes over once the old build's page is gone, with a cache of its own")
+
+
+def site_without(folder, scratch, missing):
+    site = os.path.join(scratch, missing.replace("/", "_"))
+    shutil.copytree(folder, site)
+    os.remove(os.path.join(site, missing))
+    return Server(site)
+
+
+def test_files_that_do_not_arrive(driver, folder):
+    with tempfile.TemporaryDirectory() as scratch:
+        server = site_without(folder, scratch, "audio/button.opus")
+        try:
+            page = Page(driver, server.url)
+            page.open()
+            state = enter_play(page)
+            safe = next(t for t in state["board"]["tiles"] if t["code"] < 9)
+            page.tap(safe["x"], safe["y"])
+            page.step(0.3)
+            expect(tile_at(page.state(), safe["row"], safe["column"])["opened"], "without a sound the game plays on")
+        finally:
+            server.close()
+        server = site_without(folder, scratch, "scenes/Map_9X14_2.json")
+        try:
+            Page(driver, server.url).open()
+        except SystemExit as failure:
+            expect("a board could not be loaded" in str(failure), f"a missing board is reported: {failure}")
+        else:
+            expect(False, "a missing board is reported, not waited for")
+        finally:
+            server.close()
+    print("a sound that does not arrive leaves the game silent; a board that does not is reported")
+
+
+def test_sound_waits_for_the_first_touch(folder):
+    server = Server(folder)
+    driver = start_browser(autoplay_on_load=False)
+    try:
+        page = Page(driver, server.url)
+        page.open()
+        page.step(2.0)
+        context = "Module.ms3dAudio && Module.ms3dAudio.context && Module.ms3dAudio.context.state"
+        expect(driver.execute_script("return " + context) == "suspended", "the title is silent before a touch")
+        page.press_control(page.state(), "UI/Title/TouchScreen")
+        wait_for(page, f"({context}) === 'running'", "the first touch starts the sound")
+    finally:
+        driver.quit()
+        server.close()
+    print("under Chromium's own autoplay policy: suspended on the title, running after the first touch")
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web", "site")
+    expect(os.path.exists(os.path.join(folder, "index.html")), f"no web site in {folder}: run make web")
+    test_site_folder_holds_what_a_host_serves(folder)
+    server = Server(folder)
+    driver = start_browser()
+    try:
+        page = Page(driver, server.url)
+        page.folder = folder
+        test_installable(page)
+        test_second_visit_plays_offline_and_asks_to_keep_the_records(page)
+        test_new_build_replaces_the_cache(driver, folder)
+        test_files_that_do_not_arrive(driver, folder)
+    finally:
+        driver.quit()
+        server.close()
+    test_sound_waits_for_the_first_touch(folder)
+
+
+if __name__ == "__main__":
+    main()
