@@ -1,7 +1,6 @@
 // minesweeper3d: command line, choice of backend, the frame loop.
-#include <atomic>
 #include <chrono>
-#include <csignal>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "CommandLine.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
+#include "engine/FrameLoop.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
 #include "engine/SaveStore.h"
@@ -28,37 +28,44 @@
 #endif
 
 namespace {
-std::atomic<bool> g_terminate{false};
-void OnTerminate(int) { g_terminate = true; }
 
-// Lines from stdin, read on a thread of their own so the frame loop never blocks.
+// Lines from stdin, read on a thread of their own so the frame loop never
+// blocks on them and a signal is noticed while no command comes.
 class StdinLines {
  public:
   StdinLines() {
-    thread_ = std::thread([this] {
+    std::thread([this] {
       std::string line;
       while (std::getline(std::cin, line)) {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.push_back(line);
+        arrived_.notify_one();
       }
+      std::lock_guard<std::mutex> lock(mutex_);
       closed_ = true;
-    });
-    thread_.detach();
+      arrived_.notify_one();
+    }).detach();
   }
-  bool Pop(std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  // The next line, waiting up to `seconds` for one.
+  bool Pop(std::string& line, double seconds = 0.0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (seconds > 0.0)
+      arrived_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return !lines_.empty() || closed_; });
     if (lines_.empty()) return false;
     line = std::move(lines_.front());
     lines_.pop_front();
     return true;
   }
-  bool Closed() const { return closed_; }
+  bool Closed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return closed_ && lines_.empty();
+  }
 
  private:
-  std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::deque<std::string> lines_;
-  std::atomic<bool> closed_{false};
+  bool closed_ = false;
 };
 
 void WriteAnswers(Orvel::MineSweeper::Automation& automation) {
@@ -66,7 +73,28 @@ void WriteAnswers(Orvel::MineSweeper::Automation& automation) {
   std::cout.flush();
 }
 
-// Runs after the first frame: the title is on screen while the boards are checked.
+// Commands from stdin between the frames of a window: one is taken whenever
+// the previous one has run, and its answers go out after each frame.
+class StdinAutomation final : public Engine::FrameDriver {
+ public:
+  explicit StdinAutomation(double step) : automation_(step) {}
+  void BeforeFrame(Engine::FrameEvents& events) override {
+    std::string line;
+    if (!automation_.Busy() && input_.Pop(line) && !line.empty()) automation_.Feed(line);
+    automation_.BeforeFrame(events);
+  }
+  void AfterFrame() override {
+    automation_.AfterFrame();
+    WriteAnswers(automation_);
+  }
+  bool Busy() const override { return automation_.Busy(); }
+
+ private:
+  Orvel::MineSweeper::Automation automation_;
+  StdinLines input_;
+};
+
+// The title is on screen while the boards are checked.
 bool CheckBoardsOrReport() {
   std::string error;
   if (Orvel::MineSweeper::CheckBoardScenes(error)) return true;
@@ -74,63 +102,44 @@ bool CheckBoardsOrReport() {
   return false;
 }
 
-// Headless with the automation interface: commands drive the frames.
+// Headless with the automation interface: commands drive the frames, and no
+// frame runs between them. A closed stdin or a signal leaves as a quit would.
 int RunControlled(Engine::HeadlessBackend& backend, double step) {
-  Engine::World& world = Engine::World::Get();
-  world.SetFixedStep(step);
-  if (!CheckBoardsOrReport()) return 1;
+  Engine::World::Get().SetFixedStep(step);
   Orvel::MineSweeper::Automation automation(step);
-  std::string line;
-  while (!automation.QuitRequested() && std::getline(std::cin, line)) {
+  Engine::FrameLoop loop(backend, &automation);
+  loop.SetStartCheck(CheckBoardsOrReport);
+  if (!loop.CheckStart()) return 1;
+  StdinLines input;
+  while (loop.Running() && !Engine::FrameLoop::SignalReceived()) {
+    std::string line;
+    if (!input.Pop(line, 0.05)) {
+      if (input.Closed()) break;
+      continue;
+    }
     if (line.empty()) continue;
     automation.Feed(line);
-    while (automation.Busy()) {
-      Engine::FrameEvents events;
-      backend.PollEvents(events);
-      automation.BeforeFrame(events);
-      world.Frame(step, events);
-      automation.AfterFrame();
-    }
+    loop.StepWhileBusy();
     WriteAnswers(automation);
   }
-  if (!automation.QuitRequested()) {  // stdin closed: leave as a quit would
-    Engine::FrameEvents events;
-    events.quit = true;
-    world.Frame(step, events);
-  }
+  loop.Quit();
+  WriteAnswers(automation);
   return 0;
 }
 
+// Frames at the backend's pace (a window), or, headless, at the fixed step;
+// `frames` < 0 runs until a quit.
 int RunLoop(Engine::Backend& backend, bool control, double step, long long frames, bool fixed) {
-  Engine::World& world = Engine::World::Get();
-  if (fixed) world.SetFixedStep(step);
-  std::unique_ptr<StdinLines> input;
-  std::unique_ptr<Orvel::MineSweeper::Automation> automation;
-  if (control) {
-    input = std::make_unique<StdinLines>();
-    automation = std::make_unique<Orvel::MineSweeper::Automation>(step);
-  }
+  if (fixed) Engine::World::Get().SetFixedStep(step);
+  std::unique_ptr<StdinAutomation> automation = control ? std::make_unique<StdinAutomation>(step) : nullptr;
+  Engine::FrameLoop loop(backend, automation.get());
+  loop.SetStartCheck(CheckBoardsOrReport);
   for (long long n = 0; frames < 0 || n < frames; ++n) {
-    Engine::FrameEvents events;
-    backend.PollEvents(events);
-    if (g_terminate) events.quit = true;
-    if (automation) {
-      std::string line;
-      if (!automation->Busy() && input->Pop(line) && !line.empty()) automation->Feed(line);
-      automation->BeforeFrame(events);
-      // A command's frames run at the display's pace, not at the pace of events.
-      if (automation->Busy()) world.RequestNextFrame();
-    }
-    world.Frame(backend.FrameDelta(), events);
-    if (automation) {
-      automation->AfterFrame();
-      WriteAnswers(*automation);
-    }
-    if (n == 0 && !CheckBoardsOrReport()) return 1;
-    if (world.QuitRequested()) break;
+    if (!loop.Step()) break;
     if (fixed && frames < 0) std::this_thread::sleep_for(std::chrono::duration<double>(step));
   }
-  if (!world.QuitRequested()) world.SendQuit();
+  if (loop.Failed()) return 1;
+  loop.Quit();
   return 0;
 }
 }  // namespace
@@ -151,8 +160,7 @@ int main(int argc, char** argv) {
     std::printf("minesweeper3d %s\n", Engine::Application::Version().c_str());
     return 0;
   }
-  std::signal(SIGTERM, OnTerminate);
-  std::signal(SIGINT, OnTerminate);
+  Engine::FrameLoop::QuitOnSignals();
   std::filesystem::path assets;
   if (!ChooseAssetFolder(options.assetsDir, assets, error)) {
     std::fprintf(stderr, "minesweeper3d: cannot start: %s\n", error.c_str());

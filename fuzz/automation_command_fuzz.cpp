@@ -17,6 +17,7 @@
 #include <string>
 
 #include "FuzzScratch.h"
+#include "engine/FrameLoop.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
 #include "engine/SaveStore.h"
@@ -52,11 +53,7 @@ class LiveGame {
         std::fprintf(stderr, "automation_command_fuzz: '%s' keeps the game busy\n", line.c_str());
         std::abort();
       }
-      Engine::FrameEvents events;
-      backend_->PollEvents(events);
-      automation_->BeforeFrame(events);
-      Engine::World::Get().Frame(kStep, events);
-      automation_->AfterFrame();
+      loop_->Step();
     }
     const auto answers = automation_->TakeAnswers();
     if (answers.size() != 1) {
@@ -90,11 +87,13 @@ class LiveGame {
       std::abort();
     }
     automation_ = std::make_unique<Orvel::MineSweeper::Automation>(kStep);
+    loop_ = std::make_unique<Engine::FrameLoop>(*backend_, automation_.get());
     inputs_ = 0;
   }
 
   std::unique_ptr<Engine::HeadlessBackend> backend_;
   std::unique_ptr<Orvel::MineSweeper::Automation> automation_;
+  std::unique_ptr<Engine::FrameLoop> loop_;
   int inputs_ = 0;
 };
 

@@ -1,14 +1,18 @@
-// minesweeper3d in a browser page. Frames run on the page's animation frames;
-// with ?automation they run at the fixed step only when
-// window.minesweeper3d.control(line) asks, as --headless --control stdio does.
+// minesweeper3d in a browser page. Frames run through the frame loop on the
+// page's animation frames; with ?automation they run at the fixed step only
+// when window.minesweeper3d.control(line) asks, as --headless --control stdio does.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "engine/FrameLoop.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -24,6 +28,7 @@ constexpr double kAutomationStep = 1.0 / 60.0;
 struct WebApp {
   std::unique_ptr<Engine::WebBackend> backend;
   std::unique_ptr<Orvel::MineSweeper::Automation> automation;
+  std::unique_ptr<Engine::FrameLoop> loop;
   bool boardsChecked = false;
   std::string answer;  // the last control answer, alive until the next call
 };
@@ -64,29 +69,55 @@ bool CheckArrivedBoards() {
   return false;
 }
 
-void OnPageEvent(Engine::PageEvent event) {
-  Engine::World& world = Engine::World::Get();
-  if (world.QuitRequested()) return;
-  switch (event) {
-    case Engine::PageEvent::Hidden: world.SendPause(true); break;
-    case Engine::PageEvent::Shown: world.SendPause(false); break;
-    case Engine::PageEvent::Closing: world.SendQuit(); break;
+// Frames run on animation frames while anything is to be done. A frame that
+// drew nothing and left nothing pending stops them: a still page costs
+// nothing until input or a page event, and the next routine's wake-up runs
+// its frame from a timer, without asking the browser for animation frames.
+bool g_animating = false;
+bool g_stopped = false;  // a broken board: the page says so and runs no more frames
+long g_wakeTimer = 0;
+void OnWakeTimer(void*);
+EM_BOOL OnAnimationFrame(double, void*);
+
+// Runs a frame; true when the next should follow on the next animation frame.
+bool FrameThenPlan() {
+  if (g_app.backend->Hidden() || !g_app.loop->Step()) return false;  // a shown page wakes it again
+  if (!CheckArrivedBoards()) {
+    g_stopped = true;
+    return false;
   }
+  const double wait = g_app.backend->MayWaitSeconds();
+  if (wait <= 0.0) return true;
+  if (std::isfinite(wait)) g_wakeTimer = emscripten_set_timeout(OnWakeTimer, wait * 1000.0, nullptr);
+  return false;
 }
 
-void Tick() {
-  Engine::WebBackend& backend = *g_app.backend;
-  Engine::World& world = Engine::World::Get();
-  if (backend.Hidden()) return;
-  Engine::FrameEvents events;
-  backend.PollEvents(events);
-  world.Frame(backend.FrameDelta(), events);
-  // After the first frame: the title is on screen while the boards are checked.
-  if (!CheckArrivedBoards()) {
-    emscripten_cancel_main_loop();
-    return;
-  }
-  if (world.QuitRequested()) emscripten_cancel_main_loop();
+void StartAnimating() {
+  g_animating = true;
+  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+}
+
+EM_BOOL OnAnimationFrame(double, void*) {
+  g_animating = FrameThenPlan();
+  return g_animating;
+}
+
+void OnWakeTimer(void*) {
+  g_wakeTimer = 0;
+  if (!g_animating && FrameThenPlan()) StartAnimating();
+}
+
+void WakeFrames() {
+  if (g_animating || g_stopped || g_app.automation || !g_app.loop || !g_app.loop->Running()) return;
+  if (g_wakeTimer) emscripten_clear_timeout(g_wakeTimer);
+  g_wakeTimer = 0;
+  StartAnimating();
+}
+
+// The page was hidden or is closing: its frame runs now, so the pause or the
+// quit reaches the game (and the status is saved) before the browser stops it.
+void OnLifecycle() {
+  if (g_app.loop && g_app.loop->Running()) g_app.loop->Step();
 }
 
 // Outside automation only the state is answered: it runs no frame, so it
@@ -111,8 +142,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
     return g_app.answer.c_str();
   }
   Orvel::MineSweeper::Automation& automation = *g_app.automation;
-  Engine::World& world = Engine::World::Get();
-  if (automation.QuitRequested()) {
+  if (automation.QuitRequested() || !g_app.loop->Running()) {
     g_app.answer = R"({"ok":false,"error":"the game has quit"})";
     return g_app.answer.c_str();
   }
@@ -121,15 +151,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
     return g_app.answer.c_str();
   }
   automation.Feed(line ? line : "");
-  bool ran = false;
-  while (automation.Busy()) {
-    Engine::FrameEvents events;
-    g_app.backend->PollEvents(events);
-    automation.BeforeFrame(events);
-    world.Frame(kAutomationStep, events);
-    automation.AfterFrame();
-    ran = true;
-  }
+  const bool ran = automation.Busy();
+  g_app.loop->StepWhileBusy();
   if (ran) g_app.backend->Present();
   g_app.answer.clear();
   for (const std::string& answer : automation.TakeAnswers()) {
@@ -148,7 +171,9 @@ int main() {
 
   Engine::WebOptions options;
   options.presentOnRequest = automated;
-  options.onPageEvent = OnPageEvent;
+  if (automated) options.fixedStep = kAutomationStep;
+  options.onLifecycle = OnLifecycle;
+  options.onWake = WakeFrames;
   std::string error;
   g_app.backend = Engine::WebBackend::Create(std::move(options), error);
   if (!g_app.backend) {
@@ -165,9 +190,9 @@ int main() {
     world.SetFixedStep(kAutomationStep);
     if (!CheckArrivedBoards()) return 1;
     g_app.automation = std::make_unique<Orvel::MineSweeper::Automation>(kAutomationStep);
-  } else {
-    emscripten_set_main_loop(Tick, 0, false);
   }
+  g_app.loop = std::make_unique<Engine::FrameLoop>(*g_app.backend, g_app.automation.get());
+  if (!automated) WakeFrames();
   ms3d_page_ready(automated);
   return 0;
 }

@@ -34,7 +34,10 @@ struct FrameEvents {
   std::vector<PointerEvent> pointer;
   bool pause = false;   // application went to the background
   bool resume = false;  // application came back
-  bool quit = false;    // window closed or SIGTERM
+  bool quit = false;    // window closed, or a signal to end (SIGTERM, SIGINT, SIGHUP)
+  // Seconds the backend waited for an event before this frame: real time
+  // that passed, but not time anything played through, so no frame's delta.
+  double idleSeconds = 0.0;
 };
 
 struct ScreenInfo {

@@ -281,7 +281,9 @@ void World::Frame(double dt, const FrameEvents& events) {
 
   // 2. time
   ++frame_;
-  deltaTime_ = static_cast<float>(dt);
+  // A wait for input is no frame's time: a hold that starts after it, or a
+  // clock, counts only from the frame before; routines still wake on time.
+  deltaTime_ = static_cast<float>(std::max(0.0, dt - events.idleSeconds));
   time_ = fixedStep_ > 0.0 ? static_cast<double>(frame_) * fixedStep_ : time_ + dt;
 
   // 3. scenes

@@ -1,5 +1,6 @@
 #pragma once
-// The engine's state and its frame. One World exists at a time.
+// The engine's state and its frame. One World exists at a time; its frames
+// are turned by the frame loop (FrameLoop.h).
 //
 // The frame, in this order:
 //   1. read input and lifecycle events (pause, resume, quit reach every component)

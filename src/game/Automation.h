@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/FrameLoop.h"
 #include "game/AutomationCommand.h"
 
 namespace Orvel::MineSweeper {
 
-class Automation {
+class Automation : public Engine::FrameDriver {
  public:
   // `step`: the frame step in seconds that "step" commands count in.
   explicit Automation(double step) : step_(step) {}
@@ -20,11 +21,11 @@ class Automation {
   // Takes one command line. Commands that need no frame answer at once.
   void Feed(const std::string& line);
   // A command is waiting for frames to run.
-  bool Busy() const { return framesLeft_ > 0; }
+  bool Busy() const override { return framesLeft_ > 0; }
   // Adds the scripted events that belong to the coming frame.
-  void BeforeFrame(Engine::FrameEvents& events);
+  void BeforeFrame(Engine::FrameEvents& events) override;
   // Counts a finished frame and answers a command whose frames have run.
-  void AfterFrame();
+  void AfterFrame() override;
   std::vector<std::string> TakeAnswers();
   bool QuitRequested() const { return quit_; }
 

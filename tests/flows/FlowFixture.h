@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/MapManager.h"
+#include "engine/FrameLoop.h"
 #include "engine/Random.h"
 #include "engine/SaveStore.h"
 #include "engine/World.h"
@@ -47,6 +48,7 @@ class FlowTest : public ::testing::Test {
     Engine::World::Get().SetFixedStep(kStep);
     Engine::Random::Seed(seed);
     automation_ = std::make_unique<Automation>(kStep);
+    loop_ = std::make_unique<Engine::FrameLoop>(*backend_, automation_.get());
     std::string error;
     ASSERT_TRUE(StartGame(error)) << error;
   }
@@ -68,13 +70,7 @@ class FlowTest : public ::testing::Test {
   // Sends one automation command, runs the frames it needs, returns its answer.
   nlohmann::json Send(const std::string& line) {
     automation_->Feed(line);
-    while (automation_->Busy()) {
-      Engine::FrameEvents events;
-      backend_->PollEvents(events);
-      automation_->BeforeFrame(events);
-      Engine::World::Get().Frame(kStep, events);
-      automation_->AfterFrame();
-    }
+    loop_->StepWhileBusy();
     auto answers = automation_->TakeAnswers();
     EXPECT_EQ(answers.size(), 1u) << line;
     return answers.empty() ? nlohmann::json{} : nlohmann::json::parse(answers.back());
@@ -151,6 +147,7 @@ class FlowTest : public ::testing::Test {
   std::filesystem::path saveDir_;
   std::unique_ptr<Engine::HeadlessBackend> backend_;
   std::unique_ptr<Automation> automation_;
+  std::unique_ptr<Engine::FrameLoop> loop_;
 };
 
 }  // namespace Orvel::MineSweeper::testing

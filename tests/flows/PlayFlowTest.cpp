@@ -77,6 +77,45 @@ TEST_P(CloseGuideFromPage, ResumesThePlay) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, CloseGuideFromPage, ::testing::Values(0, 1, 2, 3));
 
+// A window waits for input while nothing moves; the press that ends the wait
+// counts from itself: no gauge at once, the flag about 0.5 s after the press.
+TEST_F(FlowTest, AHoldThatEndsAnIdleWaitCountsFromThePress) {
+  StartPlay();
+  Tile* target = LastMine();
+  ASSERT_NE(target, nullptr);
+  Engine::GameObject* gauge = Ui()->Panel(GameState::Play)->FindChild("FlagInstall");
+  Engine::FrameEvents press;
+  press.pointer.push_back(
+      {Engine::PointerAction::Down, Engine::PointerButton::Primary, ScreenOf(target->Row(), target->Column())});
+  press.idleSeconds = 0.3;
+  Engine::World::Get().Frame(kStep + press.idleSeconds, press);
+  Frames(2);
+  EXPECT_FALSE(gauge->ActiveSelf()) << "the wait before the press is not held time";
+  Step(0.1);
+  EXPECT_TRUE(gauge->ActiveSelf());
+  Step(0.3);
+  EXPECT_FALSE(target->HasFlag());
+  Step(0.15);
+  EXPECT_TRUE(target->HasFlag());
+}
+
+// Above 100 Hz some frames leave the hundredths as they were; they draw
+// nothing, yet the clock's next change is a frame away: the engine must not wait.
+TEST_F(FlowTest, ARunningClockKeepsFramesComingOnAFastDisplay) {
+  StartPlay();
+  ASSERT_TRUE(Game()->PlayTimer()->IsPlay());
+  Engine::World& world = Engine::World::Get();
+  int skipped = 0;
+  for (int i = 0; i < 30; ++i) {
+    const int64_t before = world.Frames().skipped;
+    world.Frame(1.0 / 144.0, {});
+    if (world.Frames().skipped == before) continue;
+    ++skipped;
+    EXPECT_EQ(backend_->LastMayWait(), 0.0) << "frame " << i;
+  }
+  EXPECT_GT(skipped, 0);
+}
+
 TEST_F(FlowTest, LaterPlaysShowNoGuide) {
   StartPlay();
   Restart();

@@ -155,12 +155,8 @@ def test_tap_hold_and_number_press_on_screen(page):
     print("a tap, a hold and a number press, each seen on the canvas")
 
 
-def test_context_lost_and_restored(page):
-    page.open()
-    state = enter_play(page)
-    page.step(0.5)
-    board_before = page.state()["board"]
-    before = page.screenshot()
+def lose_context(page):
+    """Loses the canvas's WebGL context; loseContext.restoreContext() brings it back."""
     page.driver.execute_script("""
         const canvas = document.getElementById('canvas');
         window.glEvents = [];
@@ -169,6 +165,15 @@ def test_context_lost_and_restored(page):
         window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
         loseContext.loseContext();""")
     wait_for(page, "glEvents.includes('lost')", "the context is lost")
+
+
+def test_context_lost_and_restored(page):
+    page.open()
+    state = enter_play(page)
+    page.step(0.5)
+    board_before = page.state()["board"]
+    before = page.screenshot()
+    lose_context(page)
     page.step(0.1)  # play goes on while nothing can be drawn
     page.driver.execute_script("loseContext.restoreContext()")
     wait_for(page, "glEvents.includes('restored')", "the context is restored")
@@ -188,6 +193,38 @@ def test_context_lost_and_restored(page):
     changed = difference(page.patch(after, safe["x"], safe["y"]), page.patch(shown, safe["x"], safe["y"]))
     expect(changed > 8, f"the restored renderer draws the opened tile (difference {changed:.1f})")
     print("the WebGL context lost and restored in mid-play: same board, drawn again, play goes on")
+
+
+def test_still_screen_idles_and_is_redrawn_after_a_lost_context(page):
+    """At the page's own pace, on the settings window where nothing moves: no
+    frames run until input comes, and the frame after a restored context draws
+    the whole picture, though nothing changed."""
+    seen = {"format": "minesweeper3d save", "version": 1, "entries": {"HelpPlayed": {"type": "bool", "value": True}}}
+    page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, json.dumps(seen))
+    page.open(query="seed=11")
+    state = wait_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
+    tap_live(page, state, "UI/Title/TouchScreen")
+    state = wait_state(page, lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"])
+    tap_live(page, state, "UI/Play/Setup")
+    wait_state(page, lambda s: s["state"] == "Setting")
+    time.sleep(1.0)
+    frame = page.send({"cmd": "state"})["frame"]
+    time.sleep(1.0)
+    still = page.send({"cmd": "state"})["frame"] - frame
+    expect(still <= 1, f"a still settings window runs no frames ({still} in a second)")
+    page.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 20, "y": 20})
+    wait_for(page, f"JSON.parse(window.minesweeper3d.control('{{\"cmd\":\"state\"}}')).frame > {frame + still}",
+             "input wakes the frames")
+    before = page.screenshot()
+    lose_context(page)
+    page.driver.execute_script("loseContext.restoreContext()")
+    wait_for(page, "glEvents.includes('restored')", "the context is restored")
+    time.sleep(0.5)
+    after = page.screenshot()
+    save_shot(after, "context_restored_still")
+    changed = difference(before, after)
+    expect(changed < 3, f"the still settings window is drawn again after the restore (difference {changed:.1f})")
+    print("a still settings window: no frames until input; after a lost context, drawn again at once")
 
 
 def wait_for(page, condition, what, timeout=10):
@@ -269,7 +306,8 @@ def main():
     try:
         page = Page(driver, server.url)
         for test in (test_whole_games_and_reload, test_tap_hold_and_number_press_on_screen,
-                     test_context_lost_and_restored, test_hidden_and_shown, test_corrupt_record_starts_on_defaults):
+                     test_context_lost_and_restored, test_still_screen_idles_and_is_redrawn_after_a_lost_context,
+                     test_hidden_and_shown, test_corrupt_record_starts_on_defaults):
             page.clear_storage()
             test(page)
     finally:

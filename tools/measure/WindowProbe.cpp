@@ -19,6 +19,7 @@
 #include "board/MapManager.h"
 #include "board/Tile.h"
 #include "engine/Assets.h"
+#include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Physics.h"
@@ -64,6 +65,8 @@ class TimedBackend final : public Engine::Backend {
     renderCpu_ = ThreadCpuSeconds() - start;
   }
   bool WantsDrawList() const override { return inner_.WantsDrawList(); }
+  bool NeedsRedraw() const override { return inner_.NeedsRedraw(); }
+  void MayWait(double seconds) override { inner_.MayWait(seconds); }
   Engine::AudioDevice& Audio() override { return inner_.Audio(); }
   bool OpenURL(const std::string& url) override { return inner_.OpenURL(url); }
   double LastRenderCpu() const { return renderCpu_; }
@@ -92,17 +95,21 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-class Probe {
+class Probe final : public Engine::FrameDriver {
  public:
-  explicit Probe(Engine::Backend& backend) : backend_(backend) {}
+  explicit Probe(Engine::Backend& backend) : loop_(backend, this) {}
 
-  void Frame() {
-    Engine::FrameEvents events;
-    backend_.PollEvents(events);
+  void BeforeFrame(Engine::FrameEvents& events) override {
     for (const auto& e : pending_) events.pointer.push_back(e);
     pending_.clear();
-    Engine::World::Get().Frame(backend_.FrameDelta(), events);
+    idle_ += events.idleSeconds;
   }
+  void AfterFrame() override {}
+  bool Busy() const override { return false; }
+
+  void Frame() { loop_.Step(); }
+  // Seconds the frames so far waited for input.
+  double Idle() const { return idle_; }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
@@ -132,8 +139,9 @@ class Probe {
   static GameState State() { return GameManager::Instance() ? GameManager::Instance()->State() : GameState::Title; }
 
  private:
-  Engine::Backend& backend_;
+  Engine::FrameLoop loop_;
   std::vector<Engine::PointerEvent> pending_;
+  double idle_ = 0.0;
 };
 
 // The empty tile whose flood opens the most tiles.
@@ -178,8 +186,36 @@ int Fail(const std::string& what) {
 
 }  // namespace
 
+// Frames a second and the longest gap between frames while a play's clock
+// runs on a display of `hz`, with no flag on the board (nothing else moves).
+int Cadence(Probe& probe, int hz) {
+  probe.FramesUntil([] { return Probe::State() == GameState::Play && MapManager::Instance(); }, 600);
+  probe.Frames(60);
+  if (Probe::State() != GameState::Play) return Fail("no play reached");
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto last = start;
+  const double idleBefore = probe.Idle();
+  double longest = 0.0;
+  int frames = 0;
+  while (Clock::now() - start < std::chrono::seconds(3)) {
+    probe.Frame();
+    const auto now = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+    last = now;
+    ++frames;
+  }
+  const double seconds = std::chrono::duration<double>(last - start).count();
+  std::printf("{\"refreshHz\": %d, \"framesPerSecond\": %.1f, \"longestGapMs\": %.1f, \"waitedMs\": %.1f}\n", hz,
+              frames / seconds, longest * 1e3, (probe.Idle() - idleBefore) * 1e3);
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  const unsigned long long seed = argc > 1 ? std::stoull(argv[1]) : 1;
+  // window_probe [seed] | window_probe --cadence HZ
+  const bool cadence = argc > 2 && std::string(argv[1]) == "--cadence";
+  const int cadenceHz = cadence ? std::stoi(argv[2]) : 0;
+  const unsigned long long seed = argc > 1 && !cadence ? std::stoull(argv[1]) : 1;
   Engine::SetLogQuiet(true);
   std::string pattern = (fs::temp_directory_path() / "ms3d-probe-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return Fail("no scratch folder");
@@ -190,6 +226,7 @@ int main(int argc, char** argv) {
   options.width = 540;
   options.height = 960;
   options.assetsFolder = Engine::Assets::Folder().string();
+  options.refreshHz = cadenceHz;
   std::string error;
   auto backend = Engine::SdlBackend::Create(options, error);
   if (!backend) return Fail("no window: " + error);
@@ -203,6 +240,15 @@ int main(int argc, char** argv) {
   probe.FramesUntil([&] { return probe.Click("Title/TouchScreen"); }, 600);
   probe.FramesUntil([] { return Probe::State() == GameState::Help; }, 60);
   probe.Click("Help/CloseButton");
+  if (cadence) {
+    const int code = Cadence(probe, cadenceHz);
+    Engine::World::Reset();
+    backend.reset();
+    Engine::CloseSaves();
+    std::error_code ec;
+    fs::remove_all(saves, ec);
+    return code;
+  }
   probe.Click("Play/Setup");
   probe.Click("Setting/TileSelect/Hard");
   probe.Click("Setting/ButtonClose");

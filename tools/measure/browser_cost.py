@@ -204,6 +204,50 @@ def measure_costs(page, seconds):
     real_tap(page, *safe_number(board))
     time.sleep(1.5)
     figures["board"] = cores_over(page, seconds)
+    figures.update(still_screens(page, seconds))
+    return figures
+
+
+def quiet_record(guide_seen):
+    """Sound off: a playing tune costs the audio thread, whatever the frames do."""
+    entries = {"SoundOnOff": {"type": "bool", "value": False}, "HelpPlayed": {"type": "bool", "value": guide_seen}}
+    return json.dumps({"format": "minesweeper3d save", "version": 1, "entries": entries})
+
+
+def wait_state(page, condition, what, timeout=15):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        state = page.state()
+        if condition(state):
+            return state
+        time.sleep(0.1)
+    raise SystemExit(f"the game did not reach {what}")
+
+
+def still_screens(page, seconds):
+    """The help page, the settings window and the result window at the page's own pace, nothing touched."""
+    figures = {}
+    title = (lambda s: "UI/Title/TouchScreen" in s.get("controls", {}), "the title")
+    open_game(page, quiet_record(False))  # the first play shows the guide
+    real_tap(page, *control_centre(wait_state(page, *title), "UI/Title/TouchScreen"))
+    wait_state(page, lambda s: s["state"] == "Help", "the help page")
+    time.sleep(1.0)
+    figures["help"] = cores_over(page, seconds)
+    open_game(page, quiet_record(True))
+    real_tap(page, *control_centre(wait_state(page, *title), "UI/Title/TouchScreen"))
+    state = wait_state(page, lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"], "a play")
+    real_tap(page, *control_centre(state, "UI/Play/Setup"))
+    wait_state(page, lambda s: s["state"] == "Setting", "the settings window")
+    time.sleep(1.0)
+    figures["settings"] = cores_over(page, seconds)
+    open_game(page, quiet_record(True))
+    real_tap(page, *control_centre(wait_state(page, *title), "UI/Title/TouchScreen"))
+    state = wait_state(page, lambda s: s.get("board", {}).get("tiles") and "LoadingScreen" not in s["panels"], "a board")
+    mine = next(t for t in state["board"]["tiles"] if t["code"] >= 9)
+    real_tap(page, mine["x"], mine["y"])
+    wait_state(page, lambda s: s["state"] == "Result", "the result window")
+    time.sleep(3.0)  # the window's entrance
+    figures["result"] = cores_over(page, seconds)
     return figures
 
 

@@ -332,6 +332,14 @@ def window_probe(build, display, seed):
     return json.loads(out.stdout.strip().splitlines()[-1])
 
 
+def cadence(build, display, hz):
+    out = subprocess.run([os.path.join(build, "tools", "measure", "window_probe"), "--cadence", str(hz)],
+                         env=display.env, capture_output=True, text=True, timeout=300)
+    if out.returncode != 0:
+        raise RuntimeError(f"window_probe --cadence failed: {out.stderr.strip()}")
+    return json.loads(out.stdout.strip().splitlines()[-1])
+
+
 def install_mines():
     if os.path.exists(MINES):
         return True
@@ -380,11 +388,14 @@ def report(build, runs):
     game_binary = os.path.join(build, "minesweeper3d")
     have_mines = install_mines()
     probes, ours, found, theirs, screens, mines_cores = [], [], [], [], [], []
+    cadences = {hz: [] for hz in (60, 120, 144)}
     with Display() as display:
         # Mesa falls back to its software renderer by itself (no GPU driver), unasked.
         unasked = {k: v for k, v in display.env.items() if k != "LIBGL_ALWAYS_SOFTWARE"}
         for run in range(runs):
             probes.append(window_probe(build, display, run + 1))
+            for hz, found in cadences.items():
+                found.append(cadence(build, display, hz))
             ours.append(game_start(game_binary, display))  # alternating with GNOME Mines
             found.append(game_start(game_binary, display, unasked))
             screens.append(idle_screens(game_binary, display))
@@ -404,6 +415,13 @@ def report(build, runs):
         idle_rows.append((f"Cores used while idle: {screen}", fmt(cores, "cores", 3),
                           fmt(mines_idle_cores, "cores", 3),
                           f"{cores / mines_idle_cores:.0f}" if cores and mines_idle_cores else "n/a"))
+
+    for hz, found in cadences.items():
+        fps = median([c["framesPerSecond"] for c in found])
+        gap = median([c["longestGapMs"] for c in found])
+        rows.append((f"Frames a second while a play's clock runs, display at {hz} Hz (longest gap)",
+                     f"{fps:.1f} ({gap:.0f} ms)", f"≥ {hz * 0.95:.0f}", verdict(-fps, -hz * 0.95),
+                     "window_probe --cadence: 3 s of a play, no flag on the board, SdlOptions::refreshHz"))
 
     cpu = median([p["cpuPerFrameMs"] for p in probes])
     render = median([p["renderPerFrameMs"] for p in probes])

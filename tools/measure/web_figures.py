@@ -13,7 +13,8 @@ report ("## In the browser", replaced on each run):
 - the wasm heap after that play;
 - what the browser spends beside anchor pages in the same run (browser_cost.py):
   cores of the renderer and GPU processes on the title and the idle board, and
-  the main thread's time in each animation-frame callback during a cascade.
+  the main thread's time in each animation-frame callback during a cascade;
+  the cores of a still help page, settings window and result window (sound off).
 Medians of --runs fresh page loads (--cost-rounds rounds for the costs)."""
 import argparse
 import gzip
@@ -177,6 +178,12 @@ def cost_rows(cost):
                      "≤ 1.5× the anchor", "met" if ratio <= 1.5 else "**missed**",
                      f"{rate:.0f} frames a second; renderer plus GPU process CPU; {frame:.0f} ms of CPU a frame "
                      f"against the anchor's {anchor_frame:.0f} ms ({frame / anchor_frame:.2f}×)"))
+    for name, label in (("help", "help page"), ("settings", "settings window"), ("result", "result window")):
+        cores, rate = cost[name]
+        rows.append((f"Cores, a still {label}, nothing touched", f"{cores:.3f} cores", "≤ 0.01",
+                     "met" if cores <= 0.01 else "**missed**",
+                     f"{rate:.1f} animation frames a second; sound off (a tune costs the audio thread); beside the "
+                     f"animation-frame anchor's {cost['anchor_raf'][0]:.3f}"))
     c = cost["cascade"]
     rows.append(("Main thread per animation frame, 11×17 cascade, CPU slowed 4×",
                  f"median {c['median']:.1f} ms, p95 {c['p95']:.1f} ms, worst {c['worst']:.1f} ms", "p95 ≤ 8 ms",

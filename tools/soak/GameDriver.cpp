@@ -35,6 +35,8 @@ bool GameDriver::Boot(std::uint64_t randomSeed, Engine::ScreenInfo screen, std::
   Engine::World::Get().SetBackend(backend_.get());
   Engine::World::Get().SetFixedStep(kStep);
   Engine::Random::Seed(randomSeed);
+  automation_ = std::make_unique<Orvel::MineSweeper::Automation>(kStep);
+  loop_ = std::make_unique<Engine::FrameLoop>(*backend_, this);
   return Orvel::MineSweeper::StartGame(error);
 }
 
@@ -43,15 +45,24 @@ void GameDriver::Shutdown() {
   // The scenes go first: their sounds still talk to the backend's device.
   Engine::World::Reset();
   Engine::CloseSaves();
+  loop_.reset();
+  automation_.reset();
   backend_.reset();
 }
 
-void GameDriver::Frame() {
-  Engine::FrameEvents events;
-  backend_->PollEvents(events);
-  Engine::World::Get().Frame(kStep, events);
+void GameDriver::Frame() { loop_->Step(); }
+
+void GameDriver::AfterFrame() {
+  automation_->AfterFrame();
   ++frames_;
   if (afterFrame_) afterFrame_();
+}
+
+bool GameDriver::Run(const nlohmann::json& command) {
+  automation_->Feed(command.dump());
+  while (automation_->Busy()) Frame();
+  const std::vector<std::string> answers = automation_->TakeAnswers();
+  return !answers.empty() && nlohmann::json::parse(answers.back()).value("ok", false);
 }
 
 void GameDriver::Frames(int count) {
@@ -76,31 +87,15 @@ bool GameDriver::IsShown(const std::string& path) const {
   return object && object->ActiveInHierarchy();
 }
 
-bool GameDriver::Click(const std::string& path) {
-  Engine::GameObject* object = UiObject(path);
-  if (!object || !object->ActiveInHierarchy()) return false;
-  auto* rect = object->GetComponent<Engine::RectTransform>();
-  if (!rect) return false;
-  const Engine::Rect r = rect->ScreenRect();
-  const glm::vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-  Down(centre);
-  Frame();
-  Up(centre);
-  Frame();
-  return true;
-}
+bool GameDriver::Click(const std::string& path) { return Run({{"cmd", "click"}, {"object", "UI/" + path}}); }
 
 void GameDriver::Pause(int frames) {
-  backend_->QueuePause(true);
-  Frames(frames);
-  backend_->QueuePause(false);
-  Frame();
+  Run({{"cmd", "pause"}});
+  Frames(frames - 1);
+  Run({{"cmd", "resume"}});
 }
 
-void GameDriver::Quit() {
-  backend_->QueueQuit();
-  Frame();
-}
+void GameDriver::Quit() { Run({{"cmd", "quit"}}); }
 
 glm::vec2 GameDriver::ScreenPointOf(const Orvel::MineSweeper::Tile& tile) const {
   Engine::Camera* camera = Engine::Camera::Main();

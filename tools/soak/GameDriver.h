@@ -1,7 +1,7 @@
 #pragma once
 // Runs the real game in the headless backend and touches it like a finger:
-// pointer events at tile screen points and widget centres, application pause
-// and quit, and a restart on the same save folder.
+// pointer events at tile screen points, and through the automation interface
+// widget clicks, application pause and quit; a restart on the same save folder.
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 #include <string>
 
 #include "engine/Backend.h"
+#include "engine/FrameLoop.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "game/Automation.h"
 
 namespace Orvel::MineSweeper {
 class GameManager;
@@ -21,12 +23,12 @@ class Tile;
 
 namespace Soak {
 
-class GameDriver {
+class GameDriver final : public Engine::FrameDriver {
  public:
   static constexpr double kStep = 1.0 / 60.0;
 
   explicit GameDriver(std::filesystem::path saveFolder) : saveFolder_(std::move(saveFolder)) {}
-  ~GameDriver();
+  ~GameDriver() override;
   GameDriver(const GameDriver&) = delete;
   GameDriver& operator=(const GameDriver&) = delete;
 
@@ -65,9 +67,18 @@ class GameDriver {
   long long FrameCount() const { return frames_; }
   const std::filesystem::path& SaveFolder() const { return saveFolder_; }
 
+  void BeforeFrame(Engine::FrameEvents& events) override { automation_->BeforeFrame(events); }
+  void AfterFrame() override;
+  bool Busy() const override { return automation_->Busy(); }
+
  private:
+  // Runs one automation command's frames; true when it answered ok.
+  bool Run(const nlohmann::json& command);
+
   std::filesystem::path saveFolder_;
   std::unique_ptr<Engine::HeadlessBackend> backend_;
+  std::unique_ptr<Orvel::MineSweeper::Automation> automation_;
+  std::unique_ptr<Engine::FrameLoop> loop_;
   std::function<void()> afterFrame_;
   long long frames_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/headless/HeadlessBackend.h"
 
+#include "engine/FrameLoop.h"
 #include "engine/Logger.h"
 #include "engine/World.h"
 
@@ -36,13 +37,9 @@ void HeadlessBackend::QueuePause(bool paused) {
 void HeadlessBackend::QueueQuit() { pending_.quit = true; }
 
 void RunFrames(HeadlessBackend& backend, int frames) {
-  World& world = World::Get();
-  world.SetFixedStep(backend.Step());
-  for (int i = 0; i < frames; ++i) {
-    FrameEvents events;
-    backend.PollEvents(events);
-    world.Frame(backend.FrameDelta(), events);
-  }
+  World::Get().SetFixedStep(backend.Step());
+  FrameLoop loop(backend);
+  for (int i = 0; i < frames; ++i) loop.Step();
 }
 
 }  // namespace Engine

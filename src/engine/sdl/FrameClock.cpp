@@ -51,7 +51,7 @@ void FrameClock::Restart() {
   deadline_ = last_ + period_;
 }
 
-double FrameClock::Next(double plannedWait) {
+double FrameClock::Next(double waited) {
   double now = now_();
   if (capping_) {
     if (now < deadline_) {
@@ -63,7 +63,7 @@ double FrameClock::Next(double plannedWait) {
   }
   double delta = std::max(0.0, now - last_);
   last_ = now;
-  if (plannedWait > 0.0) return std::min(delta, kMaxDelta + plannedWait);
+  if (waited > 0.0) return std::min(delta, kMaxDelta + waited);
   CheckVsync(delta);
   return std::min(delta, kMaxDelta);
 }

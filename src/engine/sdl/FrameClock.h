@@ -16,10 +16,10 @@ class FrameClock {
 
   FrameClock(double refreshHz, bool vsync, Now now = {}, Sleep sleep = {});
 
-  // Seconds since the previous call (or since construction). A wait the
-  // engine planned (`plannedWait` seconds for events) is real time that
-  // passed, so it is not cut to kMaxDelta.
-  double Next(double plannedWait = 0.0);
+  // Seconds since the previous call (or since construction). Time spent
+  // waiting for events (`waited` seconds) is real time that passed, so it is
+  // not cut to kMaxDelta.
+  double Next(double waited = 0.0);
   // Starts counting afresh, as after a pause: the time before is not a frame's.
   void Restart();
   bool Capping() const { return capping_; }

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 
 #include "engine/Logger.h"
@@ -27,9 +26,6 @@
 namespace Engine {
 namespace {
 
-volatile std::sig_atomic_t g_terminateRequested = 0;
-void OnTerminate(int) { g_terminateRequested = 1; }
-
 constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
 // SDL_RWops reads plain files on desktops and files inside the APK on Android.
@@ -48,7 +44,8 @@ bool ReadWithSdl(const std::string& path, std::string& contents) {
 }
 
 // The longest a wait for events lasts: a quit signal or an automation command
-// is noticed within it, and per-frame steps that poll something still run.
+// is noticed within it (the frame loop looks for them between frames), and
+// per-frame steps that poll something still run.
 constexpr double kLongestWait = 0.25;
 
 // Frames in a row with refused X requests before presenting boxes is given up.
@@ -70,7 +67,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
 SdlBackend::SdlBackend(Token, const SdlOptions& options) : options_(options) {}
 
 SdlBackend::~SdlBackend() {
-  if (previousTermHandler_) std::signal(SIGTERM, previousTermHandler_);
   renderer_.reset();  // GL objects go while the context is current
   audio_.reset();
   DestroyWindowAndContext();
@@ -125,6 +121,7 @@ bool SdlBackend::Open(std::string& error) {
   bool vsync = SDL_GL_SetSwapInterval(1) == 0;
   SDL_DisplayMode mode{};
   int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
+  if (options_.refreshHz > 0) refresh = options_.refreshHz;
   clock_ = std::make_unique<FrameClock>(refresh > 0 ? refresh : 60, vsync);
 
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
@@ -139,8 +136,6 @@ bool SdlBackend::Open(std::string& error) {
   events_ = std::make_unique<SdlEventTranslator>();
   events_->SetWindowId(SDL_GetWindowID(window_));
   RefreshSize();
-  previousTermHandler_ = std::signal(SIGTERM, OnTerminate);
-  if (previousTermHandler_ == SIG_ERR) previousTermHandler_ = nullptr;
   if (options_.onDisplayLost) WatchForLostDisplay(options_.onDisplayLost);
 
   const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -226,10 +221,11 @@ void SdlBackend::PollEvents(FrameEvents& events) {
   // Paused, or with nothing scheduled, wait for an event instead of running frames.
   const double wait = std::min(events_->Paused() ? kLongestWait : mayWait_, kLongestWait);
   mayWait_ = 0.0;
-  waited_ = wait;
   SDL_Event event;
-  bool pending = wait > 0.0 && !g_terminateRequested &&
-                 SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(wait * 1000.0))) == 1;
+  const double waitStart = Seconds();
+  bool pending = wait > 0.0 && SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(wait * 1000.0))) == 1;
+  waited_ = wait > 0.0 ? Seconds() - waitStart : 0.0;
+  events.idleSeconds = waited_;
   RefreshSize();
   WindowScale scale{windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
   bool contextLost = false;
@@ -251,7 +247,6 @@ void SdlBackend::PollEvents(FrameEvents& events) {
   }
   RecoverFromXErrors();
   audio_->Settle();
-  if (g_terminateRequested) events.quit = true;
   // The paused stretch is no frame's time: play goes on where it stopped.
   if (events.resume) clock_->Restart();
 }

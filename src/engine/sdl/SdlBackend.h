@@ -21,6 +21,8 @@ struct SdlOptions {
   bool fullscreen = false;
   std::optional<Engine::Rect> safeArea;  // pixels, origin bottom-left; full drawable when empty
   std::string assetsFolder;
+  // The display's refresh rate in Hz; 0 reads it from the display mode.
+  int refreshHz = 0;
   std::string title;  // the window's, and the application's name to the system
   std::string appId;  // window class / app id: the desktop entry's name, so the desktop shows its icon
   // Where the window system can show part of the back buffer and swaps are
@@ -106,10 +108,9 @@ class SdlBackend final : public Backend {
   int drawableWidth_ = 0, drawableHeight_ = 0;
   bool needsRedraw_ = false;
   double mayWait_ = 0.0;  // seconds the next PollEvents may wait for an event
-  double waited_ = 0.0;   // seconds it was allowed to wait, for the frame clock
+  double waited_ = 0.0;   // seconds the last PollEvents waited, for the frame clock
   bool loggedDrawCalls_ = false;
   double lastRenderSeconds_ = 0.0;
-  void (*previousTermHandler_)(int) = nullptr;
 };
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error);

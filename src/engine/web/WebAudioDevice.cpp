@@ -14,10 +14,23 @@ EM_JS(void, ms3d_audio_open, (), {
   const audio = Module.ms3dAudio = { context: null, held: false, clips: [], voices: new Map() };
   if (!Context) return;
   try { audio.context = new Context(); } catch (e) { return; }
-  // Browsers start the context suspended; the first touch, click or key resumes it.
-  const unlock = () => {
-    if (audio.context.state === "suspended" && !audio.held) audio.context.resume();
+  // A running context costs the audio thread even in silence: it runs only
+  // while a voice plays. Browsers start it suspended; a touch, click or key
+  // lets it resume.
+  // Before a gesture the browser refuses to resume (and says so each time).
+  audio.unlocked = false;
+  audio.wake = () => {
+    if (audio.unlocked && audio.voices.size > 0 && audio.context.state === "suspended" && !audio.held)
+      audio.context.resume().then(audio.rest, () => {});  // the last voice may have ended meanwhile
   };
+  audio.rest = () => {
+    if (audio.voices.size === 0 && audio.context.state !== "closed") audio.context.suspend();
+  };
+  const unlock = () => {
+    audio.unlocked = true;
+    audio.wake();
+  };
+  audio.rest();
   for (const type of ["touchend", "mousedown", "keydown"]) document.addEventListener(type, unlock, true);
 });
 
@@ -48,9 +61,13 @@ EM_JS(void, ms3d_audio_play, (int voice, int clip, float volume, bool loop), {
   const gain = audio.context.createGain();
   gain.gain.value = volume;
   source.connect(gain).connect(audio.context.destination);
-  source.onended = () => audio.voices.delete(voice);
+  source.onended = () => {
+    audio.voices.delete(voice);
+    audio.rest();
+  };
   audio.voices.set(voice, { source: source, gain: gain });
   source.start();
+  audio.wake();
 });
 
 EM_JS(void, ms3d_audio_stop, (int voice), {
@@ -60,6 +77,7 @@ EM_JS(void, ms3d_audio_stop, (int voice), {
   v.source.onended = null;
   v.source.stop();
   audio.voices.delete(voice);
+  audio.rest();
 });
 
 EM_JS(void, ms3d_audio_volume, (int voice, float volume), {
@@ -72,7 +90,7 @@ EM_JS(void, ms3d_audio_hold, (bool held), {
   if (!audio || !audio.context) return;
   audio.held = held;
   if (held) audio.context.suspend();
-  else audio.context.resume();
+  else audio.wake();
 });
 // clang-format on
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "engine/Assets.h"
 #include "engine/Logger.h"
@@ -91,6 +92,7 @@ struct WebCallbacks {
       else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) input.TouchMove(t.identifier, t.targetX, t.targetY);
       else input.TouchEnd(t.identifier, t.targetX, t.targetY);
     }
+    Self(user).Wake();
     return EM_TRUE;  // no scrolling, zooming, or mouse events made up from the touch
   }
 
@@ -99,16 +101,19 @@ struct WebCallbacks {
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) input.MouseDown(e->button, e->targetX, e->targetY);
     else if (type == EMSCRIPTEN_EVENT_MOUSEUP) input.MouseUp(e->button, e->targetX, e->targetY);
     else input.MouseMove((e->buttons & 2) && !(e->buttons & 1), e->targetX, e->targetY);
+    Self(user).Wake();
     return EM_TRUE;
   }
 
   static EM_BOOL Resize(int, const EmscriptenUiEvent*, void* user) {
     Self(user).layoutDirty_ = true;
+    Self(user).Wake();
     return EM_FALSE;
   }
 
   static EM_BOOL Orientation(int, const EmscriptenOrientationChangeEvent*, void* user) {
     Self(user).layoutDirty_ = true;
+    Self(user).Wake();
     return EM_FALSE;
   }
 
@@ -128,7 +133,9 @@ struct WebCallbacks {
   }
 
   static void PageClosing() {
-    if (g_backend && g_backend->options_.onPageEvent) g_backend->options_.onPageEvent(PageEvent::Closing);
+    if (!g_backend) return;
+    g_backend->lifecycle_.quit = true;
+    if (g_backend->options_.onLifecycle) g_backend->options_.onLifecycle();
   }
 };
 
@@ -253,8 +260,14 @@ void WebBackend::OnVisibility(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
   audio_->Hold(hidden);
-  if (!hidden) RestartClock();
-  if (options_.onPageEvent) options_.onPageEvent(hidden ? PageEvent::Hidden : PageEvent::Shown);
+  if (hidden) {
+    lifecycle_.pause = true;
+    if (options_.onLifecycle) options_.onLifecycle();
+  } else {
+    RestartClock();
+    lifecycle_.resume = true;  // with the next frame, when animation frames come again
+    Wake();
+  }
 }
 
 void WebBackend::OnContextLost() {
@@ -271,22 +284,42 @@ void WebBackend::OnContextRestored() {
     return;
   }
   contextLost_ = false;
+  needsRedraw_ = true;
   LogInfo("The WebGL context was restored; every GL object was made again");
   if (options_.presentOnRequest) Present();
+  Wake();
 }
 
 void WebBackend::RestartClock() { lastTick_ = -1.0; }
 
+void WebBackend::Wake() {
+  if (options_.onWake) options_.onWake();
+}
+
+void WebBackend::MayWait(double seconds) {
+  mayWait_ = seconds;
+  idleStart_ = Seconds();
+}
+
 void WebBackend::PollEvents(FrameEvents& events) {
   events.pointer.clear();
-  events.pause = events.resume = events.quit = false;
+  events.pause = std::exchange(lifecycle_.pause, false);
+  events.resume = std::exchange(lifecycle_.resume, false);
+  events.quit = std::exchange(lifecycle_.quit, false);
+  // A page that went without frames was waiting for this: that time passed,
+  // but nothing played through it (a hold starts from zero at its press).
+  idle_ = mayWait_ > 0.0 && options_.fixedStep <= 0.0 ? Seconds() - idleStart_ : 0.0;
+  events.idleSeconds = idle_;
+  mayWait_ = 0.0;
   if (layoutDirty_) Relayout();
   input_->Take(events.pointer);
 }
 
 double WebBackend::FrameDelta() {
+  if (options_.fixedStep > 0.0) return options_.fixedStep;
   double now = Seconds();
-  double delta = lastTick_ < 0.0 ? 1.0 / 60.0 : std::clamp(now - lastTick_, 0.0, 0.1);
+  // The time waited is not cut, so routines still wake on time after it.
+  double delta = lastTick_ < 0.0 ? 1.0 / 60.0 : std::clamp(now - lastTick_, 0.0, 0.1 + idle_);
   lastTick_ = now;
   return delta;
 }
@@ -306,6 +339,7 @@ void WebBackend::Render(const DrawList& drawList) {
   }
   if (hidden_ || contextLost_ || !renderer_) return;
   renderer_->Render(drawList, width_, height_);
+  needsRedraw_ = false;
   if (!firstFrameMarked_) {
     firstFrameMarked_ = true;
     ms3d_mark_first_frame();

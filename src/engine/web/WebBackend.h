@@ -2,8 +2,8 @@
 // The backend for browsers (WebAssembly): a WebGL 2 canvas drawn by the gles
 // renderer, touch and mouse from emscripten's HTML5 API, Web Audio, assets in
 // the page's packaged file system. Page lifecycle arrives while no frame runs
-// (a hidden page gets no animation frames), so it is handed to a listener at
-// once instead of waiting for the next PollEvents.
+// (a hidden page gets no animation frames): it waits in the next PollEvents,
+// and `onLifecycle` asks the page's owner to run that frame at once.
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,14 +16,19 @@ class GlRenderer;
 class WebAudioDevice;
 class WebInput;
 
-enum class PageEvent { Hidden, Shown, Closing };
-
 struct WebOptions {
   std::string canvas = "#canvas";  // CSS selector of the canvas element
   std::string assetsFolder = "/assets";
   // Draw only when Present() is called (automation: one picture per command).
   bool presentOnRequest = false;
-  std::function<void(PageEvent)> onPageEvent;
+  // Seconds every frame lasts (automation); 0 runs on the page's real clock.
+  double fixedStep = 0.0;
+  // The page was hidden or is closing: a frame should run now, before the
+  // browser stops or ends the page (the status is saved in it).
+  std::function<void()> onLifecycle;
+  // Input, a resize, a shown page or a restored context: the page's frames,
+  // stopped while nothing was to be done, must run again.
+  std::function<void()> onWake;
 };
 
 class WebBackend final : public Backend {
@@ -42,6 +47,12 @@ class WebBackend final : public Backend {
   double FrameDelta() override;
   ScreenInfo Screen() const override;
   void Render(const DrawList& drawList) override;
+  // After a restored context the picture is gone, on every screen.
+  bool NeedsRedraw() const override { return needsRedraw_; }
+  void MayWait(double seconds) override;
+  // After the last frame: how long the page may go without frames (0: none;
+  // infinity: until input or a page event).
+  double MayWaitSeconds() const { return mayWait_; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   void KeepSaves() override;
@@ -66,6 +77,7 @@ class WebBackend final : public Backend {
   void OnVisibility(bool hidden);
   void OnContextLost();
   void OnContextRestored();
+  void Wake();
 
   friend struct WebCallbacks;
 
@@ -81,8 +93,13 @@ class WebBackend final : public Backend {
   bool hidden_ = false;
   bool contextLost_ = false;
   double lastTick_ = -1.0;
+  double mayWait_ = 0.0;
+  double idleStart_ = 0.0;             // when the last frame allowed a wait
+  double idle_ = 0.0;                  // seconds the page went without frames before this one
   const DrawList* pending_ = nullptr;  // presentOnRequest: the list the next Present draws
   bool firstFrameMarked_ = false;
+  bool needsRedraw_ = false;
+  FrameEvents lifecycle_;  // pause, resume and quit for the next PollEvents
   bool savesKept_ = false;
 };
 

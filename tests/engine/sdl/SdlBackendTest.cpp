@@ -18,9 +18,11 @@
 
 #include "BackendPixels.h"
 #include "DemoScene.h"
+#include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Render.h"
+#include "engine/Widgets.h"
 #include "engine/World.h"
 #include "engine/sdl/FrameClock.h"
 
@@ -65,6 +67,19 @@ class SdlBackendTest : public ::testing::Test {
     pass.view = glm::lookAt(pass.position, glm::vec3(0), {0, 0, -1});
     pass.projection = glm::perspective(glm::radians(40.0f), float(kWidth) / kHeight, 0.1f, 20.0f);
     return pass;
+  }
+
+  // A fresh world on a window whose display refreshes `hz` times a second.
+  World& OnDisplayOf(int hz) {
+    backend_.reset();
+    SdlOptions options = Options();
+    options.refreshHz = hz;
+    std::string error;
+    backend_ = SdlBackend::Create(options, error);
+    EXPECT_TRUE(backend_) << error;
+    World::Reset();
+    World::Get().SetBackend(backend_.get());
+    return World::Get();
   }
 
   std::unique_ptr<SdlBackend> backend_;
@@ -378,6 +393,101 @@ TEST_F(SdlBackendTest, AHiddenWindowHoldsItsTimeAndDrawsNoFrames) {
   World::Reset();
 }
 
+// Shows the time in hundredths, as a play's clock does: above 100 Hz some
+// frames leave the label as it was.
+class HundredthsClock : public Component {
+ public:
+  Text* label = nullptr;
+
+ protected:
+  void OnUpdate() override {
+    label->SetText(std::to_string(static_cast<long long>(Time::Now() * 100.0)));
+    World::Get().RequestNextFrame();
+  }
+};
+
+// Sees how long the backend waited for input before each frame.
+struct WaitWatch final : FrameDriver {
+  double waited = 0.0, last = 0.0;
+  void BeforeFrame(FrameEvents& events) override {
+    last = events.idleSeconds;
+    waited += last;
+  }
+  void AfterFrame() override {}
+  bool Busy() const override { return false; }
+};
+
+// Counts a hold the way the board does: from zero at the press, the press
+// frame's own duration included.
+class HoldTimer : public Component {
+ public:
+  double held = -1.0;
+
+ protected:
+  void OnUpdate() override {
+    const World::PointerState& pointer = World::Get().Pointer();
+    if (pointer.down) held = 0.0;
+    if (pointer.held && held >= 0.0) held += Time::DeltaTime();
+  }
+};
+
+TEST_F(SdlBackendTest, ARunningClockKeepsTheDisplaysPaceOnFastDisplays) {
+  for (int hz : {120, 144}) {
+    SCOPED_TRACE(std::to_string(hz) + " Hz");
+    World& world = OnDisplayOf(hz);
+    GameObject::Create("Camera").AddComponent<Camera>();
+    GameObject& canvas = GameObject::Create("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& label = GameObject::Create("Label", &canvas.GetTransform());
+    label.AddComponent<RectTransform>();
+    GameObject::Create("Clock").AddComponent<HundredthsClock>().label = &label.AddComponent<Text>();
+    WaitWatch watch;
+    FrameLoop loop(*backend_, &watch);
+    double longest = 0.0;
+    for (int i = 0; i < 90; ++i) {
+      loop.Step();
+      if (i > 0) longest = std::max<double>(longest, world.DeltaTime());
+    }
+    EXPECT_EQ(watch.waited, 0.0) << "no frame waits for input while the clock runs";
+    EXPECT_LT(longest, FrameClock::kMaxDelta);
+    EXPECT_GT(world.Frames().skipped, 0) << "some frames leave the hundredths as they were";
+    world.SetBackend(nullptr);
+    World::Reset();
+  }
+}
+
+TEST_F(SdlBackendTest, AHoldAfterAnIdleStretchCountsFromThePress) {
+  World& world = OnDisplayOf(144);
+  GameObject::Create("Camera").AddComponent<Camera>();
+  HoldTimer& hold = GameObject::Create("Board").AddComponent<HoldTimer>();
+  WaitWatch watch;
+  FrameLoop loop(*backend_, &watch);
+  for (int i = 0; i < 5; ++i) loop.Step();  // the picture stands: the engine may wait
+
+  std::thread finger([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = SDL_GetWindowID(backend_->Window());
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = kWidth / 2;
+    press.button.y = kHeight / 2;
+    SDL_PushEvent(&press);
+  });
+  const double before = world.Time();
+  loop.Step();
+  finger.join();
+  // On a busy machine the press may come after the first wait has timed out.
+  for (int i = 0; i < 10 && !world.Pointer().down; ++i) loop.Step();
+  ASSERT_TRUE(world.Pointer().down) << "the press ends the wait";
+  EXPECT_GT(watch.last, 0.0);
+  EXPECT_GE(world.Time() - before, watch.last) << "the wait is real time: routines wake on time";
+  EXPECT_LT(hold.held, 0.05) << "the wait before the press is not held time: no gauge at once";
+  world.SetBackend(nullptr);
+  World::Reset();
+}
+
 TEST_F(SdlBackendTest, ScreenshotsNeedAFrameAndAKnownType) {
   LogCapture log;
   EXPECT_FALSE(backend_->SaveScreenshot("/tmp/ms3d-none.png"));
@@ -407,15 +517,6 @@ TEST_F(SdlBackendTest, AStallIsClampedToATenthOfASecond) {
   backend_->FrameDelta();
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_DOUBLE_EQ(backend_->FrameDelta(), 0.1);
-}
-
-TEST_F(SdlBackendTest, SigtermAsksTheGameToQuit) {
-  FrameEvents events;
-  backend_->PollEvents(events);
-  EXPECT_FALSE(events.quit);
-  std::raise(SIGTERM);
-  backend_->PollEvents(events);
-  EXPECT_TRUE(events.quit);
 }
 
 TEST(SdlBackendStart, FailsWithAMessageInsteadOfCrashing) {
