@@ -43,7 +43,8 @@ struct SceneParts {
     const glm::mat4 world = withMeshes ? parent * go.GetTransform().LocalMatrix() : parent;
     for (auto& c : go.Components()) {
       if (!c->IsActiveAndEnabled()) continue;
-      const std::type_info& type = typeid(*c);
+      const Component& component = *c;
+      const std::type_info& type = typeid(component);
       if (type == typeid(MeshRenderer)) {
         if (!withMeshes) continue;
         const auto& mr = static_cast<const MeshRenderer&>(*c);
