@@ -204,7 +204,7 @@ def measure_costs(page, seconds):
     real_tap(page, *safe_number(board))
     time.sleep(1.5)
     figures["board"] = cores_over(page, seconds)
-    figures.update(still_screens(page, seconds))
+    figures.update(still_screens(page))
     return figures
 
 
@@ -224,8 +224,13 @@ def wait_state(page, condition, what, timeout=15):
     raise SystemExit(f"the game did not reach {what}")
 
 
-def still_screens(page, seconds):
+# A still page costs a few clock ticks a second at most: it is watched longer.
+STILL_SECONDS = 10.0
+
+
+def still_screens(page):
     """The help page, the settings window and the result window at the page's own pace, nothing touched."""
+    seconds = STILL_SECONDS
     figures = {}
     title = (lambda s: "UI/Title/TouchScreen" in s.get("controls", {}), "the title")
     open_game(page, quiet_record(False))  # the first play shows the guide

@@ -394,8 +394,8 @@ def report(build, runs):
         unasked = {k: v for k, v in display.env.items() if k != "LIBGL_ALWAYS_SOFTWARE"}
         for run in range(runs):
             probes.append(window_probe(build, display, run + 1))
-            for hz, found in cadences.items():
-                found.append(cadence(build, display, hz))
+            for hz, samples in cadences.items():
+                samples.append(cadence(build, display, hz))
             ours.append(game_start(game_binary, display))  # alternating with GNOME Mines
             found.append(game_start(game_binary, display, unasked))
             screens.append(idle_screens(game_binary, display))
@@ -416,9 +416,9 @@ def report(build, runs):
                           fmt(mines_idle_cores, "cores", 3),
                           f"{cores / mines_idle_cores:.0f}" if cores and mines_idle_cores else "n/a"))
 
-    for hz, found in cadences.items():
-        fps = median([c["framesPerSecond"] for c in found])
-        gap = median([c["longestGapMs"] for c in found])
+    for hz, samples in cadences.items():
+        fps = median([c["framesPerSecond"] for c in samples])
+        gap = median([c["longestGapMs"] for c in samples])
         rows.append((f"Frames a second while a play's clock runs, display at {hz} Hz (longest gap)",
                      f"{fps:.1f} ({gap:.0f} ms)", f"≥ {hz * 0.95:.0f}", verdict(-fps, -hz * 0.95),
                      "window_probe --cadence: 3 s of a play, no flag on the board, SdlOptions::refreshHz"))

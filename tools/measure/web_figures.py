@@ -182,7 +182,8 @@ def cost_rows(cost):
         cores, rate = cost[name]
         rows.append((f"Cores, a still {label}, nothing touched", f"{cores:.3f} cores", "≤ 0.01",
                      "met" if cores <= 0.01 else "**missed**",
-                     f"{rate:.1f} animation frames a second; sound off (a tune costs the audio thread); beside the "
+                     f"{rate:.1f} animation frames a second over {browser_cost.STILL_SECONDS:.0f} s; sound off (a tune costs "
+                     "the audio thread); beside the "
                      f"animation-frame anchor's {cost['anchor_raf'][0]:.3f}"))
     c = cost["cascade"]
     rows.append(("Main thread per animation frame, 11×17 cascade, CPU slowed 4×",
