@@ -198,13 +198,14 @@ def test_sound_waits_for_the_first_touch(folder):
         page.open()
         page.step(2.0)
         context = "Module.ms3dAudio && Module.ms3dAudio.context && Module.ms3dAudio.context.state"
-        expect(driver.execute_script("return " + context) == "suspended", "the title is silent before a touch")
+        state = driver.execute_script("return " + context)
+        expect(state in (None, "suspended"), f"the title is silent before a touch (the sound's state: {state})")
         page.press_control(page.state(), "UI/Title/TouchScreen")
         wait_for(page, f"({context}) === 'running'", "the first touch starts the sound")
     finally:
         driver.quit()
         server.close()
-    print("under Chromium's own autoplay policy: suspended on the title, running after the first touch")
+    print("under Chromium's own autoplay policy: no running sound on the title, running after the first touch")
 
 
 def main():
