@@ -1,7 +1,8 @@
 #include "engine/Assets.h"
 
-#include <fstream>
+#include <cstdio>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -49,10 +50,13 @@ bool IsSafeAssetPath(std::string_view path) {
 bool ReadWholeFile(const std::filesystem::path& path, std::string& contents) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return false;
+  // C stdio and not iostreams: the browser build would carry their code only for this.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"), std::fclose);
+  if (!file) return false;
+  std::string data;
+  char buffer[16384];
+  while (size_t read = std::fread(buffer, 1, sizeof buffer, file.get())) data.append(buffer, read);
+  if (std::ferror(file.get())) return false;
   contents = std::move(data);
   return true;
 }

@@ -1,21 +1,11 @@
 #include "engine/Logger.h"
 
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
+#include "engine/LogOutput.h"
 
 namespace Engine {
 namespace {
 LogCapture* g_capture = nullptr;
 bool g_quiet = false;
-
-spdlog::logger& Sink() {
-  static std::shared_ptr<spdlog::logger> logger = [] {
-    auto l = spdlog::stderr_color_st("minesweeper3d");
-    l->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
-    return l;
-  }();
-  return *logger;
-}
 }  // namespace
 
 void Deliver(std::string_view message) {
@@ -24,15 +14,15 @@ void Deliver(std::string_view message) {
 
 void LogInfo(std::string_view message) {
   Deliver(message);
-  if (!g_quiet) Sink().info("{}", message);
+  if (!g_quiet) WriteLogLine(LogLevel::Info, message);
 }
 void LogWarning(std::string_view message) {
   Deliver(message);
-  if (!g_quiet) Sink().warn("{}", message);
+  if (!g_quiet) WriteLogLine(LogLevel::Warning, message);
 }
 void LogError(std::string_view message) {
   Deliver(message);
-  if (!g_quiet) Sink().error("{}", message);
+  if (!g_quiet) WriteLogLine(LogLevel::Error, message);
 }
 
 LogCapture::LogCapture() : previous_(g_capture) { g_capture = this; }

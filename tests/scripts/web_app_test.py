@@ -196,15 +196,21 @@ def test_sound_waits_for_the_first_touch(folder):
     try:
         page = Page(driver, server.url)
         page.open()
+        wait_for(page, "window.minesweeper3d.laterArrived", "the sounds arrive", timeout=30)
         page.step(2.0)
         context = "Module.ms3dAudio && Module.ms3dAudio.context && Module.ms3dAudio.context.state"
-        expect(driver.execute_script("return " + context) == "suspended", "the title is silent before a touch")
+        state = driver.execute_script("return " + context)
+        expect(state in (None, "suspended"), f"the title is silent before a touch (the sound's state: {state})")
+        music = "[...Module.ms3dAudio.voices.values()].some(v => v.loop && {})"
+        expect(driver.execute_script("return " + music.format("!v.source")), "the title's music waits for the touch")
         page.press_control(page.state(), "UI/Title/TouchScreen")
         wait_for(page, f"({context}) === 'running'", "the first touch starts the sound")
+        wait_for(page, music.format("v.source"), "the music plays from the first touch")
     finally:
         driver.quit()
         server.close()
-    print("under Chromium's own autoplay policy: suspended on the title, running after the first touch")
+    print("under Chromium's own autoplay policy: no running sound on the title, the music waiting;"
+          " running after the first touch, the music with it")
 
 
 def main():

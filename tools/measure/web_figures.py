@@ -15,7 +15,12 @@ report ("## In the browser", replaced on each run):
   cores of the renderer and GPU processes on the title and the idle board, and
   the main thread's time in each animation-frame callback during a cascade;
   the cores of a still help page, settings window and result window (sound off).
-Medians of --runs fresh page loads (--cost-rounds rounds for the costs)."""
+Medians of --runs fresh page loads (--cost-rounds rounds for the costs).
+
+    web_figures.py --compare-visits SITE SITE... [--runs 3]
+
+measures only the phone-network visits of several site folders, taking turns,
+so that builds are compared under the same load of a shared machine."""
 import argparse
 import gzip
 import os
@@ -106,6 +111,17 @@ def phone_network_visits(folder):
     finally:
         driver.quit()
         server.close()
+
+
+def compare_visits(folders, runs):
+    visits = {folder: [] for folder in folders}
+    for _ in range(runs):
+        for folder in folders:
+            visits[folder].append(phone_network_visits(folder))
+    for folder, figures in visits.items():
+        first, repeat, sent = (statistics.median(f[i] for f in figures) for i in range(3))
+        print(f"{folder}: first visit {first:.0f} ms, repeat visit {repeat:.0f} ms, {sent / 1024:.0f} KiB before the"
+              f" frame (firsts: {', '.join(f'{f[0]:.0f}' for f in figures)})")
 
 
 def wait_until_stored(driver, timeout=90):
@@ -269,7 +285,10 @@ def main():
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cost-rounds", type=int, default=3)
+    parser.add_argument("--compare-visits", nargs="+", metavar="SITE")
     args = parser.parse_args()
+    if args.compare_visits:
+        return compare_visits(args.compare_visits, args.runs)
     text = section(args.web, args.runs, args.cost_rounds)
     print(text)
     old = open(args.report).read() if os.path.exists(args.report) else "# Performance\n"

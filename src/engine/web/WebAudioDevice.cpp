@@ -13,24 +13,38 @@ EM_JS(void, ms3d_audio_open, (), {
   const Context = window.AudioContext || window.webkitAudioContext;
   const audio = Module.ms3dAudio = { context: null, held: false, clips: [], voices: new Map() };
   if (!Context) return;
-  try { audio.context = new Context(); } catch (e) { return; }
   // A running context costs the audio thread even in silence: it runs only
-  // while a voice plays. Browsers start it suspended; a touch, click or key
-  // lets it resume.
-  // Before a gesture the browser refuses to resume (and says so each time).
-  audio.unlocked = false;
+  // while a voice plays. Before a gesture the browser would only start it
+  // suspended, and opening one costs the start-up time, so it is opened at
+  // the first touch, click or key; voices asked for before then start there.
+  audio.start = (v) => {
+    v.source = audio.context.createBufferSource();
+    v.source.buffer = audio.clips[v.clip];
+    v.source.loop = v.loop;
+    v.gain = audio.context.createGain();
+    v.gain.gain.value = v.volume;
+    v.source.connect(v.gain).connect(audio.context.destination);
+    v.source.onended = () => {
+      audio.voices.delete(v.id);
+      audio.rest();
+    };
+    v.source.start();
+  };
   audio.wake = () => {
-    if (audio.unlocked && audio.voices.size > 0 && audio.context.state === "suspended" && !audio.held)
+    if (audio.context && audio.voices.size > 0 && audio.context.state === "suspended" && !audio.held)
       audio.context.resume().then(audio.rest, () => {});  // the last voice may have ended meanwhile
   };
   audio.rest = () => {
-    if (audio.voices.size === 0 && audio.context.state !== "closed") audio.context.suspend();
+    if (audio.context && audio.voices.size === 0 && audio.context.state !== "closed") audio.context.suspend();
   };
   const unlock = () => {
-    audio.unlocked = true;
+    for (const type of ["touchend", "mousedown", "keydown"]) document.removeEventListener(type, unlock, true);
+    try { audio.context = new Context(); } catch (e) { return; }
+    if (audio.held) audio.context.suspend();
+    for (const v of audio.voices.values()) audio.start(v);
+    audio.rest();
     audio.wake();
   };
-  audio.rest();
   for (const type of ["touchend", "mousedown", "keydown"]) document.addEventListener(type, unlock, true);
 });
 
@@ -40,10 +54,11 @@ EM_JS(void, ms3d_audio_close, (), {
   Module.ms3dAudio = null;
 });
 
+// Buffers need no context, so clips are ready before the first touch.
 EM_JS(void, ms3d_audio_clip, (int id, const short* samples, int frames, int channels, int rate), {
   const audio = Module.ms3dAudio;
-  if (!audio || !audio.context) return;
-  const buffer = audio.context.createBuffer(channels, Math.max(frames, 1), rate);
+  if (!audio || typeof AudioBuffer !== "function") return;
+  const buffer = new AudioBuffer({ numberOfChannels: channels, length: Math.max(frames, 1), sampleRate: rate });
   const pcm = HEAP16.subarray(samples >> 1, (samples >> 1) + frames * channels);
   for (let c = 0; c < channels; ++c) {
     const out = buffer.getChannelData(c);
@@ -54,19 +69,11 @@ EM_JS(void, ms3d_audio_clip, (int id, const short* samples, int frames, int chan
 
 EM_JS(void, ms3d_audio_play, (int voice, int clip, float volume, bool loop), {
   const audio = Module.ms3dAudio;
-  if (!audio || !audio.context || !audio.clips[clip]) return;
-  const source = audio.context.createBufferSource();
-  source.buffer = audio.clips[clip];
-  source.loop = loop;
-  const gain = audio.context.createGain();
-  gain.gain.value = volume;
-  source.connect(gain).connect(audio.context.destination);
-  source.onended = () => {
-    audio.voices.delete(voice);
-    audio.rest();
-  };
-  audio.voices.set(voice, { source: source, gain: gain });
-  source.start();
+  if (!audio || !audio.clips[clip]) return;
+  const v = { id: voice, clip: clip, volume: volume, loop: loop, source: null, gain: null };
+  audio.voices.set(voice, v);
+  if (!audio.context) return;
+  audio.start(v);
   audio.wake();
 });
 
@@ -74,8 +81,10 @@ EM_JS(void, ms3d_audio_stop, (int voice), {
   const audio = Module.ms3dAudio;
   const v = audio && audio.voices.get(voice);
   if (!v) return;
-  v.source.onended = null;
-  v.source.stop();
+  if (v.source) {
+    v.source.onended = null;
+    v.source.stop();
+  }
   audio.voices.delete(voice);
   audio.rest();
 });
@@ -83,12 +92,15 @@ EM_JS(void, ms3d_audio_stop, (int voice), {
 EM_JS(void, ms3d_audio_volume, (int voice, float volume), {
   const audio = Module.ms3dAudio;
   const v = audio && audio.voices.get(voice);
-  if (v) v.gain.gain.value = volume;
+  if (!v) return;
+  v.volume = volume;
+  if (v.gain) v.gain.gain.value = volume;
 });
 EM_JS(void, ms3d_audio_hold, (bool held), {
   const audio = Module.ms3dAudio;
-  if (!audio || !audio.context) return;
+  if (!audio) return;
   audio.held = held;
+  if (!audio.context) return;
   if (held) audio.context.suspend();
   else audio.wake();
 });

@@ -25,9 +25,11 @@ namespace {
 WebBackend* g_backend = nullptr;  // the page has one canvas and one backend
 
 // clang-format off
-// What draws, asked of a throwaway context before choosing multisampling.
+// What draws, asked of a throwaway context before choosing multisampling. A
+// page may have asked already, while the wasm was still arriving.
 EM_JS(void, ms3d_gl_renderer_name, (char* out, int size), {
   HEAPU8[out] = 0;
+  if (typeof Module.rendererName === "string") return stringToUTF8(Module.rendererName, out, size);
   const gl = document.createElement("canvas").getContext("webgl2");
   if (!gl) return;
   const info = gl.getExtension("WEBGL_debug_renderer_info");

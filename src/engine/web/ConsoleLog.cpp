@@ -1,0 +1,45 @@
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "engine/LogOutput.h"
+
+namespace Engine {
+namespace {
+// clang-format off
+// One console message a line: stderr would hand the page the text a character at a time.
+EM_JS(void, ms3d_log_line, (const char* line, int length), {
+  err(UTF8ToString(line, length));
+});
+// clang-format on
+
+const char* LevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "";
+}
+}  // namespace
+
+void WriteLogLine(LogLevel level, std::string_view message) {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t seconds = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  int millis = int(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] [", local.tm_hour, local.tm_min, local.tm_sec, millis);
+  std::string line = stamp;
+  line += LevelName(level);
+  line += "] ";
+  line += message;
+  ms3d_log_line(line.data(), int(line.size()));
+}
+
+}  // namespace Engine
