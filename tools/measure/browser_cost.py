@@ -4,8 +4,12 @@ the GPU process, so its work shows as CPU), and the main thread's time inside
 each animation-frame callback while a cascade opens under a slowed CPU.
 
     browser_cost.py --web build-web [--rounds 3] [--seconds 4]
+    browser_cost.py --web build-web --profile none,nomesh,flatfs [--rounds 3]
 
-Prints the figures; web_figures.py puts them in the performance report."""
+Prints the figures; web_figures.py puts them in the performance report.
+--profile measures the title under each named alteration of its WebGL calls
+(see TITLE_PROBES; joined with "-"), beside the clearing anchor: which part of
+a frame the GPU process pays for, with no build made for it."""
 import argparse
 import json
 import os
@@ -26,6 +30,7 @@ TICKS = os.sysconf("SC_CLK_TCK")
 # Installed before any page script: times every animation-frame callback on the main thread.
 FRAME_TIMER = """
 (() => {
+  if (window.__frameTimes) return;  // once a page: a second wrap would count each frame twice
   const raf = window.requestAnimationFrame.bind(window);
   window.__frameTimes = [];
   window.requestAnimationFrame = (callback) => raf((now) => {
@@ -58,6 +63,38 @@ const frame = () => {
 };
 requestAnimationFrame(frame);
 """
+
+# Alterations of the game's WebGL calls, picked by the page's "probe" query.
+# The picture they draw is wrong; only their cost is of interest.
+TITLE_PROBES = {
+    "none": "",
+    # Leave out the interface items (quads) or the world's meshes (instanced).
+    "noui": "wrap('drawArrays', function(o, a) { if (a[0] !== this.TRIANGLE_STRIP) return o.apply(this, a); });",
+    "nomesh": "wrap('drawElementsInstanced', function(o, a) {});",
+    # Every scissor box cut to 16x16 px: the same calls over few pixels.
+    "tiny": "wrap('scissor', function(o, a) { return o.call(this, a[0], a[1], 16, 16); });",
+    # Every fragment shader one colour.
+    "flatfs": "edit(s => s.includes('out vec4 outColor') ? '#version 300 es\\nprecision highp float;\\n"
+              "out vec4 outColor;\\nvoid main() { outColor = vec4(0.5); }\\n' : s);",
+    # The meshes unlit: their colour as it comes.
+    "meshflat": "edit(s => s.includes('uniform int uShading') ? "
+                "s.replace('void main() {', 'void main() { if (true) { outColor = vColor; return; }') : s);",
+    # The drawing buffer not kept (the picture breaks): what keeping it costs.
+    "nopreserve": "const get = HTMLCanvasElement.prototype.getContext; HTMLCanvasElement.prototype.getContext = "
+                  "function(t, at) { return get.call(this, t, at && Object.assign({}, at, "
+                  "{preserveDrawingBuffer: false})); };",
+}
+
+PROBE_SCRIPT = """
+(() => {
+  const chosen = (new URLSearchParams(location.search).get('probe') || '').split('-');
+  const P = WebGL2RenderingContext.prototype;
+  const wrap = (n, f) => { const o = P[n]; P[n] = function(...a) { return f.call(this, o, a); }; };
+  const edit = (f) => wrap('shaderSource', function(o, a) { return o.call(this, a[0], f(a[1])); });
+  const probes = {%s};
+  for (const name of chosen) if (probes[name]) probes[name]();
+})();
+""" % ", ".join(f"{json.dumps(k)}: () => {{ {v} }}" for k, v in TITLE_PROBES.items())
 
 
 def _children():
@@ -188,13 +225,24 @@ def widest_empty(board):
     return max((t for t in board["tiles"] if t["code"] == 0), key=lambda t: cascade_size(board, t))
 
 
+def open_anchor(page, clear):
+    """An anchor in a document of its own, with the phone's viewport: on the game's
+    page the game would go on running beneath it, and a page without a viewport
+    is laid out 980 CSS px wide, a canvas six times the phone's."""
+    driver = page.driver
+    driver.get("about:blank")
+    driver.execute_script("const m = document.createElement('meta'); m.name = 'viewport';"
+                          "m.content = 'width=device-width, initial-scale=1'; document.head.appendChild(m);")
+    time.sleep(0.3)
+    driver.execute_script(FRAME_TIMER + ANCHOR_PAGE, clear)
+    time.sleep(1.0)
+
+
 def measure_costs(page, seconds):
     """One round, side by side: the anchors, the title and the idle board with its clock running."""
     figures = {}
     for name, clear in (("anchor_clear", True), ("anchor_raf", False)):
-        page.clear_storage()
-        page.driver.execute_script(FRAME_TIMER + ANCHOR_PAGE, clear)
-        time.sleep(1.0)
+        open_anchor(page, clear)
         figures[name] = cores_over(page, seconds)
     open_game(page)
     time.sleep(2.0)  # the title's entrance
@@ -305,12 +353,45 @@ def measure(folder, rounds, seconds):
     return result
 
 
+def profile_title(folder, probes, rounds, seconds):
+    """Cores of the title under each probe, and of the clearing anchor, one after another in each round."""
+    server = Server(folder)
+    driver = start_browser()
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_TIMER + PROBE_SCRIPT})
+    figures = {name: [] for name in ["anchor_clear"] + probes}
+    try:
+        page = Page(driver, server.url)
+        for _ in range(rounds):
+            open_anchor(page, True)
+            figures["anchor_clear"].append(cores_over(page, seconds)[0])
+            for probe in probes:
+                open_game(page, query="seed=11&probe=" + probe)
+                time.sleep(2.0)
+                figures[probe].append(cores_over(page, seconds)[0])
+    finally:
+        driver.quit()
+        server.close()
+    anchor = statistics.median(figures["anchor_clear"])
+    for name, values in figures.items():
+        median = statistics.median(values)
+        print(f"{name}: {median:.2f} cores ({median / anchor:.2f}x the clearing anchor), rounds "
+              + ", ".join(f"{v:.2f}" for v in values))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--web", default=os.path.join(ROOT, "build-web"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=4.0)
+    parser.add_argument("--profile", help="comma-separated probes of the title: " + ", ".join(TITLE_PROBES))
     args = parser.parse_args()
+    if args.profile:
+        probes = args.profile.split(",")
+        unknown = [p for p in probes if any(part not in TITLE_PROBES for part in p.split("-"))]
+        if unknown:
+            parser.error("unknown probe: " + ", ".join(unknown))
+        profile_title(args.web, probes, args.rounds, args.seconds)
+        return
     result = measure(args.web, args.rounds, args.seconds)
     for name, value in result.items():
         if name == "cascade":
