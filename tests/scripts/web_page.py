@@ -158,6 +158,17 @@ class Page:
     def state(self):
         return self.ok({"cmd": "state"})["state"]
 
+    def wait_for(self, condition, what="the expected state", timeout=10):
+        """The state once `condition` holds of it; a failure naming `what` after `timeout` seconds."""
+        deadline = time.time() + timeout
+        state = self.state()
+        while not condition(state):
+            if time.time() > deadline:
+                raise SystemExit(f"FAIL: the game did not reach {what}: {state['state']}")
+            time.sleep(0.1)
+            state = self.state()
+        return state
+
     def step(self, seconds):
         return self.ok({"cmd": "step", "seconds": seconds})
 
@@ -207,3 +218,17 @@ def difference(a, b):
     """Mean absolute difference of two same-sized images, 0 to 255."""
     pixels_a, pixels_b = a.tobytes(), b.tobytes()
     return sum(abs(p - q) for p, q in zip(pixels_a, pixels_b)) / max(1, len(pixels_a))
+
+
+def run_page_tests(folder, tests):
+    """Each test on one page of one browser, from empty storage."""
+    server = Server(folder)
+    driver = start_browser()
+    try:
+        page = Page(driver, server.url)
+        for test in tests:
+            page.clear_storage()
+            test(page)
+    finally:
+        driver.quit()
+        server.close()

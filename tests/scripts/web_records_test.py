@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_page import Page, Server, start_browser  # noqa: E402
+from web_page import Page, run_page_tests  # noqa: E402
 
 RECORD_KEY = "minesweeper3d.save"
 
@@ -139,17 +139,8 @@ def test_deep_and_nul_records(page):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
-    server = Server(folder)
-    driver = start_browser()
-    try:
-        page = Page(driver, server.url)
-        for test in (test_two_tabs, test_left_before_the_first_frame, test_storage_that_refuses_to_read,
-                     test_deep_and_nul_records):
-            page.clear_storage()
-            test(page)
-    finally:
-        driver.quit()
-        server.close()
+    run_page_tests(folder, (test_two_tabs, test_left_before_the_first_frame, test_storage_that_refuses_to_read,
+                            test_deep_and_nul_records))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_page import Page, Server, difference, start_browser  # noqa: E402
+from web_page import difference, run_page_tests  # noqa: E402
 
 RECORD_KEY = "minesweeper3d.save"
 SHOTS = os.environ.get("MS3D_SHOTS", "")
@@ -202,11 +202,11 @@ def test_still_screen_idles_and_is_redrawn_after_a_lost_context(page):
     seen = {"format": "minesweeper3d save", "version": 1, "entries": {"HelpPlayed": {"type": "bool", "value": True}}}
     page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, json.dumps(seen))
     page.open(query="seed=11")
-    state = wait_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
+    state = page.wait_for(lambda s: "UI/Title/TouchScreen" in s["controls"])
     tap_live(page, state, "UI/Title/TouchScreen")
-    state = wait_state(page, lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"])
+    state = page.wait_for(lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"])
     tap_live(page, state, "UI/Play/Setup")
-    wait_state(page, lambda s: s["state"] == "Setting")
+    page.wait_for(lambda s: s["state"] == "Setting")
     time.sleep(1.0)
     frame = page.send({"cmd": "state"})["frame"]
     time.sleep(1.0)
@@ -242,9 +242,9 @@ def test_hidden_and_shown(page):
     seen = {"format": "minesweeper3d save", "version": 1, "entries": {"HelpPlayed": {"type": "bool", "value": True}}}
     page.driver.execute_script("localStorage.setItem(arguments[0], arguments[1])", RECORD_KEY, json.dumps(seen))
     page.open(query="seed=11")
-    state = wait_state(page, lambda s: "UI/Title/TouchScreen" in s["controls"])
+    state = page.wait_for(lambda s: "UI/Title/TouchScreen" in s["controls"])
     tap_live(page, state, "UI/Title/TouchScreen")
-    wait_state(page, lambda s: s["state"] == "Play" and "board" in s and "LoadingScreen" not in s["panels"])
+    page.wait_for(lambda s: s["state"] == "Play" and "board" in s and "LoadingScreen" not in s["panels"])
     time.sleep(1.0)
     page.driver.execute_script(f"localStorage.removeItem('{RECORD_KEY}')")
     window = page.driver.execute_cdp_cmd("Browser.getWindowForTarget", {})["windowId"]
@@ -272,16 +272,6 @@ def tap_live(page, state, path):
     page.touch("touchEnd")
 
 
-def wait_state(page, condition, timeout=10):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        state = page.state()
-        if condition(state):
-            return state
-        time.sleep(0.1)
-    raise SystemExit(f"FAIL: the game did not get there: {state['state']}")
-
-
 def test_corrupt_record_starts_on_defaults(page):
     page.clear_storage()
     page.driver.execute_script(f"localStorage.setItem('{RECORD_KEY}', '{{\"format\": 7, ')")
@@ -301,18 +291,10 @@ def test_corrupt_record_starts_on_defaults(page):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
     expect(os.path.exists(os.path.join(folder, "index.html")), f"no web build in {folder}: run make web")
-    server = Server(folder)
-    driver = start_browser()
-    try:
-        page = Page(driver, server.url)
-        for test in (test_whole_games_and_reload, test_tap_hold_and_number_press_on_screen,
-                     test_context_lost_and_restored, test_still_screen_idles_and_is_redrawn_after_a_lost_context,
-                     test_hidden_and_shown, test_corrupt_record_starts_on_defaults):
-            page.clear_storage()
-            test(page)
-    finally:
-        driver.quit()
-        server.close()
+    run_page_tests(folder, (test_whole_games_and_reload, test_tap_hold_and_number_press_on_screen,
+                            test_context_lost_and_restored,
+                            test_still_screen_idles_and_is_redrawn_after_a_lost_context, test_hidden_and_shown,
+                            test_corrupt_record_starts_on_defaults))
 
 
 if __name__ == "__main__":

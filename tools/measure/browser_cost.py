@@ -262,16 +262,6 @@ def quiet_record(guide_seen):
     return json.dumps({"format": "minesweeper3d save", "version": 1, "entries": entries})
 
 
-def wait_state(page, condition, what, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        state = page.state()
-        if condition(state):
-            return state
-        time.sleep(0.1)
-    raise SystemExit(f"the game did not reach {what}")
-
-
 # A still page costs a few clock ticks a second at most: it is watched longer.
 STILL_SECONDS = 10.0
 
@@ -282,23 +272,24 @@ def still_screens(page):
     figures = {}
     title = (lambda s: "UI/Title/TouchScreen" in s.get("controls", {}), "the title")
     open_game(page, quiet_record(False))  # the first play shows the guide
-    real_tap(page, *control_centre(wait_state(page, *title), "UI/Title/TouchScreen"))
-    wait_state(page, lambda s: s["state"] == "Help", "the help page")
+    real_tap(page, *control_centre(page.wait_for(*title, timeout=15), "UI/Title/TouchScreen"))
+    page.wait_for(lambda s: s["state"] == "Help", "the help page", timeout=15)
     time.sleep(1.0)
     figures["help"] = cores_over(page, seconds)
     open_game(page, quiet_record(True))
-    real_tap(page, *control_centre(wait_state(page, *title), "UI/Title/TouchScreen"))
-    state = wait_state(page, lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"], "a play")
+    real_tap(page, *control_centre(page.wait_for(*title, timeout=15), "UI/Title/TouchScreen"))
+    state = page.wait_for(lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"], "a play", timeout=15)
     real_tap(page, *control_centre(state, "UI/Play/Setup"))
-    wait_state(page, lambda s: s["state"] == "Setting", "the settings window")
+    page.wait_for(lambda s: s["state"] == "Setting", "the settings window", timeout=15)
     time.sleep(1.0)
     figures["settings"] = cores_over(page, seconds)
     open_game(page, quiet_record(True))
-    real_tap(page, *control_centre(wait_state(page, *title), "UI/Title/TouchScreen"))
-    state = wait_state(page, lambda s: s.get("board", {}).get("tiles") and "LoadingScreen" not in s["panels"], "a board")
+    real_tap(page, *control_centre(page.wait_for(*title, timeout=15), "UI/Title/TouchScreen"))
+    state = page.wait_for(lambda s: s.get("board", {}).get("tiles") and "LoadingScreen" not in s["panels"], "a board",
+                          timeout=15)
     mine = next(t for t in state["board"]["tiles"] if t["code"] >= 9)
     real_tap(page, mine["x"], mine["y"])
-    wait_state(page, lambda s: s["state"] == "Result", "the result window")
+    page.wait_for(lambda s: s["state"] == "Result", "the result window", timeout=15)
     time.sleep(3.0)  # the window's entrance
     figures["result"] = cores_over(page, seconds)
     return figures
@@ -380,7 +371,7 @@ def profile_title(folder, probes, rounds, seconds):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--web", default=os.path.join(ROOT, "build-web"))
+    parser.add_argument("--web", default=os.path.join(ROOT, "build-web", "site"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=4.0)
     parser.add_argument("--profile", help="comma-separated probes of the title: " + ", ".join(TITLE_PROBES))
