@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri mesa-utils
   python3
   desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin
-  emscripten opus-tools python3-fonttools chromium chromium-driver python3-selenium python3-pil
+  emscripten node-terser opus-tools python3-fonttools chromium chromium-driver python3-selenium python3-pil
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -6,6 +6,10 @@
 #include <set>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/World.h"
 
 namespace Engine {
@@ -27,6 +31,9 @@ void Assets::SetFolder(std::filesystem::path folder) { FolderSetting() = std::mo
 std::filesystem::path Assets::Folder() { return FolderSetting(); }
 
 bool Assets::Read(const std::string& relativePath, std::string& contents) {
+  // Not looked for before it arrives: in the browser a missing file costs a
+  // thrown error inside the file system's lookup.
+  if (Pending(relativePath)) return false;
   if (World::Exists()) {
     if (Backend* backend = World::Get().GetBackend()) return backend->ReadAsset(relativePath, contents);
   }
@@ -48,12 +55,25 @@ bool IsSafeAssetPath(std::string_view path) {
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& contents) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
   // C stdio and not iostreams: the browser build would carry their code only for this.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"), std::fclose);
-  if (!file) return false;
-  std::string data;
+  // Opened without waiting (a FIFO would block), and its kind asked of the
+  // open file rather than by path: in the browser each path lookup is slow.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return false;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(fd, "rb"), std::fclose);
+  if (!file) {
+    close(fd);
+    return false;
+  }
+  // One read of the size the file has now (each read is a call out of the
+  // wasm in the browser), then on to the end in case it grew meanwhile.
+  std::string data(static_cast<size_t>(status.st_size), '\0');
+  data.resize(std::fread(data.data(), 1, data.size(), file.get()));
   char buffer[16384];
   while (size_t read = std::fread(buffer, 1, sizeof buffer, file.get())) data.append(buffer, read);
   if (std::ferror(file.get())) return false;

@@ -14,7 +14,7 @@ class Assets {
   static void SetFolder(std::filesystem::path folder);
   static std::filesystem::path Folder();
   // The file's bytes, whatever it holds (JSON, WAV, a font). False when it is
-  // missing or unreadable, or the path is not a safe asset path.
+  // missing, pending or unreadable, or the path is not a safe asset path.
   static bool Read(const std::string& relativePath, std::string& contents);
 
   // Files the platform delivers after start (a page fetches them once its

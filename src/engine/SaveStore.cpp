@@ -1,6 +1,5 @@
 #include "engine/SaveStore.h"
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -152,7 +151,10 @@ std::string FreeBrokenName(std::string_view name, const std::function<bool(const
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string base = fmt::format("{}.broken-{:%Y%m%d-%H%M%S}", name, local);
+  // strftime and not fmt's chrono: that one brings the whole of std::locale into the wasm.
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = fmt::format("{}.broken-{}", name, stamp);
   std::string candidate = base;
   for (int counter = 2; isTaken(candidate); ++counter) candidate = fmt::format("{}-{}", base, counter);
   return candidate;

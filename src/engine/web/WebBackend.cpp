@@ -179,6 +179,9 @@ bool WebBackend::Open(std::string& error) {
   // The browser keeps the picture between frames, so a frame draws only the
   // boxes that changed, straight into it: no whole-canvas copy per frame.
   attributes.preserveDrawingBuffer = EM_TRUE;
+  // The renderer needs no extension, and enabling each one the browser offers
+  // costs a round trip to the GPU process on the way to the first frame.
+  attributes.enableExtensionsByDefault = EM_FALSE;
   context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attributes);
   if (context_ <= 0) {
     error = "This browser offers no WebGL 2 context (code " + std::to_string(context_) + ")";
