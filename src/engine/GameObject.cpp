@@ -74,6 +74,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
   GameObject& ref = *object;
   if (parent) {
     object->transform_.parent_ = parent;
+    object->transform_.PoseChanged();
     object->SetScene(parent->GetGameObject().scene_);
     parent->children_.push_back(std::move(object));
   } else {
@@ -120,6 +121,7 @@ GameObject* Scene::FindRoot(std::string_view name) const {
 
 GameObject& Scene::AddRoot(std::unique_ptr<GameObject> object) {
   object->transform_.parent_ = nullptr;
+  object->transform_.PoseChanged();
   object->SetScene(this);
   roots_.push_back(std::move(object));
   return *roots_.back();

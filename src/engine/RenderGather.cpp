@@ -38,9 +38,11 @@ struct SceneParts {
   std::vector<Canvas*> canvases;
   const Light* light = nullptr;
 
-  void Collect(GameObject& go, const glm::mat4& parent, bool withMeshes) {
+  void Collect(GameObject& go, const glm::mat4& parent, uint64_t parentGeneration, bool withMeshes) {
     if (!go.ActiveSelf()) return;
-    const glm::mat4 world = withMeshes ? parent * go.GetTransform().LocalMatrix() : parent;
+    const Transform& t = go.GetTransform();
+    const uint64_t generation = t.PoseGeneration(parentGeneration);
+    const glm::mat4& world = withMeshes ? t.WorldMatrix(parent, generation) : parent;
     for (auto& c : go.Components()) {
       if (!c->IsActiveAndEnabled()) continue;
       const Component& component = *c;
@@ -62,8 +64,7 @@ struct SceneParts {
         light = static_cast<const Light*>(c.get());
       }
     }
-    Transform& t = go.GetTransform();
-    for (size_t i = 0; i < t.ChildCount(); ++i) Collect(t.GetChild(i).GetGameObject(), world, withMeshes);
+    for (size_t i = 0; i < t.ChildCount(); ++i) Collect(t.GetChild(i).GetGameObject(), world, generation, withMeshes);
   }
 };
 
@@ -151,7 +152,7 @@ void BuildDrawList(World& world, DrawList& out) {
       GameObject& root = s.GetRoot(i);
       if (!root.ActiveInHierarchy()) continue;
       // Canvas trees hold no meshes worth drawing.
-      parts.Collect(root, glm::mat4(1.0f), root.GetComponent<Canvas>() == nullptr);
+      parts.Collect(root, glm::mat4(1.0f), 0, root.GetComponent<Canvas>() == nullptr);
     }
   });
   std::vector<Camera*>& cameras = parts.cameras;

@@ -12,6 +12,25 @@
 namespace Engine {
 using Owned = std::vector<std::unique_ptr<GameObject>>;
 
+namespace {
+uint64_t NextPoseGeneration() {
+  static uint64_t last = 0;
+  return ++last;
+}
+}  // namespace
+
+Transform::Transform(GameObject& owner) : owner_(owner), generation_(NextPoseGeneration()) {}
+
+void Transform::PoseChanged() { generation_ = NextPoseGeneration(); }
+
+const glm::mat4& Transform::WorldMatrix(const glm::mat4& parentWorld, uint64_t generation) const {
+  if (generation != worldGeneration_) {
+    world_ = parentWorld * LocalMatrix();
+    worldGeneration_ = generation;
+  }
+  return world_;
+}
+
 Owned& Transform::OwnerList() const { return parent_ ? parent_->children_ : owner_.scene_->roots_; }
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
@@ -29,6 +48,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   from.erase(it);
 
   parent_ = parent;
+  PoseChanged();
   Scene* scene = parent ? parent->owner_.scene_ : owner_.scene_;
   Owned& to = parent ? parent->children_ : scene->roots_;
   to.push_back(std::move(self));
@@ -90,12 +110,13 @@ glm::quat Transform::EulerToQuat(glm::vec3 degrees) {
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetMarked(localRotation_, EulerToQuat(degrees)); }
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetPose(localRotation_, EulerToQuat(degrees)); }
 
 glm::mat4 Transform::LocalMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
-  m *= glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+  // Translation * rotation * scale, written out: no general 4x4 products.
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  return glm::mat4(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
+                   glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
@@ -109,11 +130,11 @@ glm::quat Transform::Rotation() const { return parent_ ? parent_->Rotation() * l
 glm::vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(glm::vec3 worldPosition) {
-  SetMarked(localPosition_, parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition);
+  SetPose(localPosition_, parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition);
 }
 
 void Transform::SetRotation(glm::quat worldRotation) {
-  SetMarked(localRotation_,
+  SetPose(localRotation_,
             glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * worldRotation : worldRotation));
 }
 
@@ -131,7 +152,7 @@ glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
 }
 
 void Transform::Rotate(glm::vec3 eulerDegrees) {
-  SetMarked(localRotation_, glm::normalize(localRotation_ * EulerToQuat(eulerDegrees)));
+  SetPose(localRotation_, glm::normalize(localRotation_ * EulerToQuat(eulerDegrees)));
 }
 
 }  // namespace Engine

@@ -57,14 +57,21 @@ void main() {
   vec3 lit = color.rgb * (uAmbient + light * diffuse);
   // A small highlight so solid parts read as solid.
   vec3 toEye = normalize(uCameraPosition - vWorld);
-  float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(toLight + toEye)), 0.0), 48.0) : 0.0;
+  // The 48th power by squaring (h^16 cubed): pow() costs a software rasteriser
+  // a logarithm and an exponential per pixel.
+  float h = max(dot(n, normalize(toLight + toEye)), 0.0);
+  h *= h;
+  h *= h;
+  h *= h;
+  h *= h;
+  float highlight = diffuse > 0.0 ? h * h * h : 0.0;
   lit += light * highlight * 0.18;
   outColor = vec4(lit, color.a);
 }
 )";
 
 // Interface items on a quad made from gl_VertexID. Output is premultiplied.
-// Mode: 0 panel, 1 ring, 2 text (coverage in .r), 3 texture.
+// Mode: 0 panel, 1 ring, 2 text (coverage in .r), 3 texture, 4 plain fill.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 uniform vec4 uRect;
 uniform vec2 uScreen;
@@ -102,7 +109,9 @@ float RoundedBox(vec2 p, vec2 halfSize, float r) {
 }
 
 void main() {
-  if (uMode == 0) {
+  if (uMode == 4) {
+    outColor = Premultiplied(uColor);
+  } else if (uMode == 0) {
     float d = RoundedBox(vPixel - uShape.xy, uShape.zw, uRadius);
     vec4 c = Premultiplied(uColor);
     if (uOutline > 0.0) c = mix(Premultiplied(uOutlineColor), c, clamp(0.5 - (d + uOutline), 0.0, 1.0));

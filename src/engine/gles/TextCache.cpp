@@ -1,5 +1,7 @@
 #include "engine/gles/TextCache.h"
 
+#include <algorithm>
+
 namespace Engine {
 namespace {
 
@@ -9,6 +11,7 @@ constexpr uint8_t kBold = 1, kMipmapped = 2;
 constexpr uint64_t kUnusedFramesBeforeDrop = 30;
 constexpr uint64_t kSweepEveryFrames = 10;
 constexpr size_t kTexelBudget = size_t(1) << 20;
+constexpr size_t kMostSpareTextures = 16;
 
 }  // namespace
 
@@ -23,6 +26,8 @@ TextCache::~TextCache() { Clear(); }
 
 void TextCache::Clear() {
   for (auto& [key, entry] : entries_) glDeleteTextures(1, &entry.texture.texture);
+  for (TextTexture& spare : spare_) glDeleteTextures(1, &spare.texture);
+  spare_.clear();
   entries_.clear();
   texels_ = 0;
 }
@@ -61,9 +66,21 @@ bool TextCache::Render(std::string_view text, int pixelSize, bool bold, bool mip
   out.width = bitmap.width;
   out.height = bitmap.height;
 
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (!mipmapped) {
+    // The most recently dropped first: the oldest spares are the first to go stale.
+    auto same = std::find_if(spare_.rbegin(), spare_.rend(),
+                             [&](const TextTexture& t) { return t.width == out.width && t.height == out.height; });
+    if (same != spare_.rend()) {
+      out.texture = same->texture;
+      spare_.erase(std::next(same).base());
+      glBindTexture(GL_TEXTURE_2D, out.texture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, out.width, out.height, GL_RED, GL_UNSIGNED_BYTE, bitmap.coverage.data());
+      return true;
+    }
+  }
   glGenTextures(1, &out.texture);
   glBindTexture(GL_TEXTURE_2D, out.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, out.width, out.height, 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.coverage.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -91,7 +108,9 @@ void TextCache::EndFrame() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.lastUsed < keepFrom) {
       texels_ -= Texels(it->second.texture);
-      glDeleteTextures(1, &it->second.texture.texture);
+      const bool plain = (it->first.flags & kMipmapped) == 0;
+      if (plain && !overBudget && spare_.size() < kMostSpareTextures) spare_.push_back(it->second.texture);
+      else glDeleteTextures(1, &it->second.texture.texture);
       it = entries_.erase(it);
     } else {
       ++it;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/gles/Gl.h"
 #include "engine/gles/TextRasterizer.h"
@@ -44,6 +45,7 @@ class TextCache {
   // are rendered again when next drawn.
   void Forget() {
     entries_.clear();
+    spare_.clear();
     texels_ = 0;
   }
   size_t Size() const { return entries_.size(); }
@@ -82,6 +84,10 @@ class TextCache {
 
   std::unique_ptr<TextRasterizer> rasterizer_;
   std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
+  // Textures of dropped strings, kept for a new string of the same size: a
+  // running clock's digits keep their width, so its new string each frame
+  // fills an old texture in place of making one.
+  std::vector<TextTexture> spare_;
   uint64_t frame_ = 0;
   size_t texels_ = 0;  // held by all entries
 };

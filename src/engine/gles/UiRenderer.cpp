@@ -9,7 +9,7 @@
 namespace Engine {
 namespace {
 
-enum Mode : int { kPanel = 0, kRing = 1, kText = 2, kTexture = 3 };
+enum Mode : int { kPanel = 0, kRing = 1, kText = 2, kTexture = 3, kFill = 4 };
 constexpr float kEdge = 1.0f;  // pixels added round shapes for their anti-aliased rim
 
 bool HasClip(const glm::vec4& clip) { return clip.z > 0.0f && clip.w > 0.0f; }
@@ -47,6 +47,8 @@ void UiRenderer::Forget() {
 }
 
 void UiRenderer::BeginState(int width, int height) {
+  width_ = width;
+  height_ = height;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glViewport(0, 0, width, height);
   Scissor({});
@@ -74,8 +76,10 @@ void UiRenderer::Scissor(const glm::vec4& clip) {
     box.y1 = std::max(box.y1, box.y0);
   } else if (box.Empty()) {
     glDisable(GL_SCISSOR_TEST);
+    drawnBox_ = {0, 0, width_, height_};
     return;
   }
+  drawnBox_ = box;
   glEnable(GL_SCISSOR_TEST);
   glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
 }
@@ -131,6 +135,19 @@ void UiRenderer::Panel(const UiDraw& item) {
   const glm::vec4& r = item.rect;
   if (r.z <= 0.0f || r.w <= 0.0f) return;
   glm::vec2 half{r.z * 0.5f, r.w * 0.5f};
+  // A square panel over every pixel the scissor lets through (a screen's
+  // shade) has full coverage there: a plain fill, which a software rasteriser
+  // pays far less for per pixel than the rounded-box distance.
+  const bool square = item.cornerRadius <= 0.0f && (item.outline <= 0.0f || item.outlineColor.a <= 0.0f);
+  const float inset = 0.5f;
+  if (square && r.x + inset <= float(drawnBox_.x0) && r.y + inset <= float(drawnBox_.y0) &&
+      r.x + r.z - inset >= float(drawnBox_.x1) && r.y + r.w - inset >= float(drawnBox_.y1)) {
+    glUniform1i(u_.mode, kFill);
+    glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+    Quad({float(drawnBox_.x0), float(drawnBox_.y0), float(drawnBox_.x1 - drawnBox_.x0), float(drawnBox_.y1 - drawnBox_.y0)},
+         {0, 0, 1, 1});
+    return;
+  }
   glUniform1i(u_.mode, kPanel);
   glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
   glUniform4f(u_.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);

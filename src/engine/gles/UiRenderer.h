@@ -50,6 +50,9 @@ class UiRenderer {
   int drawCalls_ = 0;
   GLuint framebuffer_ = 0;
   ScreenBox scissor_;
+  ScreenBox drawnBox_;  // what the scissor lets through now
+  int width_ = 0;
+  int height_ = 0;
   struct {
     GLint rect, screen, uv, mode, color, outlineColor, shape, radius, outline, fill, texture;
   } u_{};

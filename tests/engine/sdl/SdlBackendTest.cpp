@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <stb/stb_image.h>  // its implementation is in ImageWriterTest.cpp
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -176,6 +178,31 @@ TEST_F(SdlBackendTest, TextIsAlignedInsideItsRectangle) {
   EXPECT_NEAR(centre.x, 100, 10);
   EXPECT_GT(right.x, 160);
   EXPECT_NEAR(centre.y, 130, 8) << "vertically centred";
+}
+
+TEST_F(SdlBackendTest, ALabelDrawnIntoAnotherStringsOldTextureShowsItsOwnText) {
+  auto label = [](std::string digits) {
+    DrawList list = EmptyScreen();
+    UiDraw text;
+    text.kind = UiKind::Text;
+    text.rect = {0, 100, 200, 60};
+    text.text = std::move(digits);
+    text.fontSize = 40;
+    text.color = {1, 1, 1, 1};
+    list.ui.push_back(text);
+    return list;
+  };
+  auto show = [&](const char* digits, int frames) {
+    for (int i = 0; i < frames; ++i) backend_->Render(label(digits));
+  };
+  const Pixels first = Capture(label("00:47"));
+  ASSERT_FALSE(first.rgba.empty());
+  // Strings of one width, each left unseen long enough to be dropped: "01:01"
+  // takes the texture "00:47" had, and "00:47" then takes the one of "01:00".
+  show("01:00", 45);
+  show("01:01", 45);
+  EXPECT_LE(WorstDifference(first, Capture(label("00:47"))), 2);
+  EXPECT_GT(WorstDifference(first, Capture(label("01:01"))), 100) << "another string differs";
 }
 
 TEST_F(SdlBackendTest, TheThreeLightLevelsShadeALitTileDifferently) {
