@@ -20,6 +20,10 @@ uint32_t Le32(const std::string& b, size_t at) {
 }
 uint16_t Le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
 
+void PrepareForPlaying(const ClipData& clip) {
+  if (World::Exists()) World::Get().Audio().Device().Prepare(clip);
+}
+
 std::map<std::string, std::unique_ptr<AudioClip>>& ClipCache() {
   static std::map<std::string, std::unique_ptr<AudioClip>> cache;
   return cache;
@@ -32,7 +36,10 @@ void FillArrivedClip(const std::string& relativePath) {
   std::string bytes, error;
   ClipData data;
   if (!Assets::Read(relativePath, bytes)) error = fmt::format("{}: sound file not found or unreadable", relativePath);
-  else if (DecodeWav(relativePath, bytes, data, error)) return it->second->SetData(std::move(data));
+  else if (DecodeWav(relativePath, bytes, data, error)) {
+    it->second->SetData(std::move(data));
+    return PrepareForPlaying(it->second->Data());
+  }
   LogError(fmt::format("the sound that arrived stays silent: {}", error));
 }
 
@@ -106,6 +113,7 @@ AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
   auto clip = std::make_unique<AudioClip>(std::move(data));
   AudioClip* raw = clip.get();
   cache[relativePath] = std::move(clip);
+  PrepareForPlaying(raw->Data());
   return raw;
 }
 

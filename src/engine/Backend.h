@@ -67,6 +67,9 @@ class AudioDevice {
   virtual void Stop(int voice) = 0;
   virtual void SetVolume(int voice, float volume) = 0;
   virtual bool IsPlaying(int voice) const = 0;
+  // Readies a clip that has just been decoded, so that its first Play costs
+  // what the next ones do (a browser builds its sample buffer here).
+  virtual void Prepare(const ClipData& /*clip*/) {}
 };
 
 class Backend {

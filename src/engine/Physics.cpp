@@ -9,9 +9,11 @@
 
 namespace Engine {
 
-float BoxCollider::Intersect(const Ray& ray) const {
+float BoxCollider::Intersect(const Ray& ray) const { return Intersect(ray, GetTransform().LocalToWorldMatrix()); }
+
+float BoxCollider::Intersect(const Ray& ray, const glm::mat4& world) const {
   // Slab test in the collider's local space (handles rotation and scale).
-  const glm::mat4 toLocal = glm::inverse(GetTransform().LocalToWorldMatrix());
+  const glm::mat4 toLocal = glm::inverse(world);
   const glm::vec3 o = glm::vec3(toLocal * glm::vec4(ray.origin, 1.0f));
   const glm::vec3 d = glm::vec3(toLocal * glm::vec4(ray.direction, 0.0f));
   const glm::vec3 lo = center_ - size_ * 0.5f;
@@ -44,28 +46,50 @@ void BoxCollider::ReadFields(FieldReader& f) {
 }
 
 namespace Physics {
+namespace {
+struct Nearest {
+  const Ray& ray;
+  float distance = std::numeric_limits<float>::max();
+  BoxCollider* collider = nullptr;
+
+  // Down the active objects only, each world matrix from its parent's (kept
+  // from frame to frame while nothing above moves): a tap on a board asks this
+  // of a few thousand objects.
+  void Visit(GameObject& go, const glm::mat4& parent, uint64_t parentGeneration) {
+    const Transform& t = go.GetTransform();
+    const uint64_t generation = t.PoseGeneration(parentGeneration);
+    const glm::mat4& world = t.WorldMatrix(parent, generation);
+    for (auto& c : go.Components()) {
+      if (!c->IsActiveAndEnabled()) continue;
+      auto* box = dynamic_cast<BoxCollider*>(c.get());
+      if (!box) continue;
+      const float d = box->Intersect(ray, world);
+      if (d >= 0.0f && d < distance) {
+        distance = d;
+        collider = box;
+      }
+    }
+    for (size_t i = 0; i < t.ChildCount(); ++i) {
+      GameObject& child = t.GetChild(i).GetGameObject();
+      if (child.ActiveSelf()) Visit(child, world, generation);
+    }
+  }
+};
+}  // namespace
+
 bool Raycast(const Ray& ray, RaycastHit& hit) {
-  float best = std::numeric_limits<float>::max();
-  BoxCollider* bestCollider = nullptr;
+  Nearest nearest{ray};
   World::Get().ForEachScene([&](Scene& s) {
     for (size_t i = 0; i < s.RootCount(); ++i) {
       GameObject& root = s.GetRoot(i);
-      if (!root.ActiveInHierarchy()) continue;
-      for (BoxCollider* c : root.GetComponentsInChildren<BoxCollider>()) {
-        if (!c->IsActiveAndEnabled()) continue;
-        const float t = c->Intersect(ray);
-        if (t >= 0.0f && t < best) {
-          best = t;
-          bestCollider = c;
-        }
-      }
+      if (root.ActiveInHierarchy()) nearest.Visit(root, glm::mat4(1.0f), 0);
     }
   });
-  if (!bestCollider) return false;
-  hit.collider = bestCollider;
-  hit.object = &bestCollider->GetGameObject();
-  hit.distance = best;
-  hit.point = ray.origin + ray.direction * best;
+  if (!nearest.collider) return false;
+  hit.collider = nearest.collider;
+  hit.object = &nearest.collider->GetGameObject();
+  hit.distance = nearest.distance;
+  hit.point = ray.origin + ray.direction * nearest.distance;
   return true;
 }
 }  // namespace Physics

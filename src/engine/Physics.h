@@ -15,6 +15,8 @@ class BoxCollider : public Component {
   void SetSize(glm::vec3 s) { size_ = s; }
   // Distance along the ray to the box, or a negative value for a miss.
   float Intersect(const Ray& ray) const;
+  // The same, given this object's world matrix.
+  float Intersect(const Ray& ray, const glm::mat4& world) const;
   // World position of the centre of the box's top face.
   glm::vec3 WorldTopCenter() const;
   void ReadFields(FieldReader& f) override;

@@ -64,7 +64,10 @@ struct SceneParts {
         light = static_cast<const Light*>(c.get());
       }
     }
-    for (size_t i = 0; i < t.ChildCount(); ++i) Collect(t.GetChild(i).GetGameObject(), world, generation, withMeshes);
+    for (size_t i = 0; i < t.ChildCount(); ++i) {
+      GameObject& child = t.GetChild(i).GetGameObject();
+      if (child.ActiveSelf()) Collect(child, world, generation, withMeshes);
+    }
   }
 };
 

@@ -172,10 +172,14 @@ ScreenBox MeshScreenBox(const MeshDraw& mesh, const glm::mat4& viewProjection, i
   // Every mesh fits the unit cube round its origin; text is stretched to its image's width.
   const float halfX = mesh.mesh == MeshKind::Text ? 0.5f * std::max(textAspect, 0.0f) : 0.5f;
   const glm::mat4 toClip = viewProjection * mesh.model;
+  // The corners in clip space as the centre plus or minus each half axis: a
+  // board asks this of hundreds of meshes a frame.
+  const glm::vec4 x = toClip[0] * halfX, y = toClip[1] * 0.5f, z = toClip[2] * 0.5f;
+  const glm::vec4 centre = toClip[3];
+  const glm::vec4 corners[8] = {centre - x - y - z, centre + x - y - z, centre - x + y - z, centre + x + y - z,
+                                centre - x - y + z, centre + x - y + z, centre - x + y + z, centre + x + y + z};
   glm::vec2 low{1e30f}, high{-1e30f};
-  for (int corner = 0; corner < 8; ++corner) {
-    const glm::vec4 local{corner & 1 ? halfX : -halfX, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f, 1.0f};
-    const glm::vec4 clip = toClip * local;
+  for (const glm::vec4& clip : corners) {
     if (!(clip.w > 1e-5f)) return WholeScreen(width, height);
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
     low = glm::min(low, ndc);

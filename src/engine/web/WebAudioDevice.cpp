@@ -122,6 +122,12 @@ int WebAudioDevice::ClipId(const ClipData& clip) {
   return id;
 }
 
+// The buffer is built as the clip arrives, not in the frame that first plays
+// it: a cascade's first tile sounds would otherwise each cost a frame's budget.
+void WebAudioDevice::Prepare(const ClipData& clip) {
+  if (!clip.Samples().empty()) ClipId(clip);
+}
+
 int WebAudioDevice::Play(const ClipData& clip, float volume, bool loop) {
   int voice = nextVoice_++;
   if (!clip.Samples().empty()) ms3d_audio_play(voice, ClipId(clip), volume, loop);

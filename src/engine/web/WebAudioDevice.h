@@ -26,6 +26,7 @@ class WebAudioDevice final : public AudioDevice {
   void Stop(int voice) override;
   void SetVolume(int voice, float volume) override;
   bool IsPlaying(int voice) const override;
+  void Prepare(const ClipData& clip) override;
 
   // Holds every sound while the page is hidden, and lets them go on after.
   void Hold(bool held);
