@@ -79,6 +79,12 @@ TITLE_PROBES = {
     # The meshes unlit: their colour as it comes.
     "meshflat": "edit(s => s.includes('uniform int uShading') ? "
                 "s.replace('void main() {', 'void main() { if (true) { outColor = vColor; return; }') : s);",
+    # The interface shader as a plain fill only (its other kinds' branches gone; text and rings break).
+    "uifill": "edit(s => s.includes('uniform int uMode') ? s.replace('void main() {', "
+              "'void main() { if (true) { outColor = vec4(uColor.rgb * uColor.a, uColor.a); return; }') : s);",
+    # The mesh shader lit, without its texture and discard branches.
+    "meshlit": "edit(s => s.includes('uniform int uShading') ? s.replace(/if \\(uTextured[^\\n]*\\n/, '')"
+               ".replace(/if \\(color\\.a < 0\\.004\\) discard;/, '') : s);",
     # The drawing buffer not kept (the picture breaks): what keeping it costs.
     "nopreserve": "const get = HTMLCanvasElement.prototype.getContext; HTMLCanvasElement.prototype.getContext = "
                   "function(t, at) { return get.call(this, t, at && Object.assign({}, at, "

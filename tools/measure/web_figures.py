@@ -171,7 +171,7 @@ def cascade_frames(page):
     finally:
         page.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
     opened = sum(t["opened"] for t in page.state()["board"]["tiles"])
-    heap = page.driver.execute_script("return wasmMemory.buffer.byteLength")
+    heap = page.driver.execute_script("return Module.HEAP8.buffer.byteLength")
     return statistics.median(times), max(times), opened, heap
 
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/Logger.h"
 #include "engine/gles/Shaders.h"
 
 namespace Engine {
@@ -12,17 +13,30 @@ MeshPassRenderer::~MeshPassRenderer() {
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
 }
 
+size_t MeshPassRenderer::VariantIndex(Shading shading, bool textured, bool discards) {
+  return static_cast<size_t>(shading) * 4 + (textured ? 2 : 0) + (discards ? 1 : 0);
+}
+
+bool MeshPassRenderer::Build(Variant& variant, size_t index, std::string& error) {
+  const std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(index / 4) + "\n#define TEXTURED " +
+                               std::to_string((index / 2) % 2) + "\n#define DISCARD " + std::to_string(index % 2) +
+                               "\n" + Shaders::kMeshFragment;
+  if (!variant.program.Build(Shaders::kMeshVertex, fragment.c_str(), error)) {
+    variant.failed = true;
+    return false;
+  }
+  const GlProgram& p = variant.program;
+  variant.u = {p.Uniform("uViewProjection"), p.Uniform("uTexture"),       p.Uniform("uLightDirection"),
+               p.Uniform("uLightColor"),     p.Uniform("uLightIntensity"), p.Uniform("uAmbient"),
+               p.Uniform("uCameraPosition")};
+  variant.pass = 0;
+  return true;
+}
+
 bool MeshPassRenderer::Init(std::string& error) {
-  if (!program_.Build(Shaders::kMeshVertex, Shaders::kMeshFragment, error)) return false;
-  u_.viewProjection = program_.Uniform("uViewProjection");
-  u_.shading = program_.Uniform("uShading");
-  u_.textured = program_.Uniform("uTextured");
-  u_.texture = program_.Uniform("uTexture");
-  u_.lightDirection = program_.Uniform("uLightDirection");
-  u_.lightColor = program_.Uniform("uLightColor");
-  u_.lightIntensity = program_.Uniform("uLightIntensity");
-  u_.ambient = program_.Uniform("uAmbient");
-  u_.cameraPosition = program_.Uniform("uCameraPosition");
+  // The board's own variant at once, so that a shader this GL refuses is told at start.
+  const size_t lit = VariantIndex(Shading::Lit, false, false);
+  if (!Build(variants_[lit], lit, error)) return false;
   for (int kind = 0; kind < kMeshKindCount; ++kind)
     meshes_[static_cast<size_t>(kind)].Upload(BuildMesh(static_cast<MeshKind>(kind)));
   coarseSphere_.Upload(BuildCoarseSphere());
@@ -30,8 +44,41 @@ bool MeshPassRenderer::Init(std::string& error) {
   return true;
 }
 
+MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured, bool discards, const CameraPass& pass,
+                                                 const SceneLight& light, const glm::mat4& viewProjection) {
+  const size_t index = VariantIndex(shading, textured, discards);
+  Variant& v = variants_[index];
+  if (!v.program.Id()) {
+    if (v.failed) return nullptr;
+    std::string error;
+    if (!Build(v, index, error)) {
+      LogError("A mesh shader did not build; those meshes are left out: " + error);
+      return nullptr;
+    }
+  }
+  if (&v != current_) {
+    current_ = &v;
+    glUseProgram(v.program.Id());
+  }
+  if (v.pass != passCount_) {
+    v.pass = passCount_;
+    glUniformMatrix4fv(v.u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(v.u.lightDirection, 1, glm::value_ptr(light.direction));
+    glUniform3fv(v.u.lightColor, 1, glm::value_ptr(light.color));
+    glUniform1f(v.u.lightIntensity, light.intensity);
+    glUniform1f(v.u.ambient, light.ambient);
+    glUniform3fv(v.u.cameraPosition, 1, glm::value_ptr(pass.position));
+    glUniform1i(v.u.texture, 0);
+  }
+  return &v;
+}
+
 void MeshPassRenderer::Forget() {
-  program_.Forget();
+  for (Variant& v : variants_) {
+    v.program.Forget();
+    v.pass = 0;
+  }
+  current_ = nullptr;
   for (GlMesh& mesh : meshes_) mesh.Forget();
   coarseSphere_.Forget();
   instanceBuffer_ = 0;
@@ -71,14 +118,9 @@ void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, Tex
   if (batcher_.Batches().empty()) return;
   Upload(batcher_.Instances());
 
-  glUseProgram(program_.Id());
-  glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(u_.lightDirection, 1, glm::value_ptr(light.direction));
-  glUniform3fv(u_.lightColor, 1, glm::value_ptr(light.color));
-  glUniform1f(u_.lightIntensity, light.intensity);
-  glUniform1f(u_.ambient, light.ambient);
-  glUniform3fv(u_.cameraPosition, 1, glm::value_ptr(pass.position));
-  glUniform1i(u_.texture, 0);
+  // Each variant takes this pass's camera and light when first used in it.
+  ++passCount_;
+  current_ = nullptr;
   glActiveTexture(GL_TEXTURE0);
   // WebGL refuses every draw while the target's own texture sits on a sampled
   // unit (a render target leaves it bound when made), even if never read.
@@ -115,8 +157,9 @@ void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, Tex
       if (!t) continue;
       glBindTexture(GL_TEXTURE_2D, t->texture);
     }
-    glUniform1i(u_.textured, textured ? 1 : 0);
-    glUniform1i(u_.shading, static_cast<int>(batch.shading));
+    // Only a text's empty texels or a see-through colour can leave a pixel out.
+    const bool discards = textured || batch.layer != BatchLayer::Opaque;
+    if (!Use(batch.shading, textured, discards, pass, light, viewProjection)) continue;
     GlMesh& mesh = batch.coarse ? coarseSphere_ : meshes_[static_cast<size_t>(batch.mesh)];
     mesh.DrawInstanced(instanceBuffer_, batch.first, batch.count);
     ++drawCalls;

@@ -48,14 +48,27 @@ class MeshPassRenderer {
   std::array<GlMesh, kMeshKindCount> meshes_;
   GlMesh coarseSphere_;
   std::vector<uint8_t> keep_;  // per mesh of the pass: inside `within`
-  GlProgram program_;
+  struct Uniforms {
+    GLint viewProjection, texture, lightDirection, lightColor, lightIntensity, ambient, cameraPosition;
+  };
+  // A fragment program for one kind of batch, built the first time one is drawn.
+  struct Variant {
+    GlProgram program;
+    Uniforms u{};
+    bool failed = false;
+    uint64_t pass = 0;  // the pass whose camera and light it holds
+  };
+  static size_t VariantIndex(Shading shading, bool textured, bool discards);
+  Variant* Use(Shading shading, bool textured, bool discards, const CameraPass& pass, const SceneLight& light,
+               const glm::mat4& viewProjection);
+  bool Build(Variant& variant, size_t index, std::string& error);
+
+  std::array<Variant, 12> variants_;
+  uint64_t passCount_ = 0;
+  Variant* current_ = nullptr;
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;  // in instances
   MeshBatcher batcher_;
-  struct {
-    GLint viewProjection, shading, textured, texture, lightDirection, lightColor, lightIntensity, ambient,
-        cameraPosition;
-  } u_{};
 };
 
 }  // namespace Engine

@@ -3,7 +3,7 @@
 
 namespace Engine::Shaders {
 
-// World meshes, instanced. Shading: 0 lit, 1 unlit, 2 emissive.
+// World meshes, instanced.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,10 +26,11 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 300 es
+// One program per variant (SHADING 0 lit, 1 unlit, 2 emissive; TEXTURED;
+// DISCARD), defined before this source: a software rasteriser runs every
+// branch for every pixel, so an opaque plain mesh pays for none of the others.
+inline constexpr const char* kMeshFragment = R"(
 precision highp float;
-uniform int uShading;
-uniform int uTextured;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -43,22 +44,25 @@ in vec4 vColor;
 out vec4 outColor;
 void main() {
   vec4 color = vColor;
-  if (uTextured != 0) color.a *= texture(uTexture, vUV).r;
+#if TEXTURED
+  color.a *= texture(uTexture, vUV).r;
+#endif
+#if DISCARD
   if (color.a < 0.004) discard;
-  if (uShading != 0) {
-    outColor = color;
-    return;
-  }
+#endif
+#if SHADING != 0
+  outColor = color;
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 toLight = -uLightDirection;
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 light = uLightIntensity * uLightColor;
   vec3 lit = color.rgb * (uAmbient + light * diffuse);
-  // A small highlight so solid parts read as solid.
+  // A small highlight so solid parts read as solid; its 48th power by
+  // squaring (h^16 cubed): pow() costs a software rasteriser a logarithm and
+  // an exponential per pixel.
   vec3 toEye = normalize(uCameraPosition - vWorld);
-  // The 48th power by squaring (h^16 cubed): pow() costs a software rasteriser
-  // a logarithm and an exponential per pixel.
   float h = max(dot(n, normalize(toLight + toEye)), 0.0);
   h *= h;
   h *= h;
@@ -67,11 +71,11 @@ void main() {
   float highlight = diffuse > 0.0 ? h * h * h : 0.0;
   lit += light * highlight * 0.18;
   outColor = vec4(lit, color.a);
+#endif
 }
 )";
 
 // Interface items on a quad made from gl_VertexID. Output is premultiplied.
-// Mode: 0 panel, 1 ring, 2 text (coverage in .r), 3 texture, 4 plain fill.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 uniform vec4 uRect;
 uniform vec2 uScreen;
@@ -87,9 +91,12 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 300 es
+// One program per kind of item (KIND, defined before this source): a software
+// rasteriser runs every branch of a shader for every pixel, so a shade over
+// the screen would otherwise pay for the ring's arc tangent and two texture
+// reads. Kinds: 0 panel, 1 ring, 2 text (coverage in .r), 3 texture, 4 plain fill.
+inline constexpr const char* kUiFragment = R"(
 precision highp float;
-uniform int uMode;
 uniform vec4 uColor;
 uniform vec4 uOutlineColor;
 uniform vec4 uShape;  // centre xy, half size zw (ring: outer radius in z, inner in w)
@@ -109,31 +116,31 @@ float RoundedBox(vec2 p, vec2 halfSize, float r) {
 }
 
 void main() {
-  if (uMode == 4) {
-    outColor = Premultiplied(uColor);
-  } else if (uMode == 0) {
-    float d = RoundedBox(vPixel - uShape.xy, uShape.zw, uRadius);
-    vec4 c = Premultiplied(uColor);
-    if (uOutline > 0.0) c = mix(Premultiplied(uOutlineColor), c, clamp(0.5 - (d + uOutline), 0.0, 1.0));
-    outColor = c * clamp(0.5 - d, 0.0, 1.0);
-  } else if (uMode == 1) {
-    vec2 p = vPixel - uShape.xy;
-    float r = length(p);
-    float coverage = clamp(0.5 - max(r - uShape.z, uShape.w - r), 0.0, 1.0);
-    // Clockwise from 12 o'clock: atan(x, y) is 0 straight up and grows towards +x.
-    float angle = atan(p.x, p.y);
-    if (angle < 0.0) angle += 6.28318531;
-    float filled = uFill >= 1.0 ? 1.0
-                 : uFill <= 0.0 ? 0.0
-                 : clamp(min(angle, uFill * 6.28318531 - angle) * r + 0.5, 0.0, 1.0);
-    vec4 track = uOutlineColor.a > 0.0 ? uOutlineColor : vec4(uColor.rgb, uColor.a * 0.2);
-    outColor = mix(Premultiplied(track), Premultiplied(uColor), filled) * coverage;
-  } else if (uMode == 2) {
-    float a = texture(uTexture, vUV).r * uColor.a;
-    outColor = vec4(uColor.rgb * a, a);
-  } else {
-    outColor = texture(uTexture, vUV) * Premultiplied(uColor);
-  }
+#if KIND == 4
+  outColor = Premultiplied(uColor);
+#elif KIND == 0
+  float d = RoundedBox(vPixel - uShape.xy, uShape.zw, uRadius);
+  vec4 c = Premultiplied(uColor);
+  if (uOutline > 0.0) c = mix(Premultiplied(uOutlineColor), c, clamp(0.5 - (d + uOutline), 0.0, 1.0));
+  outColor = c * clamp(0.5 - d, 0.0, 1.0);
+#elif KIND == 1
+  vec2 p = vPixel - uShape.xy;
+  float r = length(p);
+  float coverage = clamp(0.5 - max(r - uShape.z, uShape.w - r), 0.0, 1.0);
+  // Clockwise from 12 o'clock: atan(x, y) is 0 straight up and grows towards +x.
+  float angle = atan(p.x, p.y);
+  if (angle < 0.0) angle += 6.28318531;
+  float filled = uFill >= 1.0 ? 1.0
+               : uFill <= 0.0 ? 0.0
+               : clamp(min(angle, uFill * 6.28318531 - angle) * r + 0.5, 0.0, 1.0);
+  vec4 track = uOutlineColor.a > 0.0 ? uOutlineColor : vec4(uColor.rgb, uColor.a * 0.2);
+  outColor = mix(Premultiplied(track), Premultiplied(uColor), filled) * coverage;
+#elif KIND == 2
+  float a = texture(uTexture, vUV).r * uColor.a;
+  outColor = vec4(uColor.rgb * a, a);
+#else
+  outColor = texture(uTexture, vUV) * Premultiplied(uColor);
+#endif
 }
 )";
 

@@ -9,7 +9,8 @@
 namespace Engine {
 namespace {
 
-enum Mode : int { kPanel = 0, kRing = 1, kText = 2, kTexture = 3, kFill = 4 };
+// The kinds of item, each with a program of its own (KIND in the fragment shader).
+enum Kind : int { kPanel = 0, kRing = 1, kText = 2, kTexture = 3, kFill = 4 };
 constexpr float kEdge = 1.0f;  // pixels added round shapes for their anti-aliased rim
 
 bool HasClip(const glm::vec4& clip) { return clip.z > 0.0f && clip.w > 0.0f; }
@@ -25,24 +26,38 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Init(std::string& error) {
-  if (!program_.Build(Shaders::kUiVertex, Shaders::kUiFragment, error)) return false;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    Kind& k = kinds_[static_cast<size_t>(kind)];
+    const std::string fragment = "#version 300 es\n#define KIND " + std::to_string(kind) + "\n" + Shaders::kUiFragment;
+    if (!k.program.Build(Shaders::kUiVertex, fragment.c_str(), error)) return false;
+    k.u.rect = k.program.Uniform("uRect");
+    k.u.screen = k.program.Uniform("uScreen");
+    k.u.uv = k.program.Uniform("uUV");
+    k.u.color = k.program.Uniform("uColor");
+    k.u.outlineColor = k.program.Uniform("uOutlineColor");
+    k.u.shape = k.program.Uniform("uShape");
+    k.u.radius = k.program.Uniform("uRadius");
+    k.u.outline = k.program.Uniform("uOutline");
+    k.u.fill = k.program.Uniform("uFill");
+    k.u.texture = k.program.Uniform("uTexture");
+  }
   glGenVertexArrays(1, &vao_);
-  u_.rect = program_.Uniform("uRect");
-  u_.screen = program_.Uniform("uScreen");
-  u_.uv = program_.Uniform("uUV");
-  u_.mode = program_.Uniform("uMode");
-  u_.color = program_.Uniform("uColor");
-  u_.outlineColor = program_.Uniform("uOutlineColor");
-  u_.shape = program_.Uniform("uShape");
-  u_.radius = program_.Uniform("uRadius");
-  u_.outline = program_.Uniform("uOutline");
-  u_.fill = program_.Uniform("uFill");
-  u_.texture = program_.Uniform("uTexture");
   return true;
 }
 
+const UiRenderer::Uniforms& UiRenderer::Use(int kind) {
+  Kind& k = kinds_[static_cast<size_t>(kind)];
+  if (kind != current_) {
+    current_ = kind;
+    glUseProgram(k.program.Id());
+    glUniform1i(k.u.texture, 0);
+    glUniform2f(k.u.screen, float(width_), float(height_));
+  }
+  return k.u;
+}
+
 void UiRenderer::Forget() {
-  program_.Forget();
+  for (Kind& k : kinds_) k.program.Forget();
   vao_ = 0;
 }
 
@@ -57,11 +72,9 @@ void UiRenderer::BeginState(int width, int height) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_.Id());
+  current_ = -1;  // the next item chooses its program
   glBindVertexArray(vao_);
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(u_.texture, 0);
-  glUniform2f(u_.screen, float(width), float(height));
 }
 
 // The frame's scissor, narrowed to an item's clip when it has one.
@@ -125,8 +138,9 @@ void UiRenderer::Draw(const std::vector<UiDraw>& items, int width, int height, T
 }
 
 void UiRenderer::Quad(glm::vec4 rect, glm::vec4 uv) {
-  glUniform4f(u_.rect, rect.x, rect.y, rect.z, rect.w);
-  glUniform4f(u_.uv, uv.x, uv.y, uv.z, uv.w);
+  const Uniforms& u = kinds_[static_cast<size_t>(current_)].u;
+  glUniform4f(u.rect, rect.x, rect.y, rect.z, rect.w);
+  glUniform4f(u.uv, uv.x, uv.y, uv.z, uv.w);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   ++drawCalls_;
 }
@@ -142,18 +156,18 @@ void UiRenderer::Panel(const UiDraw& item) {
   const float inset = 0.5f;
   if (square && r.x + inset <= float(drawnBox_.x0) && r.y + inset <= float(drawnBox_.y0) &&
       r.x + r.z - inset >= float(drawnBox_.x1) && r.y + r.w - inset >= float(drawnBox_.y1)) {
-    glUniform1i(u_.mode, kFill);
-    glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+    const Uniforms& u = Use(kFill);
+    glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
     Quad({float(drawnBox_.x0), float(drawnBox_.y0), float(drawnBox_.x1 - drawnBox_.x0), float(drawnBox_.y1 - drawnBox_.y0)},
          {0, 0, 1, 1});
     return;
   }
-  glUniform1i(u_.mode, kPanel);
-  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
-  glUniform4f(u_.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
-  glUniform4f(u_.shape, r.x + half.x, r.y + half.y, half.x, half.y);
-  glUniform1f(u_.radius, std::clamp(item.cornerRadius, 0.0f, std::min(half.x, half.y)));
-  glUniform1f(u_.outline, std::max(item.outline, 0.0f));
+  const Uniforms& u = Use(kPanel);
+  glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform4f(u.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
+  glUniform4f(u.shape, r.x + half.x, r.y + half.y, half.x, half.y);
+  glUniform1f(u.radius, std::clamp(item.cornerRadius, 0.0f, std::min(half.x, half.y)));
+  glUniform1f(u.outline, std::max(item.outline, 0.0f));
   Quad({r.x - kEdge, r.y - kEdge, r.z + 2 * kEdge, r.w + 2 * kEdge}, {0, 0, 1, 1});
 }
 
@@ -163,11 +177,11 @@ void UiRenderer::Ring(const UiDraw& item) {
   if (outer <= 0.0f) return;
   float inner = outer * (1.0f - std::clamp(item.ringThickness, 0.0f, 1.0f));
   glm::vec2 centre{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
-  glUniform1i(u_.mode, kRing);
-  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
-  glUniform4f(u_.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
-  glUniform4f(u_.shape, centre.x, centre.y, outer, inner);
-  glUniform1f(u_.fill, std::clamp(item.fill, 0.0f, 1.0f));
+  const Uniforms& u = Use(kRing);
+  glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform4f(u.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
+  glUniform4f(u.shape, centre.x, centre.y, outer, inner);
+  glUniform1f(u.fill, std::clamp(item.fill, 0.0f, 1.0f));
   Quad({centre.x - outer - kEdge, centre.y - outer - kEdge, 2 * (outer + kEdge), 2 * (outer + kEdge)}, {0, 0, 1, 1});
 }
 
@@ -198,8 +212,8 @@ void UiRenderer::LayOutText(const UiDraw& item, TextCache& text, const Line& lin
 }
 
 void UiRenderer::Text(const UiDraw& item, TextCache& text) {
-  glUniform1i(u_.mode, kText);
-  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  const Uniforms& u = Use(kText);
+  glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
   LayOutText(item, text, [&](const TextTexture& tex, glm::vec4 quad) {
     glBindTexture(GL_TEXTURE_2D, tex.texture);
     // Texture row 0 is the top of the line.
@@ -230,8 +244,8 @@ glm::vec4 UiRenderer::Bounds(const UiDraw& item, TextCache& text) {
 void UiRenderer::Texture(const UiDraw& item, GLuint texture) {
   const glm::vec4& r = item.rect;
   if (r.z <= 0.0f || r.w <= 0.0f) return;
-  glUniform1i(u_.mode, kTexture);
-  glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  const Uniforms& u = Use(kTexture);
+  glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
   glBindTexture(GL_TEXTURE_2D, texture);
   Quad(r, {0, 0, 1, 1});
 }

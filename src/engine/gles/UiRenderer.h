@@ -3,6 +3,7 @@
 // pixels (origin bottom-left), back to front, premultiplied alpha, no depth.
 #include "engine/gles/Gl.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,19 @@ class UiRenderer {
   void Texture(const UiDraw& item, GLuint texture);
   void Quad(glm::vec4 rect, glm::vec4 uv);
 
-  GlProgram program_;
+  static constexpr int kKinds = 5;
+  struct Uniforms {
+    GLint rect, screen, uv, color, outlineColor, shape, radius, outline, fill, texture;
+  };
+  struct Kind {
+    GlProgram program;
+    Uniforms u{};
+  };
+  // Makes the kind's program current (once for a run of items of that kind).
+  const Uniforms& Use(int kind);
+
+  std::array<Kind, kKinds> kinds_;
+  int current_ = -1;
   GLuint vao_ = 0;
   int drawCalls_ = 0;
   GLuint framebuffer_ = 0;
@@ -53,9 +66,6 @@ class UiRenderer {
   ScreenBox drawnBox_;  // what the scissor lets through now
   int width_ = 0;
   int height_ = 0;
-  struct {
-    GLint rect, screen, uv, mode, color, outlineColor, shape, radius, outline, fill, texture;
-  } u_{};
 };
 
 }  // namespace Engine
