@@ -134,8 +134,7 @@ void Transform::SetPosition(glm::vec3 worldPosition) {
 }
 
 void Transform::SetRotation(glm::quat worldRotation) {
-  SetPose(localRotation_,
-            glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * worldRotation : worldRotation));
+  SetPose(localRotation_, glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * worldRotation : worldRotation));
 }
 
 void Transform::SetPositionAndRotation(glm::vec3 worldPosition, glm::quat worldRotation) {

@@ -58,18 +58,37 @@ TEST_F(DrawnPoseTest, EveryPoseChangeAboveOrAtAMeshIsDrawnInTheNextFrame) {
     const char* change;
     std::function<void()> apply;
   } changes[] = {
-      {"the mesh moves", [this] { tile_->SetLocalPosition({3, -1, 2}); }},
-      {"the mesh turns", [this] { tile_->SetLocalEulerAngles({0, 90, 30}); }},
-      {"the mesh grows", [this] { tile_->SetLocalScale({2, 1, 0.5f}); }},
-      {"its parent moves", [this] { row_->SetLocalPosition({0, 4, 0}); }},
-      {"its grandparent turns", [this] { board_->Rotate({0, 0, 45}); }},
-      {"its grandparent moves in world terms", [this] { board_->SetPosition({-2, 0, 1}); }},
-      {"it moves to another parent, keeping its place",
-       [this] { tile_->SetParent(other_, true); }},
-      {"it moves back, taking the parent's place",
-       [this] { tile_->SetParent(row_, false); }},
+      {"the mesh moves",
+       [this] {
+         tile_->SetLocalPosition({3, -1, 2});
+       }},
+      {"the mesh turns",
+       [this] {
+         tile_->SetLocalEulerAngles({0, 90, 30});
+       }},
+      {"the mesh grows",
+       [this] {
+         tile_->SetLocalScale({2, 1, 0.5f});
+       }},
+      {"its parent moves",
+       [this] {
+         row_->SetLocalPosition({0, 4, 0});
+       }},
+      {"its grandparent turns",
+       [this] {
+         board_->Rotate({0, 0, 45});
+       }},
+      {"its grandparent moves in world terms",
+       [this] {
+         board_->SetPosition({-2, 0, 1});
+       }},
+      {"it moves to another parent, keeping its place", [this] { tile_->SetParent(other_, true); }},
+      {"it moves back, taking the parent's place", [this] { tile_->SetParent(row_, false); }},
       {"its parent moves to another root", [this] { row_->SetParent(other_, false); }},
-      {"the new grandparent moves", [this] { other_->SetLocalPosition({0, 0, -3}); }},
+      {"the new grandparent moves",
+       [this] {
+         other_->SetLocalPosition({0, 0, -3});
+       }},
   };
   for (const auto& c : changes) {
     c.apply();

@@ -26,7 +26,7 @@ bool MeshPassRenderer::Build(Variant& variant, size_t index, std::string& error)
     return false;
   }
   const GlProgram& p = variant.program;
-  variant.u = {p.Uniform("uViewProjection"), p.Uniform("uTexture"),       p.Uniform("uLightDirection"),
+  variant.u = {p.Uniform("uViewProjection"), p.Uniform("uTexture"),        p.Uniform("uLightDirection"),
                p.Uniform("uLightColor"),     p.Uniform("uLightIntensity"), p.Uniform("uAmbient"),
                p.Uniform("uCameraPosition")};
   variant.pass = 0;

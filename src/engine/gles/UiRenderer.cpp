@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/Logger.h"
 #include "engine/gles/Shaders.h"
 
 namespace Engine {
@@ -25,35 +26,46 @@ UiRenderer::~UiRenderer() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-bool UiRenderer::Init(std::string& error) {
-  for (int kind = 0; kind < kKinds; ++kind) {
-    Kind& k = kinds_[static_cast<size_t>(kind)];
-    const std::string fragment = "#version 300 es\n#define KIND " + std::to_string(kind) + "\n" + Shaders::kUiFragment;
-    if (!k.program.Build(Shaders::kUiVertex, fragment.c_str(), error)) return false;
-    k.u.rect = k.program.Uniform("uRect");
-    k.u.screen = k.program.Uniform("uScreen");
-    k.u.uv = k.program.Uniform("uUV");
-    k.u.color = k.program.Uniform("uColor");
-    k.u.outlineColor = k.program.Uniform("uOutlineColor");
-    k.u.shape = k.program.Uniform("uShape");
-    k.u.radius = k.program.Uniform("uRadius");
-    k.u.outline = k.program.Uniform("uOutline");
-    k.u.fill = k.program.Uniform("uFill");
-    k.u.texture = k.program.Uniform("uTexture");
+bool UiRenderer::Build(int kind, std::string& error) {
+  Kind& k = kinds_[static_cast<size_t>(kind)];
+  const std::string fragment = "#version 300 es\n#define KIND " + std::to_string(kind) + "\n" + Shaders::kUiFragment;
+  if (!k.program.Build(Shaders::kUiVertex, fragment.c_str(), error)) {
+    k.failed = true;
+    return false;
   }
+  const GlProgram& p = k.program;
+  k.u = {p.Uniform("uRect"),         p.Uniform("uScreen"), p.Uniform("uUV"),     p.Uniform("uColor"),
+         p.Uniform("uOutlineColor"), p.Uniform("uShape"),  p.Uniform("uRadius"), p.Uniform("uOutline"),
+         p.Uniform("uFill"),         p.Uniform("uTexture")};
+  return true;
+}
+
+bool UiRenderer::Init(std::string& error) {
+  // One kind at once, so that a shader this GL refuses is told at start; the
+  // others are built when first drawn.
+  if (!Build(kPanel, error)) return false;
   glGenVertexArrays(1, &vao_);
   return true;
 }
 
-const UiRenderer::Uniforms& UiRenderer::Use(int kind) {
+const UiRenderer::Uniforms* UiRenderer::Use(int kind) {
   Kind& k = kinds_[static_cast<size_t>(kind)];
+  if (!k.program.Id()) {
+    if (k.failed) return nullptr;
+    std::string error;
+    if (!Build(kind, error)) {
+      LogError("An interface shader did not build; those items are left out: " + error);
+      return nullptr;
+    }
+    current_ = -1;
+  }
   if (kind != current_) {
     current_ = kind;
     glUseProgram(k.program.Id());
     glUniform1i(k.u.texture, 0);
     glUniform2f(k.u.screen, float(width_), float(height_));
   }
-  return k.u;
+  return &k.u;
 }
 
 void UiRenderer::Forget() {
@@ -156,13 +168,18 @@ void UiRenderer::Panel(const UiDraw& item) {
   const float inset = 0.5f;
   if (square && r.x + inset <= float(drawnBox_.x0) && r.y + inset <= float(drawnBox_.y0) &&
       r.x + r.z - inset >= float(drawnBox_.x1) && r.y + r.w - inset >= float(drawnBox_.y1)) {
-    const Uniforms& u = Use(kFill);
+    const Uniforms* kindUniforms = Use(kFill);
+    if (!kindUniforms) return;
+    const Uniforms& u = *kindUniforms;
     glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
-    Quad({float(drawnBox_.x0), float(drawnBox_.y0), float(drawnBox_.x1 - drawnBox_.x0), float(drawnBox_.y1 - drawnBox_.y0)},
+    Quad({float(drawnBox_.x0), float(drawnBox_.y0), float(drawnBox_.x1 - drawnBox_.x0),
+          float(drawnBox_.y1 - drawnBox_.y0)},
          {0, 0, 1, 1});
     return;
   }
-  const Uniforms& u = Use(kPanel);
+  const Uniforms* kindUniforms = Use(kPanel);
+  if (!kindUniforms) return;
+  const Uniforms& u = *kindUniforms;
   glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
   glUniform4f(u.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
   glUniform4f(u.shape, r.x + half.x, r.y + half.y, half.x, half.y);
@@ -177,7 +194,9 @@ void UiRenderer::Ring(const UiDraw& item) {
   if (outer <= 0.0f) return;
   float inner = outer * (1.0f - std::clamp(item.ringThickness, 0.0f, 1.0f));
   glm::vec2 centre{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
-  const Uniforms& u = Use(kRing);
+  const Uniforms* kindUniforms = Use(kRing);
+  if (!kindUniforms) return;
+  const Uniforms& u = *kindUniforms;
   glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
   glUniform4f(u.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
   glUniform4f(u.shape, centre.x, centre.y, outer, inner);
@@ -212,7 +231,9 @@ void UiRenderer::LayOutText(const UiDraw& item, TextCache& text, const Line& lin
 }
 
 void UiRenderer::Text(const UiDraw& item, TextCache& text) {
-  const Uniforms& u = Use(kText);
+  const Uniforms* kindUniforms = Use(kText);
+  if (!kindUniforms) return;
+  const Uniforms& u = *kindUniforms;
   glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
   LayOutText(item, text, [&](const TextTexture& tex, glm::vec4 quad) {
     glBindTexture(GL_TEXTURE_2D, tex.texture);
@@ -244,7 +265,9 @@ glm::vec4 UiRenderer::Bounds(const UiDraw& item, TextCache& text) {
 void UiRenderer::Texture(const UiDraw& item, GLuint texture) {
   const glm::vec4& r = item.rect;
   if (r.z <= 0.0f || r.w <= 0.0f) return;
-  const Uniforms& u = Use(kTexture);
+  const Uniforms* kindUniforms = Use(kTexture);
+  if (!kindUniforms) return;
+  const Uniforms& u = *kindUniforms;
   glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
   glBindTexture(GL_TEXTURE_2D, texture);
   Quad(r, {0, 0, 1, 1});

@@ -53,9 +53,12 @@ class UiRenderer {
   struct Kind {
     GlProgram program;
     Uniforms u{};
+    bool failed = false;
   };
-  // Makes the kind's program current (once for a run of items of that kind).
-  const Uniforms& Use(int kind);
+  bool Build(int kind, std::string& error);
+  // Makes the kind's program current (once for a run of items of that kind);
+  // null when it cannot be built.
+  const Uniforms* Use(int kind);
 
   std::array<Kind, kKinds> kinds_;
   int current_ = -1;
