@@ -13,14 +13,13 @@ MeshPassRenderer::~MeshPassRenderer() {
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
 }
 
-size_t MeshPassRenderer::VariantIndex(Shading shading, bool textured, bool discards) {
-  return static_cast<size_t>(shading) * 4 + (textured ? 2 : 0) + (discards ? 1 : 0);
+size_t MeshPassRenderer::VariantIndex(Shading shading, bool textured) {
+  return static_cast<size_t>(shading) * 2 + (textured ? 1 : 0);
 }
 
 bool MeshPassRenderer::Build(Variant& variant, size_t index, std::string& error) {
-  const std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(index / 4) + "\n#define TEXTURED " +
-                               std::to_string((index / 2) % 2) + "\n#define DISCARD " + std::to_string(index % 2) +
-                               "\n" + Shaders::kMeshFragment;
+  const std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(index / 2) + "\n#define TEXTURED " +
+                               std::to_string(index % 2) + "\n" + Shaders::kMeshFragment;
   if (!variant.program.Build(Shaders::kMeshVertex, fragment.c_str(), error)) {
     variant.failed = true;
     return false;
@@ -35,7 +34,7 @@ bool MeshPassRenderer::Build(Variant& variant, size_t index, std::string& error)
 
 bool MeshPassRenderer::Init(std::string& error) {
   // The board's own variant at once, so that a shader this GL refuses is told at start.
-  const size_t lit = VariantIndex(Shading::Lit, false, false);
+  const size_t lit = VariantIndex(Shading::Lit, false);
   if (!Build(variants_[lit], lit, error)) return false;
   for (int kind = 0; kind < kMeshKindCount; ++kind)
     meshes_[static_cast<size_t>(kind)].Upload(BuildMesh(static_cast<MeshKind>(kind)));
@@ -44,9 +43,9 @@ bool MeshPassRenderer::Init(std::string& error) {
   return true;
 }
 
-MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured, bool discards, const CameraPass& pass,
+MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured, const CameraPass& pass,
                                                  const SceneLight& light, const glm::mat4& viewProjection) {
-  const size_t index = VariantIndex(shading, textured, discards);
+  const size_t index = VariantIndex(shading, textured);
   Variant& v = variants_[index];
   if (!v.program.Id()) {
     if (v.failed) return nullptr;
@@ -157,9 +156,7 @@ void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, Tex
       if (!t) continue;
       glBindTexture(GL_TEXTURE_2D, t->texture);
     }
-    // Only a text's empty texels or a see-through colour can leave a pixel out.
-    const bool discards = textured || batch.layer != BatchLayer::Opaque;
-    if (!Use(batch.shading, textured, discards, pass, light, viewProjection)) continue;
+    if (!Use(batch.shading, textured, pass, light, viewProjection)) continue;
     GlMesh& mesh = batch.coarse ? coarseSphere_ : meshes_[static_cast<size_t>(batch.mesh)];
     mesh.DrawInstanced(instanceBuffer_, batch.first, batch.count);
     ++drawCalls;

@@ -58,12 +58,12 @@ class MeshPassRenderer {
     bool failed = false;
     uint64_t pass = 0;  // the pass whose camera and light it holds
   };
-  static size_t VariantIndex(Shading shading, bool textured, bool discards);
-  Variant* Use(Shading shading, bool textured, bool discards, const CameraPass& pass, const SceneLight& light,
+  static size_t VariantIndex(Shading shading, bool textured);
+  Variant* Use(Shading shading, bool textured, const CameraPass& pass, const SceneLight& light,
                const glm::mat4& viewProjection);
   bool Build(Variant& variant, size_t index, std::string& error);
 
-  std::array<Variant, 12> variants_;
+  std::array<Variant, 6> variants_;
   uint64_t passCount_ = 0;
   Variant* current_ = nullptr;
   GLuint instanceBuffer_ = 0;

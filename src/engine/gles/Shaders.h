@@ -26,9 +26,9 @@ void main() {
 }
 )";
 
-// One program per variant (SHADING 0 lit, 1 unlit, 2 emissive; TEXTURED;
-// DISCARD), defined before this source: a software rasteriser runs every
-// branch for every pixel, so an opaque plain mesh pays for none of the others.
+// One program per variant (SHADING 0 lit, 1 unlit, 2 emissive; TEXTURED),
+// defined before this source: a software rasteriser runs every branch for
+// every pixel, so a plain mesh pays for none of the text's.
 inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 uniform sampler2D uTexture;
@@ -45,9 +45,9 @@ out vec4 outColor;
 void main() {
   vec4 color = vColor;
 #if TEXTURED
+  // A text's empty texels leave no depth behind. (Untextured meshes need no
+  // discard: the opaque ones are opaque, and the others write no depth.)
   color.a *= texture(uTexture, vUV).r;
-#endif
-#if DISCARD
   if (color.a < 0.004) discard;
 #endif
 #if SHADING != 0
@@ -94,7 +94,7 @@ void main() {
 // One program per kind of item (KIND, defined before this source): a software
 // rasteriser runs every branch of a shader for every pixel, so a shade over
 // the screen would otherwise pay for the ring's arc tangent and two texture
-// reads. Kinds: 0 panel, 1 ring, 2 text (coverage in .r), 3 texture, 4 plain fill.
+// reads. Kinds: 0 panel, 1 ring, 2 text or image, 3 plain fill.
 inline constexpr const char* kUiFragment = R"(
 precision highp float;
 uniform vec4 uColor;
@@ -104,6 +104,7 @@ uniform float uRadius;
 uniform float uOutline;
 uniform float uFill;
 uniform sampler2D uTexture;
+uniform bool uCoverage;
 in vec2 vPixel;
 in vec2 vUV;
 out vec4 outColor;
@@ -116,7 +117,7 @@ float RoundedBox(vec2 p, vec2 halfSize, float r) {
 }
 
 void main() {
-#if KIND == 4
+#if KIND == 3
   outColor = Premultiplied(uColor);
 #elif KIND == 0
   float d = RoundedBox(vPixel - uShape.xy, uShape.zw, uRadius);
@@ -135,11 +136,11 @@ void main() {
                : clamp(min(angle, uFill * 6.28318531 - angle) * r + 0.5, 0.0, 1.0);
   vec4 track = uOutlineColor.a > 0.0 ? uOutlineColor : vec4(uColor.rgb, uColor.a * 0.2);
   outColor = mix(Premultiplied(track), Premultiplied(uColor), filled) * coverage;
-#elif KIND == 2
-  float a = texture(uTexture, vUV).r * uColor.a;
-  outColor = vec4(uColor.rgb * a, a);
 #else
-  outColor = texture(uTexture, vUV) * Premultiplied(uColor);
+  // A text's coverage (in .r) or an image, from one read either way.
+  vec4 t = texture(uTexture, vUV);
+  float a = t.r * uColor.a;
+  outColor = uCoverage ? vec4(uColor.rgb * a, a) : t * Premultiplied(uColor);
 #endif
 }
 )";

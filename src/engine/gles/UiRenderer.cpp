@@ -11,7 +11,7 @@ namespace Engine {
 namespace {
 
 // The kinds of item, each with a program of its own (KIND in the fragment shader).
-enum Kind : int { kPanel = 0, kRing = 1, kText = 2, kTexture = 3, kFill = 4 };
+enum Kind : int { kPanel = 0, kRing = 1, kTextured = 2, kFill = 3 };
 constexpr float kEdge = 1.0f;  // pixels added round shapes for their anti-aliased rim
 
 bool HasClip(const glm::vec4& clip) { return clip.z > 0.0f && clip.w > 0.0f; }
@@ -34,9 +34,9 @@ bool UiRenderer::Build(int kind, std::string& error) {
     return false;
   }
   const GlProgram& p = k.program;
-  k.u = {p.Uniform("uRect"),         p.Uniform("uScreen"), p.Uniform("uUV"),     p.Uniform("uColor"),
-         p.Uniform("uOutlineColor"), p.Uniform("uShape"),  p.Uniform("uRadius"), p.Uniform("uOutline"),
-         p.Uniform("uFill"),         p.Uniform("uTexture")};
+  k.u = {p.Uniform("uRect"),         p.Uniform("uScreen"),  p.Uniform("uUV"),      p.Uniform("uColor"),
+         p.Uniform("uOutlineColor"), p.Uniform("uShape"),   p.Uniform("uRadius"),  p.Uniform("uOutline"),
+         p.Uniform("uFill"),         p.Uniform("uTexture"), p.Uniform("uCoverage")};
   return true;
 }
 
@@ -231,10 +231,11 @@ void UiRenderer::LayOutText(const UiDraw& item, TextCache& text, const Line& lin
 }
 
 void UiRenderer::Text(const UiDraw& item, TextCache& text) {
-  const Uniforms* kindUniforms = Use(kText);
+  const Uniforms* kindUniforms = Use(kTextured);
   if (!kindUniforms) return;
   const Uniforms& u = *kindUniforms;
   glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform1i(u.coverage, 1);
   LayOutText(item, text, [&](const TextTexture& tex, glm::vec4 quad) {
     glBindTexture(GL_TEXTURE_2D, tex.texture);
     // Texture row 0 is the top of the line.
@@ -265,10 +266,11 @@ glm::vec4 UiRenderer::Bounds(const UiDraw& item, TextCache& text) {
 void UiRenderer::Texture(const UiDraw& item, GLuint texture) {
   const glm::vec4& r = item.rect;
   if (r.z <= 0.0f || r.w <= 0.0f) return;
-  const Uniforms* kindUniforms = Use(kTexture);
+  const Uniforms* kindUniforms = Use(kTextured);
   if (!kindUniforms) return;
   const Uniforms& u = *kindUniforms;
   glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform1i(u.coverage, 0);
   glBindTexture(GL_TEXTURE_2D, texture);
   Quad(r, {0, 0, 1, 1});
 }

@@ -46,9 +46,9 @@ class UiRenderer {
   void Texture(const UiDraw& item, GLuint texture);
   void Quad(glm::vec4 rect, glm::vec4 uv);
 
-  static constexpr int kKinds = 5;
+  static constexpr int kKinds = 4;
   struct Uniforms {
-    GLint rect, screen, uv, color, outlineColor, shape, radius, outline, fill, texture;
+    GLint rect, screen, uv, color, outlineColor, shape, radius, outline, fill, texture, coverage;
   };
   struct Kind {
     GlProgram program;
