@@ -572,8 +572,15 @@ def main():
     rows, comparison, have_mines = report(args.build, args.runs)
     text = render_markdown(rows, comparison, have_mines, machine(), args.runs)
     print(text)
+    # The browser's section (web_figures.py) and the notes written after it are kept.
+    kept = ""
+    if os.path.exists(args.report):
+        old = open(args.report).read()
+        at = old.find("\n## In the browser")
+        if at >= 0:
+            kept = old[at:]
     with open(args.report, "w") as f:
-        f.write(text)
+        f.write(text.rstrip("\n") + "\n" + kept)
     return 0
 
 
