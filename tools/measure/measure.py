@@ -555,9 +555,10 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "compiler is released once every program is built, which took the peak from 127 to 121 MiB), "
         "the clips' samples 3 MiB (one copy, played straight from by the mixer), the scene and its registry "
         "2 MiB. Spheres small on screen take 120 triangles instead of 960, and the text cache holds at most "
-        "1 Mi texels, strings unused for 30 frames going. What would remove more: fewer program variants for "
-        "llvmpipe to compile (the interface program's four shapes split, or its branches cut), and a GPU "
-        "driver, whose code is not LLVM's.",
+        "1 Mi texels, strings unused for 30 frames going. Since 2026-12-25 each kind of interface item and "
+        "of mesh batch has a program of its own, which a browser's software rasteriser pays far less for "
+        "per pixel; llvmpipe holds each program's code, about 7 to 10 MiB more at the peak (108 to 116 MiB "
+        "two seconds in, side by side). What would remove more: a GPU driver, whose code is not LLVM's.",
         "",
     ]
     return "\n".join(lines)
