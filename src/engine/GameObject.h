@@ -117,6 +117,28 @@ T* FindComponent(const GameObject* parent, std::string_view path) {
   return object ? object->GetComponent<T>() : nullptr;
 }
 
+namespace Detail {
+template <class Visit>
+void VisitActiveTree(GameObject& object, const glm::mat4& parentWorld, uint64_t above, Visit& visit) {
+  const Transform& t = object.GetTransform();
+  const uint64_t generation = t.PoseGeneration(above);
+  const glm::mat4& world = t.WorldMatrix(parentWorld, generation);
+  visit(object, world);
+  for (size_t i = 0; i < t.ChildCount(); ++i) {
+    GameObject& child = t.GetChild(i).GetGameObject();
+    if (child.ActiveSelf()) VisitActiveTree(child, world, generation, visit);
+  }
+}
+}  // namespace Detail
+
+// Calls visit(object, worldMatrix) for `root` (a root of its scene, taken as
+// active) and each active object below it, parents first. The matrices are
+// the transforms' kept ones, so a tree that stands still costs no products.
+template <class Visit>
+void ForEachActiveWithWorld(GameObject& root, Visit&& visit) {
+  Detail::VisitActiveTree(root, glm::mat4(1.0f), 0, visit);
+}
+
 // Destroys at the end of the frame (children and components with it).
 void Destroy(GameObject* object);
 void Destroy(Component* component);

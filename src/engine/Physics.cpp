@@ -46,50 +46,34 @@ void BoxCollider::ReadFields(FieldReader& f) {
 }
 
 namespace Physics {
-namespace {
-struct Nearest {
-  const Ray& ray;
-  float distance = std::numeric_limits<float>::max();
-  BoxCollider* collider = nullptr;
-
-  // Down the active objects only, each world matrix from its parent's (kept
-  // from frame to frame while nothing above moves): a tap on a board asks this
-  // of a few thousand objects.
-  void Visit(GameObject& go, const glm::mat4& parent, uint64_t parentGeneration) {
-    const Transform& t = go.GetTransform();
-    const uint64_t generation = t.PoseGeneration(parentGeneration);
-    const glm::mat4& world = t.WorldMatrix(parent, generation);
-    for (auto& c : go.Components()) {
-      if (!c->IsActiveAndEnabled()) continue;
-      auto* box = dynamic_cast<BoxCollider*>(c.get());
-      if (!box) continue;
-      const float d = box->Intersect(ray, world);
-      if (d >= 0.0f && d < distance) {
-        distance = d;
-        collider = box;
-      }
-    }
-    for (size_t i = 0; i < t.ChildCount(); ++i) {
-      GameObject& child = t.GetChild(i).GetGameObject();
-      if (child.ActiveSelf()) Visit(child, world, generation);
-    }
-  }
-};
-}  // namespace
 
 bool Raycast(const Ray& ray, RaycastHit& hit) {
-  Nearest nearest{ray};
+  float best = std::numeric_limits<float>::max();
+  BoxCollider* bestCollider = nullptr;
+  // Active objects only, with their kept world matrices: a tap on a board asks
+  // this of a few thousand objects.
   World::Get().ForEachScene([&](Scene& s) {
     for (size_t i = 0; i < s.RootCount(); ++i) {
       GameObject& root = s.GetRoot(i);
-      if (root.ActiveInHierarchy()) nearest.Visit(root, glm::mat4(1.0f), 0);
+      if (!root.ActiveInHierarchy()) continue;
+      ForEachActiveWithWorld(root, [&](GameObject& go, const glm::mat4& world) {
+        for (auto& c : go.Components()) {
+          auto* box = c->IsActiveAndEnabled() ? dynamic_cast<BoxCollider*>(c.get()) : nullptr;
+          if (!box) continue;
+          const float t = box->Intersect(ray, world);
+          if (t >= 0.0f && t < best) {
+            best = t;
+            bestCollider = box;
+          }
+        }
+      });
     }
   });
-  if (!nearest.collider) return false;
-  hit.collider = nearest.collider;
-  hit.object = &nearest.collider->GetGameObject();
-  hit.distance = nearest.distance;
-  hit.point = ray.origin + ray.direction * nearest.distance;
+  if (!bestCollider) return false;
+  hit.collider = bestCollider;
+  hit.object = &bestCollider->GetGameObject();
+  hit.distance = best;
+  hit.point = ray.origin + ray.direction * best;
   return true;
 }
 }  // namespace Physics

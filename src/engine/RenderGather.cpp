@@ -38,36 +38,30 @@ struct SceneParts {
   std::vector<Canvas*> canvases;
   const Light* light = nullptr;
 
-  void Collect(GameObject& go, const glm::mat4& parent, uint64_t parentGeneration, bool withMeshes) {
-    if (!go.ActiveSelf()) return;
-    const Transform& t = go.GetTransform();
-    const uint64_t generation = t.PoseGeneration(parentGeneration);
-    const glm::mat4& world = withMeshes ? t.WorldMatrix(parent, generation) : parent;
-    for (auto& c : go.Components()) {
-      if (!c->IsActiveAndEnabled()) continue;
-      const Component& component = *c;
-      const std::type_info& type = typeid(component);
-      if (type == typeid(MeshRenderer)) {
-        if (!withMeshes) continue;
-        const auto& mr = static_cast<const MeshRenderer&>(*c);
-        MeshDraw& d = meshes.emplace_back();
-        d.mesh = mr.Mesh();
-        d.shading = mr.GetShading();
-        d.model = world;
-        d.color = mr.Color();
-        d.text = mr.Text();
-      } else if (type == typeid(Camera)) {
-        cameras.push_back(static_cast<Camera*>(c.get()));
-      } else if (type == typeid(Canvas)) {
-        canvases.push_back(static_cast<Canvas*>(c.get()));
-      } else if (!light && type == typeid(Light)) {
-        light = static_cast<const Light*>(c.get());
+  void Collect(GameObject& root, bool withMeshes) {
+    ForEachActiveWithWorld(root, [&](GameObject& go, const glm::mat4& world) {
+      for (auto& c : go.Components()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        const Component& component = *c;
+        const std::type_info& type = typeid(component);
+        if (type == typeid(MeshRenderer)) {
+          if (!withMeshes) continue;
+          const auto& mr = static_cast<const MeshRenderer&>(*c);
+          MeshDraw& d = meshes.emplace_back();
+          d.mesh = mr.Mesh();
+          d.shading = mr.GetShading();
+          d.model = world;
+          d.color = mr.Color();
+          d.text = mr.Text();
+        } else if (type == typeid(Camera)) {
+          cameras.push_back(static_cast<Camera*>(c.get()));
+        } else if (type == typeid(Canvas)) {
+          canvases.push_back(static_cast<Canvas*>(c.get()));
+        } else if (!light && type == typeid(Light)) {
+          light = static_cast<const Light*>(c.get());
+        }
       }
-    }
-    for (size_t i = 0; i < t.ChildCount(); ++i) {
-      GameObject& child = t.GetChild(i).GetGameObject();
-      if (child.ActiveSelf()) Collect(child, world, generation, withMeshes);
-    }
+    });
   }
 };
 
@@ -155,7 +149,7 @@ void BuildDrawList(World& world, DrawList& out) {
       GameObject& root = s.GetRoot(i);
       if (!root.ActiveInHierarchy()) continue;
       // Canvas trees hold no meshes worth drawing.
-      parts.Collect(root, glm::mat4(1.0f), 0, root.GetComponent<Canvas>() == nullptr);
+      parts.Collect(root, root.GetComponent<Canvas>() == nullptr);
     }
   });
   std::vector<Camera*>& cameras = parts.cameras;

@@ -1,5 +1,7 @@
 #include "engine/gles/GlProgram.h"
 
+#include "engine/Logger.h"
+
 namespace Engine {
 namespace {
 
@@ -53,6 +55,20 @@ bool GlProgram::Build(const char* vertexSource, const char* fragmentSource, std:
   if (program_) glDeleteProgram(program_);
   program_ = program;
   return true;
+}
+
+bool GlProgram::BuildOnce(const char* vertexSource, const std::string& fragmentSource, std::string_view what) {
+  if (program_) return true;
+  if (failed_) return false;
+  std::string error;
+  if (Build(vertexSource, fragmentSource.c_str(), error)) return true;
+  failed_ = true;
+  LogError("A " + std::string(what) + " shader did not build; what it draws is left out: " + error);
+  return false;
+}
+
+std::string FragmentVariant(const std::string& defines, const char* body) {
+  return "#version 300 es\n" + defines + body;
 }
 
 }  // namespace Engine

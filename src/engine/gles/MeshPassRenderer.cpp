@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "engine/Logger.h"
 #include "engine/gles/Shaders.h"
 
 namespace Engine {
@@ -17,25 +16,24 @@ size_t MeshPassRenderer::VariantIndex(Shading shading, bool textured) {
   return static_cast<size_t>(shading) * 2 + (textured ? 1 : 0);
 }
 
-bool MeshPassRenderer::Build(Variant& variant, size_t index, std::string& error) {
-  const std::string fragment = "#version 300 es\n#define SHADING " + std::to_string(index / 2) + "\n#define TEXTURED " +
-                               std::to_string(index % 2) + "\n" + Shaders::kMeshFragment;
-  if (!variant.program.Build(Shaders::kMeshVertex, fragment.c_str(), error)) {
-    variant.failed = true;
-    return false;
-  }
-  const GlProgram& p = variant.program;
-  variant.u = {p.Uniform("uViewProjection"), p.Uniform("uTexture"),        p.Uniform("uLightDirection"),
-               p.Uniform("uLightColor"),     p.Uniform("uLightIntensity"), p.Uniform("uAmbient"),
-               p.Uniform("uCameraPosition")};
-  variant.pass = 0;
-  return true;
+std::string MeshPassRenderer::FragmentFor(size_t index) {
+  return FragmentVariant(
+      "#define SHADING " + std::to_string(index / 2) + "\n#define TEXTURED " + std::to_string(index % 2) + "\n",
+      Shaders::kMeshFragment);
+}
+
+void MeshPassRenderer::LookUpUniforms(Variant& v) {
+  const GlProgram& p = v.program;
+  v.u = {p.Uniform("uViewProjection"), p.Uniform("uTexture"), p.Uniform("uLightDirection"), p.Uniform("uLightColor"),
+         p.Uniform("uLightIntensity"), p.Uniform("uAmbient"), p.Uniform("uCameraPosition")};
+  v.pass = 0;
 }
 
 bool MeshPassRenderer::Init(std::string& error) {
   // The board's own variant at once, so that a shader this GL refuses is told at start.
   const size_t lit = VariantIndex(Shading::Lit, false);
-  if (!Build(variants_[lit], lit, error)) return false;
+  if (!variants_[lit].program.Build(Shaders::kMeshVertex, FragmentFor(lit).c_str(), error)) return false;
+  LookUpUniforms(variants_[lit]);
   for (int kind = 0; kind < kMeshKindCount; ++kind)
     meshes_[static_cast<size_t>(kind)].Upload(BuildMesh(static_cast<MeshKind>(kind)));
   coarseSphere_.Upload(BuildCoarseSphere());
@@ -48,12 +46,8 @@ MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured,
   const size_t index = VariantIndex(shading, textured);
   Variant& v = variants_[index];
   if (!v.program.Id()) {
-    if (v.failed) return nullptr;
-    std::string error;
-    if (!Build(v, index, error)) {
-      LogError("A mesh shader did not build; those meshes are left out: " + error);
-      return nullptr;
-    }
+    if (!v.program.BuildOnce(Shaders::kMeshVertex, FragmentFor(index), "mesh")) return nullptr;
+    LookUpUniforms(v);
   }
   if (&v != current_) {
     current_ = &v;

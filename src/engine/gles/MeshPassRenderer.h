@@ -55,13 +55,13 @@ class MeshPassRenderer {
   struct Variant {
     GlProgram program;
     Uniforms u{};
-    bool failed = false;
     uint64_t pass = 0;  // the pass whose camera and light it holds
   };
   static size_t VariantIndex(Shading shading, bool textured);
   Variant* Use(Shading shading, bool textured, const CameraPass& pass, const SceneLight& light,
                const glm::mat4& viewProjection);
-  bool Build(Variant& variant, size_t index, std::string& error);
+  static std::string FragmentFor(size_t index);
+  static void LookUpUniforms(Variant& v);
 
   std::array<Variant, 6> variants_;
   uint64_t passCount_ = 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/Logger.h"
 #include "engine/gles/Shaders.h"
 
 namespace Engine {
@@ -26,24 +25,23 @@ UiRenderer::~UiRenderer() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-bool UiRenderer::Build(int kind, std::string& error) {
-  Kind& k = kinds_[static_cast<size_t>(kind)];
-  const std::string fragment = "#version 300 es\n#define KIND " + std::to_string(kind) + "\n" + Shaders::kUiFragment;
-  if (!k.program.Build(Shaders::kUiVertex, fragment.c_str(), error)) {
-    k.failed = true;
-    return false;
-  }
+std::string UiRenderer::FragmentFor(int kind) {
+  return FragmentVariant("#define KIND " + std::to_string(kind) + "\n", Shaders::kUiFragment);
+}
+
+void UiRenderer::LookUpUniforms(Kind& k) {
   const GlProgram& p = k.program;
   k.u = {p.Uniform("uRect"),         p.Uniform("uScreen"),  p.Uniform("uUV"),      p.Uniform("uColor"),
          p.Uniform("uOutlineColor"), p.Uniform("uShape"),   p.Uniform("uRadius"),  p.Uniform("uOutline"),
          p.Uniform("uFill"),         p.Uniform("uTexture"), p.Uniform("uCoverage")};
-  return true;
 }
 
 bool UiRenderer::Init(std::string& error) {
   // One kind at once, so that a shader this GL refuses is told at start; the
   // others are built when first drawn.
-  if (!Build(kPanel, error)) return false;
+  Kind& panel = kinds_[kPanel];
+  if (!panel.program.Build(Shaders::kUiVertex, FragmentFor(kPanel).c_str(), error)) return false;
+  LookUpUniforms(panel);
   glGenVertexArrays(1, &vao_);
   return true;
 }
@@ -51,12 +49,8 @@ bool UiRenderer::Init(std::string& error) {
 const UiRenderer::Uniforms* UiRenderer::Use(int kind) {
   Kind& k = kinds_[static_cast<size_t>(kind)];
   if (!k.program.Id()) {
-    if (k.failed) return nullptr;
-    std::string error;
-    if (!Build(kind, error)) {
-      LogError("An interface shader did not build; those items are left out: " + error);
-      return nullptr;
-    }
+    if (!k.program.BuildOnce(Shaders::kUiVertex, FragmentFor(kind), "interface")) return nullptr;
+    LookUpUniforms(k);
     current_ = -1;
   }
   if (kind != current_) {
@@ -168,23 +162,21 @@ void UiRenderer::Panel(const UiDraw& item) {
   const float inset = 0.5f;
   if (square && r.x + inset <= float(drawnBox_.x0) && r.y + inset <= float(drawnBox_.y0) &&
       r.x + r.z - inset >= float(drawnBox_.x1) && r.y + r.w - inset >= float(drawnBox_.y1)) {
-    const Uniforms* kindUniforms = Use(kFill);
-    if (!kindUniforms) return;
-    const Uniforms& u = *kindUniforms;
-    glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
+    const Uniforms* u = Use(kFill);
+    if (!u) return;
+    glUniform4f(u->color, item.color.r, item.color.g, item.color.b, item.color.a);
     Quad({float(drawnBox_.x0), float(drawnBox_.y0), float(drawnBox_.x1 - drawnBox_.x0),
           float(drawnBox_.y1 - drawnBox_.y0)},
          {0, 0, 1, 1});
     return;
   }
-  const Uniforms* kindUniforms = Use(kPanel);
-  if (!kindUniforms) return;
-  const Uniforms& u = *kindUniforms;
-  glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
-  glUniform4f(u.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
-  glUniform4f(u.shape, r.x + half.x, r.y + half.y, half.x, half.y);
-  glUniform1f(u.radius, std::clamp(item.cornerRadius, 0.0f, std::min(half.x, half.y)));
-  glUniform1f(u.outline, std::max(item.outline, 0.0f));
+  const Uniforms* u = Use(kPanel);
+  if (!u) return;
+  glUniform4f(u->color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform4f(u->outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
+  glUniform4f(u->shape, r.x + half.x, r.y + half.y, half.x, half.y);
+  glUniform1f(u->radius, std::clamp(item.cornerRadius, 0.0f, std::min(half.x, half.y)));
+  glUniform1f(u->outline, std::max(item.outline, 0.0f));
   Quad({r.x - kEdge, r.y - kEdge, r.z + 2 * kEdge, r.w + 2 * kEdge}, {0, 0, 1, 1});
 }
 
@@ -194,13 +186,12 @@ void UiRenderer::Ring(const UiDraw& item) {
   if (outer <= 0.0f) return;
   float inner = outer * (1.0f - std::clamp(item.ringThickness, 0.0f, 1.0f));
   glm::vec2 centre{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
-  const Uniforms* kindUniforms = Use(kRing);
-  if (!kindUniforms) return;
-  const Uniforms& u = *kindUniforms;
-  glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
-  glUniform4f(u.outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
-  glUniform4f(u.shape, centre.x, centre.y, outer, inner);
-  glUniform1f(u.fill, std::clamp(item.fill, 0.0f, 1.0f));
+  const Uniforms* u = Use(kRing);
+  if (!u) return;
+  glUniform4f(u->color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform4f(u->outlineColor, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
+  glUniform4f(u->shape, centre.x, centre.y, outer, inner);
+  glUniform1f(u->fill, std::clamp(item.fill, 0.0f, 1.0f));
   Quad({centre.x - outer - kEdge, centre.y - outer - kEdge, 2 * (outer + kEdge), 2 * (outer + kEdge)}, {0, 0, 1, 1});
 }
 
@@ -231,11 +222,10 @@ void UiRenderer::LayOutText(const UiDraw& item, TextCache& text, const Line& lin
 }
 
 void UiRenderer::Text(const UiDraw& item, TextCache& text) {
-  const Uniforms* kindUniforms = Use(kTextured);
-  if (!kindUniforms) return;
-  const Uniforms& u = *kindUniforms;
-  glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
-  glUniform1i(u.coverage, 1);
+  const Uniforms* u = Use(kTextured);
+  if (!u) return;
+  glUniform4f(u->color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform1i(u->coverage, 1);
   LayOutText(item, text, [&](const TextTexture& tex, glm::vec4 quad) {
     glBindTexture(GL_TEXTURE_2D, tex.texture);
     // Texture row 0 is the top of the line.
@@ -266,11 +256,10 @@ glm::vec4 UiRenderer::Bounds(const UiDraw& item, TextCache& text) {
 void UiRenderer::Texture(const UiDraw& item, GLuint texture) {
   const glm::vec4& r = item.rect;
   if (r.z <= 0.0f || r.w <= 0.0f) return;
-  const Uniforms* kindUniforms = Use(kTextured);
-  if (!kindUniforms) return;
-  const Uniforms& u = *kindUniforms;
-  glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
-  glUniform1i(u.coverage, 0);
+  const Uniforms* u = Use(kTextured);
+  if (!u) return;
+  glUniform4f(u->color, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform1i(u->coverage, 0);
   glBindTexture(GL_TEXTURE_2D, texture);
   Quad(r, {0, 0, 1, 1});
 }

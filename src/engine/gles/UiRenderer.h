@@ -53,9 +53,9 @@ class UiRenderer {
   struct Kind {
     GlProgram program;
     Uniforms u{};
-    bool failed = false;
   };
-  bool Build(int kind, std::string& error);
+  static std::string FragmentFor(int kind);
+  static void LookUpUniforms(Kind& k);
   // Makes the kind's program current (once for a run of items of that kind);
   // null when it cannot be built.
   const Uniforms* Use(int kind);
