@@ -77,14 +77,12 @@ TITLE_PROBES = {
     "flatfs": "edit(s => s.includes('out vec4 outColor') ? '#version 300 es\\nprecision highp float;\\n"
               "out vec4 outColor;\\nvoid main() { outColor = vec4(0.5); }\\n' : s);",
     # The meshes unlit: their colour as it comes.
-    "meshflat": "edit(s => s.includes('uniform int uShading') ? "
+    "meshflat": "edit(s => s.includes('#define SHADING 0') ? "
                 "s.replace('void main() {', 'void main() { if (true) { outColor = vColor; return; }') : s);",
-    # The interface shader as a plain fill only (its other kinds' branches gone; text and rings break).
-    "uifill": "edit(s => s.includes('uniform int uMode') ? s.replace('void main() {', "
-              "'void main() { if (true) { outColor = vec4(uColor.rgb * uColor.a, uColor.a); return; }') : s);",
-    # The mesh shader lit, without its texture and discard branches.
-    "meshlit": "edit(s => s.includes('uniform int uShading') ? s.replace(/if \\(uTextured[^\\n]*\\n/, '')"
-               ".replace(/if \\(color\\.a < 0\\.004\\) discard;/, '') : s);",
+    # The interface items as plain fills (text, rings and panels break).
+    "uifill": "edit(s => s.includes('#define KIND') ? s.replace(/#define KIND \\d/, '#define KIND 3') : s);",
+    # Leave out the boxes (the table, the tiles): what the largest surfaces cost.
+    "nobox": "wrap('drawElementsInstanced', function(o, a) { if (a[1] !== 36) return o.apply(this, a); });",
     # The drawing buffer not kept (the picture breaks): what keeping it costs.
     "nopreserve": "const get = HTMLCanvasElement.prototype.getContext; HTMLCanvasElement.prototype.getContext = "
                   "function(t, at) { return get.call(this, t, at && Object.assign({}, at, "

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace Engine {
@@ -49,6 +50,7 @@ void MeshBatcher::Build(const std::vector<MeshDraw>& draws, const TextAspect& te
   lookup_.clear();
   batches_.clear();
   aspects_.clear();
+  nearest_.clear();
   drawBatch_.assign(draws.size(), -1);
 
   for (size_t i = 0; i < draws.size(); ++i) {
@@ -63,17 +65,26 @@ void MeshBatcher::Build(const std::vector<MeshDraw>& draws, const TextAspect& te
       float aspect = isText && textAspect ? textAspect(key.text) : 1.0f;
       batches_.push_back({key.mesh, key.shading, key.layer, key.coarse, key.text, 0, 0});
       aspects_.push_back(aspect);
+      nearest_.push_back(std::numeric_limits<float>::max());
     }
     if (aspects_[it->second] <= 0.0f) continue;
+    float& nearest = nearest_[size_t(it->second)];
+    nearest = std::min(nearest, (viewProjection * draw.model[3]).w);
     drawBatch_[i] = it->second;
     ++batches_[it->second].count;
   }
 
-  // Instance ranges laid out by layer, keeping first appearance within a layer.
+  // Instance ranges laid out by layer. Opaque batches go nearest first, so a
+  // table behind a mine is not shaded where the mine already stands (the
+  // depth test drops those pixels before shading); the others keep their
+  // first appearance, the order their blending needs.
   order_.resize(batches_.size());
   std::iota(order_.begin(), order_.end(), 0);
-  std::stable_sort(order_.begin(), order_.end(),
-                   [&](int a, int b) { return batches_[size_t(a)].layer < batches_[size_t(b)].layer; });
+  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+    const MeshBatch &first = batches_[size_t(a)], &second = batches_[size_t(b)];
+    if (first.layer != second.layer) return first.layer < second.layer;
+    return first.layer == BatchLayer::Opaque && nearest_[size_t(a)] < nearest_[size_t(b)];
+  });
   int next = 0;
   for (int index : order_) {
     batches_[size_t(index)].first = next;

@@ -1,7 +1,7 @@
 #pragma once
 // Groups a camera pass's meshes into instanced batches: one batch per
-// (mesh, shading, text, translucency), drawn opaque first, then blended, then
-// additive. Reuses its buffers from frame to frame.
+// (mesh, shading, text, translucency), drawn opaque first (nearest batch
+// first), then blended, then additive. Reuses its buffers from frame to frame.
 #include <glm/glm.hpp>
 
 #include <functional>
@@ -38,7 +38,8 @@ class MeshBatcher {
   // Width of a text's image over its height; 0 when it cannot be drawn.
   using TextAspect = std::function<float(std::string_view)>;
 
-  // `viewProjection` tells which spheres are small on screen.
+  // `viewProjection` tells which spheres are small on screen, and how near
+  // each opaque batch comes.
   // With `keep`, only the draws it marks are batched.
   void Build(const std::vector<MeshDraw>& draws, const TextAspect& textAspect,
              const glm::mat4& viewProjection = glm::mat4(1.0f), const std::vector<uint8_t>* keep = nullptr);
@@ -61,6 +62,7 @@ class MeshBatcher {
   std::unordered_map<Key, int, KeyHash> lookup_;
   std::vector<MeshBatch> batches_;
   std::vector<float> aspects_;  // per batch, before sorting
+  std::vector<float> nearest_;  // per batch: its nearest instance's clip w
   std::vector<int> drawBatch_;  // batch of each draw, -1 = skipped
   std::vector<int> order_;      // scratch: batch order, then write cursors
   std::vector<InstanceData> instances_;

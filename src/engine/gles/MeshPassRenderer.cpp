@@ -24,8 +24,8 @@ std::string MeshPassRenderer::FragmentFor(size_t index) {
 
 void MeshPassRenderer::LookUpUniforms(Variant& v) {
   const GlProgram& p = v.program;
-  v.u = {p.Uniform("uViewProjection"), p.Uniform("uTexture"), p.Uniform("uLightDirection"), p.Uniform("uLightColor"),
-         p.Uniform("uLightIntensity"), p.Uniform("uAmbient"), p.Uniform("uCameraPosition")};
+  v.u = {p.Uniform("uViewProjection"), p.Uniform("uTexture"), p.Uniform("uLightDirection"),
+         p.Uniform("uLight"),          p.Uniform("uAmbient"), p.Uniform("uCameraPosition")};
   v.pass = 0;
 }
 
@@ -57,8 +57,8 @@ MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured,
     v.pass = passCount_;
     glUniformMatrix4fv(v.u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(v.u.lightDirection, 1, glm::value_ptr(light.direction));
-    glUniform3fv(v.u.lightColor, 1, glm::value_ptr(light.color));
-    glUniform1f(v.u.lightIntensity, light.intensity);
+    const glm::vec3 lightColor = light.color * light.intensity;
+    glUniform3fv(v.u.light, 1, glm::value_ptr(lightColor));
     glUniform1f(v.u.ambient, light.ambient);
     glUniform3fv(v.u.cameraPosition, 1, glm::value_ptr(pass.position));
     glUniform1i(v.u.texture, 0);

@@ -49,7 +49,7 @@ class MeshPassRenderer {
   GlMesh coarseSphere_;
   std::vector<uint8_t> keep_;  // per mesh of the pass: inside `within`
   struct Uniforms {
-    GLint viewProjection, texture, lightDirection, lightColor, lightIntensity, ambient, cameraPosition;
+    GLint viewProjection, texture, lightDirection, light, ambient, cameraPosition;
   };
   // A fragment program for one kind of batch, built the first time one is drawn.
   struct Variant {

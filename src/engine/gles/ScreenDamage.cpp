@@ -167,25 +167,71 @@ bool ScreenBox::Overlaps(const ScreenBox& other) const {
   return !Empty() && !other.Empty() && x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
 }
 
-ScreenBox MeshScreenBox(const MeshDraw& mesh, const glm::mat4& viewProjection, int width, int height,
-                        float textAspect) {
-  // Every mesh fits the unit cube round its origin; text is stretched to its image's width.
-  const float halfX = mesh.mesh == MeshKind::Text ? 0.5f * std::max(textAspect, 0.0f) : 0.5f;
-  const glm::mat4 toClip = viewProjection * mesh.model;
+namespace {
+
+// NDC bounds of a sphere: each clip coordinate of a point within `radius` of
+// the centre lies within radius times its row's length of the centre's, and
+// x / w over those ranges is bounded by their corners. Unlike its unit
+// cube's, the box does not grow as the sphere turns. False when the sphere
+// may reach behind the camera.
+bool SphereNdcBounds(const glm::mat4& viewProjection, const glm::vec4& centre, float radius, glm::vec2& low,
+                     glm::vec2& high) {
+  auto reach = [&](int row) {
+    return radius * glm::length(glm::vec3(viewProjection[0][row], viewProjection[1][row], viewProjection[2][row]));
+  };
+  const float ws[2] = {centre.w - reach(3), centre.w + reach(3)};
+  if (!(ws[0] > 1e-5f)) return false;
+  low = glm::vec2(1e30f);
+  high = glm::vec2(-1e30f);
+  for (int axis = 0; axis < 2; ++axis) {
+    const float r = reach(axis);
+    for (float c : {centre[axis] - r, centre[axis] + r})
+      for (float w : ws) {
+        low[axis] = std::min(low[axis], c / w);
+        high[axis] = std::max(high[axis], c / w);
+      }
+  }
+  return true;
+}
+
+// NDC bounds of the unit cube round the mesh's origin, text stretched by its
+// aspect; false when a corner lies behind the camera.
+bool BoxNdcBounds(const glm::mat4& toClip, float halfX, glm::vec2& low, glm::vec2& high) {
   // The corners in clip space as the centre plus or minus each half axis: a
   // board asks this of hundreds of meshes a frame.
   const glm::vec4 x = toClip[0] * halfX, y = toClip[1] * 0.5f, z = toClip[2] * 0.5f;
   const glm::vec4 centre = toClip[3];
   const glm::vec4 corners[8] = {centre - x - y - z, centre + x - y - z, centre - x + y - z, centre + x + y - z,
                                 centre - x - y + z, centre + x - y + z, centre - x + y + z, centre + x + y + z};
-  glm::vec2 low{1e30f}, high{-1e30f};
+  low = glm::vec2(1e30f);
+  high = glm::vec2(-1e30f);
   for (const glm::vec4& clip : corners) {
-    if (!(clip.w > 1e-5f)) return WholeScreen(width, height);
+    if (!(clip.w > 1e-5f)) return false;
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
     low = glm::min(low, ndc);
     high = glm::max(high, ndc);
   }
-  if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y))
+  return true;
+}
+
+}  // namespace
+
+ScreenBox MeshScreenBox(const MeshDraw& mesh, const glm::mat4& viewProjection, int width, int height,
+                        float textAspect) {
+  // Every mesh fits the unit cube round its origin (a sphere its inscribed
+  // ball); text is stretched to its image's width.
+  const glm::mat4 toClip = viewProjection * mesh.model;
+  glm::vec2 low, high;
+  bool bounded;
+  if (mesh.mesh == MeshKind::Sphere) {
+    const float radius = 0.5f * std::max({glm::length(glm::vec3(mesh.model[0])), glm::length(glm::vec3(mesh.model[1])),
+                                          glm::length(glm::vec3(mesh.model[2]))});
+    bounded = SphereNdcBounds(viewProjection, toClip[3], radius, low, high);
+  } else {
+    const float halfX = mesh.mesh == MeshKind::Text ? 0.5f * std::max(textAspect, 0.0f) : 0.5f;
+    bounded = BoxNdcBounds(toClip, halfX, low, high);
+  }
+  if (!bounded || !std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y))
     return WholeScreen(width, height);
   const glm::vec2 size{float(width), float(height)};
   const glm::vec2 a = (glm::clamp(low, -2.0f, 2.0f) * 0.5f + 0.5f) * size;

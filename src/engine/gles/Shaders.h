@@ -12,13 +12,15 @@ layout(location = 3) in mat4 iModel;
 layout(location = 7) in mat3 iNormal;
 layout(location = 10) in vec4 iColor;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
+uniform vec3 uCameraPosition;
+out vec3 vToEye;
 out vec3 vNormal;
 out vec2 vUV;
-out vec4 vColor;
+flat out vec4 vColor;  // one per instance: nothing to interpolate
 void main() {
   vec4 world = iModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
+  // Linear in the position, so interpolating it is exact.
+  vToEye = uCameraPosition - world.xyz;
   vNormal = iNormal * aNormal;
   vUV = aUV;
   vColor = iColor;
@@ -33,14 +35,12 @@ inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform float uLightIntensity;
+uniform vec3 uLight;  // colour times intensity
 uniform float uAmbient;
-uniform vec3 uCameraPosition;
-in vec3 vWorld;
+in vec3 vToEye;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vColor;
+flat in vec4 vColor;
 out vec4 outColor;
 void main() {
   vec4 color = vColor;
@@ -57,19 +57,18 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec3 toLight = -uLightDirection;
   float diffuse = max(dot(n, toLight), 0.0);
-  vec3 light = uLightIntensity * uLightColor;
-  vec3 lit = color.rgb * (uAmbient + light * diffuse);
+  vec3 lit = color.rgb * (uAmbient + uLight * diffuse);
   // A small highlight so solid parts read as solid; its 48th power by
   // squaring (h^16 cubed): pow() costs a software rasteriser a logarithm and
   // an exponential per pixel.
-  vec3 toEye = normalize(uCameraPosition - vWorld);
+  vec3 toEye = normalize(vToEye);
   float h = max(dot(n, normalize(toLight + toEye)), 0.0);
   h *= h;
   h *= h;
   h *= h;
   h *= h;
   float highlight = diffuse > 0.0 ? h * h * h : 0.0;
-  lit += light * highlight * 0.18;
+  lit += uLight * (highlight * 0.18);
   outColor = vec4(lit, color.a);
 #endif
 }

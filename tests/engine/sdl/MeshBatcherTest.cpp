@@ -66,6 +66,32 @@ TEST(MeshBatcher, OpaqueBatchesComeFirstThenBlendedThenAdditive) {
   EXPECT_EQ(batcher.Batches().front().mesh, MeshKind::Box) << "first appearance decides order within a layer";
 }
 
+TEST(MeshBatcher, OpaqueBatchesGoNearestFirstWhileBlendedOnesKeepTheirOrder) {
+  const glm::mat4 viewProjection =
+      glm::perspective(1.0f, 1.0f, 0.1f, 100.0f) * glm::lookAt(glm::vec3(0, 10, 0), glm::vec3(0), glm::vec3(0, 0, -1));
+  auto at = [](MeshDraw d, float height) {
+    d.model = glm::translate(glm::mat4(1.0f), {0, height, 0});
+    return d;
+  };
+  const std::vector<MeshDraw> draws{
+      at(Draw(MeshKind::Box, Shading::Lit), 0.0f),     // the table, far below
+      at(Draw(MeshKind::Box, Shading::Lit), 1.0f),     // a tile on it: the box batch comes as near as this
+      at(Draw(MeshKind::Sphere, Shading::Lit), 5.0f),  // a mine hovering nearest of all
+      at(Draw(MeshKind::Cone, Shading::Lit), 0.5f),
+      at(Draw(MeshKind::Box, Shading::Lit, {1, 1, 1, 0.5f}), 0.0f),
+      at(Draw(MeshKind::Sphere, Shading::Lit, {1, 1, 1, 0.5f}), 6.0f),
+  };
+  MeshBatcher batcher;
+  batcher.Build(draws, AspectTwo, viewProjection);
+  std::vector<std::pair<MeshKind, BatchLayer>> order;
+  for (const auto& b : batcher.Batches()) order.emplace_back(b.mesh, b.layer);
+  EXPECT_EQ(order, (std::vector<std::pair<MeshKind, BatchLayer>>{{MeshKind::Sphere, BatchLayer::Opaque},
+                                                                 {MeshKind::Box, BatchLayer::Opaque},
+                                                                 {MeshKind::Cone, BatchLayer::Opaque},
+                                                                 {MeshKind::Box, BatchLayer::Blended},
+                                                                 {MeshKind::Sphere, BatchLayer::Blended}}));
+}
+
 TEST(MeshBatcher, KeepsSubmissionOrderInsideABatch) {
   std::vector<MeshDraw> draws;
   for (int i = 0; i < 10; ++i) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 #include <limits>
+#include <optional>
+
+#include "engine/gles/MeshBuilder.h"
 
 namespace Engine {
 namespace {
@@ -137,6 +142,42 @@ TEST(ScreenDamage, WithoutAHeldPictureEverythingIsDrawn) {
   const FrameChanges changes = FindChanges(nullptr, BlurredBackdrop(), input);
   EXPECT_EQ(changes.screen.Bounds(), (ScreenBox{0, 0, kWidth, kHeight}));
   EXPECT_EQ(changes.redrawnTargets, std::vector<bool>{true});
+}
+
+// Every vertex of a mesh, projected, lands inside its box; a sphere's box is
+// the same however it is turned, and smaller than its turned cube's.
+TEST(ScreenDamage, AMeshsBoxHoldsAllItsPixelsAndATurningSphereKeepsItsOwn) {
+  const glm::mat4 viewProjection = glm::perspective(0.9f, float(kWidth) / float(kHeight), 0.3f, 100.0f) *
+                                   glm::lookAt(glm::vec3(0, 6, 4), glm::vec3(0), glm::vec3(0, 1, 0));
+  auto contains = [&](const ScreenBox& box, const MeshDraw& draw) {
+    for (const MeshVertex& v : BuildMesh(draw.mesh).vertices) {
+      const glm::vec4 clip = viewProjection * draw.model * glm::vec4(v.position, 1.0f);
+      const glm::vec2 pixel = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(kWidth, kHeight);
+      if (pixel.x < float(box.x0) || pixel.x > float(box.x1) || pixel.y < float(box.y0) || pixel.y > float(box.y1))
+        return false;
+    }
+    return true;
+  };
+  std::optional<ScreenBox> sphereBox;
+  for (float angle : {0.0f, 0.4f, 0.785f, 1.3f, 2.2f}) {
+    for (MeshKind kind : {MeshKind::Sphere, MeshKind::Box, MeshKind::Cylinder}) {
+      MeshDraw draw;
+      draw.mesh = kind;
+      draw.model = glm::rotate(glm::rotate(glm::translate(glm::mat4(1.0f), {0.7f, 1.0f, -0.5f}), angle, {0, 1, 0}),
+                               angle * 0.7f, {1, 0, 0}) *
+                   glm::scale(glm::mat4(1.0f), {1.2f, 0.6f, 1.2f});
+      const ScreenBox box = MeshScreenBox(draw, viewProjection, kWidth, kHeight, 1.0f);
+      EXPECT_TRUE(contains(box, draw)) << int(kind) << " turned " << angle;
+      if (kind != MeshKind::Sphere) continue;
+      if (!sphereBox) sphereBox = box;
+      EXPECT_EQ(box, *sphereBox) << "turned " << angle;
+      draw.mesh = MeshKind::Box;
+      const ScreenBox cube = MeshScreenBox(draw, viewProjection, kWidth, kHeight, 1.0f);
+      if (angle == 0.785f) {
+        EXPECT_LT(box.x1 - box.x0, cube.x1 - cube.x0);
+      }
+    }
+  }
 }
 
 }  // namespace
