@@ -266,27 +266,35 @@ def quiet_record(guide_seen):
     return json.dumps({"format": "minesweeper3d save", "version": 1, "entries": entries})
 
 
-# A still page costs a few clock ticks a second at most: it is watched longer.
+# A still page costs a few clock ticks a second at most: it is watched longer,
+# twice: as it arrives, while the browser still tidies up after the pages
+# before it (in one browser after the anchors, the title and the board, that
+# reads up to 0.02 cores and fades over some 20 s), and then settled.
 STILL_SECONDS = 10.0
+
+
+def still_cost(page):
+    """(cores, frames/s) of the page settled, then of its first seconds."""
+    arriving = cores_over(page, STILL_SECONDS)
+    return cores_over(page, STILL_SECONDS) + arriving
 
 
 def still_screens(page):
     """The help page, the settings window and the result window at the page's own pace, nothing touched."""
-    seconds = STILL_SECONDS
     figures = {}
     title = (lambda s: "UI/Title/TouchScreen" in s.get("controls", {}), "the title")
     open_game(page, quiet_record(False))  # the first play shows the guide
     real_tap(page, *control_centre(page.wait_for(*title, timeout=15), "UI/Title/TouchScreen"))
     page.wait_for(lambda s: s["state"] == "Help", "the help page", timeout=15)
     time.sleep(1.0)
-    figures["help"] = cores_over(page, seconds)
+    figures["help"] = still_cost(page)
     open_game(page, quiet_record(True))
     real_tap(page, *control_centre(page.wait_for(*title, timeout=15), "UI/Title/TouchScreen"))
     state = page.wait_for(lambda s: s["state"] == "Play" and "UI/Play/Setup" in s["controls"], "a play", timeout=15)
     real_tap(page, *control_centre(state, "UI/Play/Setup"))
     page.wait_for(lambda s: s["state"] == "Setting", "the settings window", timeout=15)
     time.sleep(1.0)
-    figures["settings"] = cores_over(page, seconds)
+    figures["settings"] = still_cost(page)
     open_game(page, quiet_record(True))
     real_tap(page, *control_centre(page.wait_for(*title, timeout=15), "UI/Title/TouchScreen"))
     state = page.wait_for(lambda s: s.get("board", {}).get("tiles") and "LoadingScreen" not in s["panels"], "a board",
@@ -295,7 +303,7 @@ def still_screens(page):
     real_tap(page, mine["x"], mine["y"])
     page.wait_for(lambda s: s["state"] == "Result", "the result window", timeout=15)
     time.sleep(3.0)  # the window's entrance
-    figures["result"] = cores_over(page, seconds)
+    figures["result"] = still_cost(page)
     return figures
 
 
@@ -338,7 +346,7 @@ def measure(folder, rounds, seconds):
         server.close()
     result = {}
     for name in costs[0]:
-        result[name] = (statistics.median(c[name][0] for c in costs), statistics.median(c[name][1] for c in costs))
+        result[name] = tuple(statistics.median(c[name][i] for c in costs) for i in range(len(costs[0][name])))
     medians = [statistics.median(t) for t, _ in cascades]
     p95s = [percentile(t, 0.95) for t, _ in cascades]
     worsts = [max(t) for t, _ in cascades]
@@ -392,7 +400,8 @@ def main():
         if name == "cascade":
             print("cascade ms per frame: " + ", ".join(f"{k} {v:.2f}" for k, v in value.items()))
         else:
-            print(f"{name}: {value[0]:.3f} cores, {value[1]:.1f} frames/s")
+            print(f"{name}: {value[0]:.3f} cores, {value[1]:.1f} frames/s"
+                  + (f" (arriving: {value[2]:.3f} cores)" if len(value) > 2 else ""))
     anchor = result["anchor_clear"][0]
     for name in ("title", "board"):
         print(f"{name} / clearing anchor: {result[name][0] / anchor:.2f}x")

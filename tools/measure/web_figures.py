@@ -195,11 +195,13 @@ def cost_rows(cost):
                      f"{rate:.0f} frames a second; renderer plus GPU process CPU; {frame:.0f} ms of CPU a frame "
                      f"against the anchor's {anchor_frame:.0f} ms ({frame / anchor_frame:.2f}×)"))
     for name, label in (("help", "help page"), ("settings", "settings window"), ("result", "result window")):
-        cores, rate = cost[name]
+        cores, rate, arriving, _ = cost[name]
         rows.append((f"Cores, a still {label}, nothing touched", f"{cores:.3f} cores", "≤ 0.01",
                      "met" if cores <= 0.01 else "**missed**",
-                     f"{rate:.1f} animation frames a second over {browser_cost.STILL_SECONDS:.0f} s; sound off (a tune costs "
-                     "the audio thread); beside the "
+                     f"{rate:.1f} animation frames a second over the {browser_cost.STILL_SECONDS:.0f} s after its "
+                     f"first {browser_cost.STILL_SECONDS:.0f} s ({arriving:.3f} cores in those, while the browser "
+                     "tidies up after the pages before); "
+                     "sound off (a tune costs the audio thread); beside the "
                      f"animation-frame anchor's {cost['anchor_raf'][0]:.3f}"))
     c = cost["cascade"]
     rows.append(("Main thread per animation frame, 11×17 cascade, CPU slowed 4×",

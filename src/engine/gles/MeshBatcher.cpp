@@ -7,6 +7,8 @@
 #include <limits>
 #include <numeric>
 
+#include "engine/gles/MeshBuilder.h"
+
 namespace Engine {
 namespace {
 
@@ -23,18 +25,19 @@ glm::mat3 NormalMatrix(const glm::mat4& model) {
   return glm::inverseTranspose(m);
 }
 
-// A sphere whose radius on screen is under this share of half the screen's
-// height (about 15 pixels on a phone) is drawn coarse.
-constexpr float kCoarseSphereRadius = 0.03f;
+// A sphere or cylinder whose radius on screen is under this share of half
+// the screen's height (about 38 pixels on a phone) is drawn coarse.
+constexpr float kCoarseRadius = 0.03f;
 
 bool SmallOnScreen(const MeshDraw& draw, const glm::mat4& viewProjection) {
-  if (draw.mesh != MeshKind::Sphere) return false;
-  const float radius = 0.5f * std::max({glm::length(glm::vec3(draw.model[0])), glm::length(glm::vec3(draw.model[1])),
-                                        glm::length(glm::vec3(draw.model[2]))});
+  if (!HasCoarse(draw.mesh)) return false;
+  // A cylinder's length (its y) leaves its roundness as it is.
+  const float radius = 0.5f * std::max({glm::length(glm::vec3(draw.model[0])), glm::length(glm::vec3(draw.model[2])),
+                                        draw.mesh == MeshKind::Sphere ? glm::length(glm::vec3(draw.model[1])) : 0.0f});
   const glm::vec4 centre = viewProjection * draw.model[3];
   if (centre.w <= 1e-4f) return false;
   const float scaleY = glm::length(glm::vec3(viewProjection[0][1], viewProjection[1][1], viewProjection[2][1]));
-  return radius * scaleY / centre.w < kCoarseSphereRadius;
+  return radius * scaleY / centre.w < kCoarseRadius;
 }
 
 }  // namespace

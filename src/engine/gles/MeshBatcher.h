@@ -27,7 +27,7 @@ struct MeshBatch {
   MeshKind mesh = MeshKind::Box;
   Shading shading = Shading::Lit;
   BatchLayer layer = BatchLayer::Opaque;
-  bool coarse = false;    // a sphere small on screen: drawn with the coarse sphere
+  bool coarse = false;    // a sphere or cylinder small on screen: drawn with its coarse build
   std::string_view text;  // points into the draw list; valid while it lives
   int first = 0;          // first instance
   int count = 0;

@@ -99,8 +99,7 @@ MeshData BuildBevelBox() {
   return mesh;
 }
 
-MeshData BuildCylinder() {
-  constexpr int kSegments = 32;
+MeshData BuildCylinder(int kSegments) {
   MeshData mesh;
   Builder b(mesh);
   uint16_t first = static_cast<uint16_t>(mesh.vertices.size());
@@ -211,7 +210,7 @@ MeshData BuildMesh(MeshKind kind) {
   switch (kind) {
     case MeshKind::Box: return BuildBox();
     case MeshKind::BevelBox: return BuildBevelBox();
-    case MeshKind::Cylinder: return BuildCylinder();
+    case MeshKind::Cylinder: return BuildCylinder(32);
     case MeshKind::Sphere: return BuildSphere(32, 16);
     case MeshKind::Cone: return BuildCone();
     case MeshKind::Quad:
@@ -221,6 +220,10 @@ MeshData BuildMesh(MeshKind kind) {
   return BuildBox();
 }
 
-MeshData BuildCoarseSphere() { return BuildSphere(12, 6); }
+MeshData BuildCoarse(MeshKind kind) {
+  if (kind == MeshKind::Sphere) return BuildSphere(12, 6);
+  if (kind == MeshKind::Cylinder) return BuildCylinder(12);
+  return BuildMesh(kind);
+}
 
 }  // namespace Engine

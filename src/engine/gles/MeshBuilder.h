@@ -28,8 +28,11 @@ inline constexpr int kMeshKindCount = static_cast<int>(MeshKind::Text) + 1;
 inline constexpr float kBevelSize = 0.12f;
 
 MeshData BuildMesh(MeshKind kind);
-// A sphere of few triangles, for spheres a few pixels across: llvmpipe's
-// memory and time grow with the triangles drawn, and the look holds.
-MeshData BuildCoarseSphere();
+// Whether a kind has a coarse build (HasCoarse), and that build: a sphere or
+// a cylinder of few triangles, for one a few pixels across. A software
+// rasteriser's time grows with the triangles drawn (a thin cylinder's sides
+// are slivers, each paid for row by row), and the look holds.
+inline constexpr bool HasCoarse(MeshKind kind) { return kind == MeshKind::Sphere || kind == MeshKind::Cylinder; }
+MeshData BuildCoarse(MeshKind kind);
 
 }  // namespace Engine

@@ -34,9 +34,11 @@ bool MeshPassRenderer::Init(std::string& error) {
   const size_t lit = VariantIndex(Shading::Lit, false);
   if (!variants_[lit].program.Build(Shaders::kMeshVertex, FragmentFor(lit).c_str(), error)) return false;
   LookUpUniforms(variants_[lit]);
-  for (int kind = 0; kind < kMeshKindCount; ++kind)
-    meshes_[static_cast<size_t>(kind)].Upload(BuildMesh(static_cast<MeshKind>(kind)));
-  coarseSphere_.Upload(BuildCoarseSphere());
+  for (int index = 0; index < kMeshKindCount; ++index) {
+    const MeshKind kind = static_cast<MeshKind>(index);
+    meshes_[static_cast<size_t>(index)].Upload(BuildMesh(kind));
+    if (HasCoarse(kind)) coarse_[static_cast<size_t>(index)].Upload(BuildCoarse(kind));
+  }
   glGenBuffers(1, &instanceBuffer_);
   return true;
 }
@@ -73,7 +75,7 @@ void MeshPassRenderer::Forget() {
   }
   current_ = nullptr;
   for (GlMesh& mesh : meshes_) mesh.Forget();
-  coarseSphere_.Forget();
+  for (GlMesh& mesh : coarse_) mesh.Forget();
   instanceBuffer_ = 0;
   instanceCapacity_ = 0;
 }
@@ -151,7 +153,7 @@ void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, Tex
       glBindTexture(GL_TEXTURE_2D, t->texture);
     }
     if (!Use(batch.shading, textured, pass, light, viewProjection)) continue;
-    GlMesh& mesh = batch.coarse ? coarseSphere_ : meshes_[static_cast<size_t>(batch.mesh)];
+    GlMesh& mesh = (batch.coarse ? coarse_ : meshes_)[static_cast<size_t>(batch.mesh)];
     mesh.DrawInstanced(instanceBuffer_, batch.first, batch.count);
     ++drawCalls;
   }

@@ -46,8 +46,8 @@ class MeshPassRenderer {
   float TextAspect(std::string_view s, TextCache& text);
 
   std::array<GlMesh, kMeshKindCount> meshes_;
-  GlMesh coarseSphere_;
-  std::vector<uint8_t> keep_;  // per mesh of the pass: inside `within`
+  std::array<GlMesh, kMeshKindCount> coarse_;  // the kinds with a coarse build
+  std::vector<uint8_t> keep_;                  // per mesh of the pass: inside `within`
   struct Uniforms {
     GLint viewProjection, texture, lightDirection, light, ambient, cameraPosition;
   };

@@ -92,6 +92,30 @@ TEST(MeshBatcher, OpaqueBatchesGoNearestFirstWhileBlendedOnesKeepTheirOrder) {
                                                                  {MeshKind::Sphere, BatchLayer::Blended}}));
 }
 
+TEST(MeshBatcher, OnlySpheresAndCylindersThinOnScreenAreDrawnCoarse) {
+  // Half the screen's height spans 1 unit at the origin.
+  const glm::mat4 viewProjection = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -10.0f, 10.0f);
+  struct Case {
+    MeshKind mesh;
+    glm::vec3 scale;
+    bool coarse;
+  } cases[] = {
+      {MeshKind::Sphere, {0.04f, 0.04f, 0.04f}, true},
+      {MeshKind::Sphere, {0.04f, 0.2f, 0.04f}, false},   // stretched: its widest way counts
+      {MeshKind::Cylinder, {0.04f, 3.0f, 0.04f}, true},  // a long thin spike: its length does not count
+      {MeshKind::Cylinder, {0.2f, 0.04f, 0.2f}, false},
+      {MeshKind::Box, {0.01f, 0.01f, 0.01f}, false},
+  };
+  for (const Case& c : cases) {
+    MeshDraw draw = Draw(c.mesh, Shading::Lit);
+    draw.model = glm::scale(glm::mat4(1.0f), c.scale);
+    MeshBatcher batcher;
+    batcher.Build({draw}, AspectTwo, viewProjection);
+    ASSERT_EQ(batcher.Batches().size(), 1u);
+    EXPECT_EQ(batcher.Batches()[0].coarse, c.coarse) << int(c.mesh) << " scaled " << c.scale.x << "," << c.scale.y;
+  }
+}
+
 TEST(MeshBatcher, KeepsSubmissionOrderInsideABatch) {
   std::vector<MeshDraw> draws;
   for (int i = 0; i < 10; ++i) {
