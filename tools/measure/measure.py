@@ -546,9 +546,12 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "0.3 ms of a frame, and the rest is llvmpipe's fixed cost of a frame, waking and parking its 15 "
         "rasteriser threads (futex and barrier time in the kernel, about a third of the samples), setting "
         "up each draw and transforming the mine's vertices. Tried for the profile only: with "
-        "`LP_NUM_THREADS=4` the title takes 0.16 cores and the board 0.06 (0.29 and 0.11 with 15). A GPU "
-        "takes that work off the CPU; here fewer llvmpipe threads (the user's setting, not the game's) or a "
-        "title mine that turned at 30 frames a second would bring it under the goal.",
+        "`LP_NUM_THREADS=4` the title takes 0.16 cores and the board 0.06 (0.29 and 0.11 with 15). Since "
+        "2026-12-25 the game itself asks llvmpipe for four threads unless the user has set "
+        "`LP_NUM_THREADS`: side by side (three runs each, a quiet machine) the idle title went from 0.26 to "
+        "0.16 cores, the idle board from 0.18 to 0.08, a cascade frame's CPU from 3.1 to 1.5 ms and its "
+        "drawing's wall time from 1.26 to 0.89 ms (fewer threads to wake and park); six threads measured "
+        "between the two. A GPU takes that work off the CPU.",
         "- **Memory:** an empty SDL2 + GLES window is already 76 MiB here (LLVM's code pages and Mesa's "
         "libraries). Of the heap at the peak (40 MiB under heaptrack): llvmpipe's state built while drawing "
         "meshes (shader variants and per-draw setup) 19 MiB, Mesa's compile of the programs 11 MiB (the "

@@ -85,6 +85,7 @@ bool SdlBackend::Open(std::string& error) {
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
   }
   if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+  LimitSoftwareRasterizerThreads();  // read when Mesa first opens the screen
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     error = std::string("SDL could not start its video system: ") + SDL_GetError();
     return false;
@@ -385,6 +386,8 @@ std::filesystem::path SdlPreferencePath(const std::string& folder) {
   SDL_free(path);
   return result;
 }
+
+void LimitSoftwareRasterizerThreads() { SDL_setenv("LP_NUM_THREADS", "4", 0); }
 
 std::optional<Rect> ParseSafeArea(std::string_view text) {
   float values[4];

@@ -119,6 +119,12 @@ std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string
 // phones), made if missing; empty when unknown.
 std::filesystem::path SdlPreferencePath(const std::string& folder);
 
+// Mesa's software rasteriser (llvmpipe) wakes one thread per core for every
+// frame; the game's frames are a few small boxes, which four threads draw as
+// fast for half the CPU. Sets that unless the user chose a number; other GL
+// drivers ignore it.
+void LimitSoftwareRasterizerThreads();
+
 // Reads "x,y,w,h" (pixels, origin bottom-left), as given to --safe-area.
 std::optional<Rect> ParseSafeArea(std::string_view text);
 

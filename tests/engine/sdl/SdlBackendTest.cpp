@@ -565,6 +565,19 @@ TEST(SdlBackendStart, FailsWithAMessageInsteadOfCrashing) {
   else unsetenv("DISPLAY");
 }
 
+TEST(SdlBackendStart, TheSoftwareRasterizersThreadsAreCappedUnlessTheUserChose) {
+  const char* before = std::getenv("LP_NUM_THREADS");
+  const std::string saved = before ? before : "";
+  unsetenv("LP_NUM_THREADS");
+  LimitSoftwareRasterizerThreads();
+  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "4");
+  setenv("LP_NUM_THREADS", "12", 1);
+  LimitSoftwareRasterizerThreads();
+  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "12");
+  if (before) setenv("LP_NUM_THREADS", saved.c_str(), 1);
+  else unsetenv("LP_NUM_THREADS");
+}
+
 TEST(SdlBackendStart, ParsesSafeAreaOverrides) {
   struct Case {
     const char* text;
