@@ -18,10 +18,7 @@ class DrawnPoseTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     backend_.SetRecordDrawList(true);
-    GameObject& camera = GameObject::Create("Main Camera");
-    camera.SetTag("MainCamera");
-    camera.GetTransform().SetLocalPosition({0, 0, 10});
-    camera.AddComponent<Camera>();
+    AddMainCamera();
     board_ = &GameObject::Create("Board").GetTransform();
     other_ = &GameObject::Create("Other").GetTransform();
     other_->SetLocalPosition({5, 0, 0});

@@ -17,6 +17,7 @@
 #include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
+#include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
@@ -146,6 +147,13 @@ class EngineTest : public ::testing::Test, protected SceneTesting::SceneLookup {
     return *scenes.back();
   }
   void Frames(int count) { Engine::RunFrames(backend_, count); }
+  // The tagged camera the world is drawn through, looking down -z from `position`.
+  static Engine::Camera& AddMainCamera(glm::vec3 position = {0, 0, 10}) {
+    Engine::GameObject& camera = Engine::GameObject::Create("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.GetTransform().SetLocalPosition(position);
+    return camera.AddComponent<Engine::Camera>();
+  }
 
   Engine::HeadlessBackend backend_;
   std::map<std::string, std::string> scenes_;

@@ -27,10 +27,7 @@ class FramePacingTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     backend_.SetRecordDrawList(true);
-    GameObject& camera = GameObject::Create("Main Camera");
-    camera.SetTag("MainCamera");
-    camera.GetTransform().SetLocalPosition({0, 0, 10});
-    camera_ = &camera.AddComponent<Camera>();
+    camera_ = &AddMainCamera();
     GameObject& light = GameObject::Create("Light");
     light_ = &light.AddComponent<Light>();
     GameObject& tile = GameObject::Create("Tile");

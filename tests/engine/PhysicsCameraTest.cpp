@@ -13,10 +13,7 @@ class PhysicsCameraTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    GameObject& go = GameObject::Create("Main Camera");
-    go.SetTag("MainCamera");
-    go.GetTransform().SetLocalPosition({0, 0, 10});
-    camera_ = &go.AddComponent<Camera>();
+    camera_ = &AddMainCamera();
   }
   static BoxCollider& Box(const std::string& name, glm::vec3 position) {
     GameObject& go = GameObject::Create(name);
