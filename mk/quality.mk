@@ -7,6 +7,7 @@
 #   make fuzz-short   every fuzz target for 5 s from the committed seeds
 #   make perf         the performance table, also written to docs/performance.md
 #                     (the browser's figures in a section of their own)
+#   make lighthouse   the pinned Lighthouse (tools/measure/lighthouse) from npm
 # SOAK_SEED=N replays a soak (the seed is printed first).
 FUZZ_SECONDS     ?= 60
 FUZZ_SHORT_SECONDS ?= 5
@@ -16,7 +17,7 @@ SOAK_SEED        ?=
 
 SOAK_ARGS = --jobs $(JOBS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
-.PHONY: soak soak-short soak-asan fuzz fuzz-short fuzz-build perf
+.PHONY: soak soak-short soak-asan fuzz fuzz-short fuzz-build perf lighthouse
 
 soak: build
 	$(BUILD)/tools/soak/soak --games $(SOAK_GAMES) $(SOAK_ARGS)
@@ -41,6 +42,13 @@ fuzz: fuzz-build
 fuzz-short: fuzz-build
 	$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SHORT_SECONDS)
 
-perf: build web
+LIGHTHOUSE_DIR = tools/measure/lighthouse
+
+# npm ci installs exactly the versions of the committed lock file.
+lighthouse: $(LIGHTHOUSE_DIR)/node_modules/.package-lock.json
+$(LIGHTHOUSE_DIR)/node_modules/.package-lock.json: $(LIGHTHOUSE_DIR)/package.json $(LIGHTHOUSE_DIR)/package-lock.json
+	cd $(LIGHTHOUSE_DIR) && npm ci --no-audit --no-fund
+
+perf: build web lighthouse
 	python3 tools/measure/measure.py --build $(BUILD) --report docs/performance.md
 	/usr/bin/python3 tools/measure/web_figures.py --web $(WEB_BUILD)/site --report docs/performance.md

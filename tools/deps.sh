@@ -14,6 +14,8 @@ PACKAGES=(
   desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin
   emscripten node-terser opus-tools python3-fonttools chromium chromium-driver python3-selenium python3-pil
 )
+# make perf's Lighthouse comes from npm; a node that brings its own npm needs no Debian one.
+command -v npm > /dev/null || PACKAGES+=(nodejs npm)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

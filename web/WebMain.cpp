@@ -59,7 +59,10 @@ void Fail(const std::string& message) {
   ms3d_page_failed(message.c_str());
 }
 
-// Each board is checked once its file has arrived; false (reported) for a broken one.
+// Under automation each board is checked once its file has arrived; false
+// (reported) for a broken one. A player's page does not: building all nine
+// would hold the page for half a second of a phone's time, so a board is
+// checked by its own load, and one that fails stops the page (OnSceneFailed).
 bool CheckArrivedBoards() {
   if (g_app.boardsChecked) return true;
   g_app.boardsChecked = !Orvel::MineSweeper::BoardScenesPending();
@@ -75,6 +78,7 @@ bool CheckArrivedBoards() {
 // its frame from a timer, without asking the browser for animation frames.
 bool g_animating = false;
 bool g_stopped = false;  // a broken board: the page says so and runs no more frames
+bool g_sceneFailed = false;
 long g_wakeTimer = 0;
 void OnWakeTimer(void*);
 EM_BOOL OnAnimationFrame(double, void*);
@@ -82,7 +86,7 @@ EM_BOOL OnAnimationFrame(double, void*);
 // Runs a frame; true when the next should follow on the next animation frame.
 bool FrameThenPlan() {
   if (g_app.backend->Hidden() || !g_app.loop->Step()) return false;  // a shown page wakes it again
-  if (!CheckArrivedBoards()) {
+  if (g_sceneFailed) {
     g_stopped = true;
     return false;
   }
@@ -162,6 +166,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
   return g_app.answer.c_str();
 }
 
+void OnSceneFailed(const std::string& name, const std::string& error) {
+  if (g_sceneFailed) return;
+  g_sceneFailed = true;
+  Fail("cannot load " + name + ": " + error);
+}
+
+// Start-up in steps, each a task of its own, so that the page answers
+// between them: the context and the renderer's compiles (main), the scenes,
+// then the programs' answers and the frames.
+void FinishTheStart(void*) {
+  std::string error;
+  if (!g_app.backend->FinishRenderer(error)) return Fail("cannot draw: " + error);
+  Engine::World& world = Engine::World::Get();
+  const bool automated = ms3d_url_has("automation");
+  if (automated) {
+    world.SetFixedStep(kAutomationStep);
+    if (!CheckArrivedBoards()) return;
+    g_app.automation = std::make_unique<Orvel::MineSweeper::Automation>(kAutomationStep);
+  } else {
+    static const Engine::SubscriptionToken failures = world.SceneLoadFailed().Subscribe(OnSceneFailed);
+    (void)failures;
+  }
+  g_app.loop = std::make_unique<Engine::FrameLoop>(*g_app.backend, g_app.automation.get());
+  if (!automated) WakeFrames();
+  ms3d_page_ready(automated);
+}
+
+void BuildTheScenes(void*) {
+  std::string error;
+  if (!Orvel::MineSweeper::StartGame(error)) return Fail("cannot start: " + error);
+  emscripten_set_timeout(FinishTheStart, 0, nullptr);
+}
+
 int main() {
   Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
   const bool automated = ms3d_url_has("automation");
@@ -180,19 +217,7 @@ int main() {
     Fail("cannot draw: " + error);
     return 1;
   }
-  Engine::World& world = Engine::World::Get();
-  world.SetBackend(g_app.backend.get());
-  if (!Orvel::MineSweeper::StartGame(error)) {
-    Fail("cannot start: " + error);
-    return 1;
-  }
-  if (automated) {
-    world.SetFixedStep(kAutomationStep);
-    if (!CheckArrivedBoards()) return 1;
-    g_app.automation = std::make_unique<Orvel::MineSweeper::Automation>(kAutomationStep);
-  }
-  g_app.loop = std::make_unique<Engine::FrameLoop>(*g_app.backend, g_app.automation.get());
-  if (!automated) WakeFrames();
-  ms3d_page_ready(automated);
+  Engine::World::Get().SetBackend(g_app.backend.get());
+  emscripten_set_timeout(BuildTheScenes, 0, nullptr);
   return 0;
 }

@@ -24,6 +24,21 @@ void PrepareForPlaying(const ClipData& clip) {
   if (World::Exists()) World::Get().Audio().Device().Prepare(clip);
 }
 
+bool HeldByDevice(const std::string& relativePath, ClipData& out) {
+  return World::Exists() && World::Get().Audio().Device().HeldClip(relativePath, out);
+}
+
+// The clip of a sound file: the device's own, or read and decoded here.
+bool ReadClip(const std::string& relativePath, ClipData& data, std::string& error) {
+  if (HeldByDevice(relativePath, data)) return true;
+  std::string bytes;
+  if (!Assets::Read(relativePath, bytes)) {
+    error = fmt::format("{}: sound file not found or unreadable", relativePath);
+    return false;
+  }
+  return DecodeWav(relativePath, bytes, data, error);
+}
+
 std::map<std::string, std::unique_ptr<AudioClip>>& ClipCache() {
   static std::map<std::string, std::unique_ptr<AudioClip>> cache;
   return cache;
@@ -33,10 +48,9 @@ void FillArrivedClip(const std::string& relativePath) {
   auto& cache = ClipCache();
   const auto it = cache.find(relativePath);
   if (it == cache.end() || it->second->HasSound()) return;
-  std::string bytes, error;
+  std::string error;
   ClipData data;
-  if (!Assets::Read(relativePath, bytes)) error = fmt::format("{}: sound file not found or unreadable", relativePath);
-  else if (DecodeWav(relativePath, bytes, data, error)) {
+  if (ReadClip(relativePath, data, error)) {
     it->second->SetData(std::move(data));
     return PrepareForPlaying(it->second->Data());
   }
@@ -102,14 +116,12 @@ bool DecodeWav(const std::string& name, const std::string& b, ClipData& out, std
 AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
   auto& cache = ClipCache();
   if (auto it = cache.find(relativePath); it != cache.end()) return it->second.get();
-  std::string bytes;
-  if (!Assets::Read(relativePath, bytes)) {
-    if (Assets::Pending(relativePath)) return SilentUntilArrival(relativePath);
-    error = fmt::format("{}: sound file not found or unreadable", relativePath);
-    return nullptr;
-  }
   ClipData data;
-  if (!DecodeWav(relativePath, bytes, data, error)) return nullptr;
+  if (!ReadClip(relativePath, data, error)) {
+    if (!Assets::Pending(relativePath)) return nullptr;
+    error.clear();
+    return SilentUntilArrival(relativePath);
+  }
   auto clip = std::make_unique<AudioClip>(std::move(data));
   AudioClip* raw = clip.get();
   cache[relativePath] = std::move(clip);

@@ -18,7 +18,7 @@ class AudioClip : public Object {
   double Length() const { return data_.lengthSeconds; }
   const ClipData& Data() const { return data_; }
   // False while the clip's file has yet to arrive: playing it is skipped.
-  bool HasSound() const { return data_.pcm != nullptr; }
+  bool HasSound() const { return data_.pcm != nullptr || data_.heldByDevice; }
   void SetData(ClipData data) { data_ = std::move(data); }
 
  private:

@@ -55,6 +55,9 @@ struct ClipData {
   int channels = 1;
   // Interleaved; may be empty (headless). Shared, so a device can play them without a copy of its own.
   std::shared_ptr<const std::vector<int16_t>> pcm;
+  // The device holds the sound itself (a page decodes its sounds into the
+  // browser's own buffers): no samples here, only the length.
+  bool heldByDevice = false;
   std::span<const int16_t> Samples() const { return pcm ? std::span<const int16_t>(*pcm) : std::span<const int16_t>(); }
 };
 
@@ -70,6 +73,9 @@ class AudioDevice {
   // Readies a clip that has just been decoded, so that its first Play costs
   // what the next ones do (a browser builds its sample buffer here).
   virtual void Prepare(const ClipData& /*clip*/) {}
+  // True when the device already holds the sound of this asset file and has
+  // described it in `out` (heldByDevice set): it is then not read as a file.
+  virtual bool HeldClip(const std::string& /*relativePath*/, ClipData& /*out*/) { return false; }
 };
 
 class Backend {

@@ -182,8 +182,12 @@ void World::ProcessSceneRequests() {
       continue;
     }
     std::string error;
-    if (Scene* loaded = BuildScene(r.name, error)) loadedIds.push_back(loaded->id_);
-    else LogError(fmt::format("cannot load scene '{}': {}", r.name, error));
+    if (Scene* loaded = BuildScene(r.name, error)) {
+      loadedIds.push_back(loaded->id_);
+    } else {
+      LogError(fmt::format("cannot load scene '{}': {}", r.name, error));
+      sceneLoadFailed_.Invoke(r.name, error);
+    }
   }
   requests_.insert(requests_.begin(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
   for (int id : loadedIds) {

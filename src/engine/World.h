@@ -72,6 +72,8 @@ class World {
   void LoadSceneAsync(std::string name);
   void UnloadSceneAsync(std::string name);
   Signal<Scene&>& SceneLoaded() { return sceneLoaded_; }
+  // A requested scene that could not be built: its name and why (also logged).
+  Signal<const std::string&, const std::string&>& SceneLoadFailed() { return sceneLoadFailed_; }
   std::vector<Scene*> LoadedScenes() const;
   Scene* FindScene(std::string_view name) const;
   Scene& PersistentScene() { return *persistent_; }
@@ -194,6 +196,7 @@ class World {
   };
   std::vector<SceneRequest> requests_;
   Signal<Scene&> sceneLoaded_;
+  Signal<const std::string&, const std::string&> sceneLoadFailed_;
 
   double time_ = 0.0;
   double fixedStep_ = 0.0;

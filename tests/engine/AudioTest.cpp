@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "SaveStoreTestSupport.h"
@@ -252,6 +255,51 @@ TEST_F(LateClipTest, ABrokenArrivalStaysSilentWithItsNameInTheLog) {
   source.Play();
   EXPECT_FALSE(source.IsPlaying());
   EXPECT_EQ(SaveStoreTesting::CountContaining(log, "audio/late_bad.wav: not a RIFF/WAVE file"), 1u);
+}
+
+// A device that decodes some sound files itself (as a page does): those
+// clips are never read as files, and get their length from the device.
+class HoldingDevice : public SilentAudioDevice {
+ public:
+  bool HeldClip(const std::string& path, ClipData& out) override {
+    if (!held.contains(path)) return false;
+    out = ClipData{};
+    out.name = path;
+    out.lengthSeconds = 2.0;
+    out.heldByDevice = true;
+    return true;
+  }
+  void Prepare(const ClipData& clip) override { prepared.push_back(clip.name); }
+  std::set<std::string> held;
+  std::vector<std::string> prepared;
+};
+
+class HoldingBackend : public HeadlessBackend {
+ public:
+  AudioDevice& Audio() override { return device; }
+  HoldingDevice device;
+};
+
+TEST_F(LateClipTest, AClipTheDeviceHoldsIsNeverReadAsAFile) {
+  HoldingBackend backend;
+  World().SetBackend(&backend);
+  backend.device.held = {"audio/held_now.wav"};
+  Assets::ExpectLater("audio/held_later.wav");
+  AudioSource& now = SpeakerFor("audio/held_now.wav");  // no such file in the folder
+  ASSERT_NE(now.Clip(), nullptr);
+  EXPECT_TRUE(now.Clip()->HasSound());
+  EXPECT_DOUBLE_EQ(now.Clip()->Length(), 2.0);
+  EXPECT_TRUE(now.Clip()->Data().Samples().empty()) << "the samples stay with the device";
+
+  std::string error;
+  AudioClip* later = LoadClip("audio/held_later.wav", error);
+  ASSERT_NE(later, nullptr) << error;
+  EXPECT_FALSE(later->HasSound()) << "pending: silent until it arrives";
+  backend.device.held.insert("audio/held_later.wav");
+  Assets::Arrived("audio/held_later.wav");
+  EXPECT_TRUE(later->HasSound());
+  EXPECT_EQ(backend.device.prepared, (std::vector<std::string>{"audio/held_now.wav", "audio/held_later.wav"}));
+  World().SetBackend(&backend_);
 }
 
 }  // namespace

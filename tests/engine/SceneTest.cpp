@@ -251,6 +251,9 @@ TEST_F(SceneTest, FailedLoadsAreLoggedAndNotReported) {
   AddScene("Broken", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
   int reports = 0;
   World().SceneLoaded().Subscribe([&](Scene&) { ++reports; });
+  std::vector<std::string> failures;
+  World().SceneLoadFailed().Subscribe(
+      [&](const std::string& name, const std::string& error) { failures.push_back(name + ": " + error); });
   LogCapture log;
   World().LoadSceneAsync("Broken");
   World().LoadSceneAsync("Missing");
@@ -262,6 +265,11 @@ TEST_F(SceneTest, FailedLoadsAreLoggedAndNotReported) {
   EXPECT_TRUE(log.Contains("Missing"));
   EXPECT_TRUE(log.Contains("NeverLoaded"));
   EXPECT_TRUE(World().LoadedScenes().empty());
+  // The two failed loads reach a listener with their reasons (an unload of nothing is no failure).
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find("Broken: "), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find("unknown component type 'Nope'"), std::string::npos) << failures[0];
+  EXPECT_EQ(failures[1].rfind("Missing: ", 0), 0u) << failures[1];
 
   std::string error;
   EXPECT_FALSE(World().LoadSceneNow("Broken", error));

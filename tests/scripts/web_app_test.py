@@ -103,8 +103,7 @@ def test_second_visit_plays_offline_and_asks_to_keep_the_records(page):
         page.step(0.3)
         expect(tile_at(page.state(), safe["row"], safe["column"])["opened"], "offline, a tap opens a tile")
         sounds = sum(path.endswith(".wav") for path in later_paths(page.folder))
-        wait_for(page, f"FS.readdir('/assets/audio').filter(n => n.endsWith('.wav')).length === {sounds}",
-                 "offline, every sound arrives")
+        wait_for(page, f"window.minesweeper3d.soundsArrived === {sounds}", "offline, every sound arrives")
     finally:
         offline(page, False)
     print("a second visit with the network off starts and plays; a recorded play asks to keep the records")

@@ -11,9 +11,13 @@ GlBlur::~GlBlur() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-bool GlBlur::Init(std::string& error) {
-  if (!program_.Build(Shaders::kBlurVertex, Shaders::kBlurFragment, error)) return false;
-  glGenVertexArrays(1, &vao_);
+void GlBlur::Start() {
+  if (!program_.Started()) program_.Start(Shaders::kBlurVertex, Shaders::kBlurFragment);
+  if (!vao_) glGenVertexArrays(1, &vao_);
+}
+
+bool GlBlur::Finish(std::string& error) {
+  if (!program_.Finish(error)) return false;
   sourceLocation_ = program_.Uniform("uSource");
   stepLocation_ = program_.Uniform("uStep");
   tapsLocation_ = program_.Uniform("uTaps");

@@ -22,7 +22,9 @@ class GlBlur {
   GlBlur(const GlBlur&) = delete;
   GlBlur& operator=(const GlBlur&) = delete;
 
-  bool Init(std::string& error);
+  // Starts its program without waiting for it; Finish waits.
+  void Start();
+  bool Finish(std::string& error);
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
   // Blurs `source` by `radius` pixels of the picture it shows and returns the

@@ -17,19 +17,29 @@ class GlProgram {
 
   // Compiles and links; on failure `error` holds the driver's log.
   bool Build(const char* vertexSource, const char* fragmentSource, std::string& error);
-  // For a program made when first needed: builds it unless it is built or
-  // has failed before; a failure is logged once, naming `what`.
+  // The same in two halves. Start asks for the compile and link and asks
+  // nothing back, so a browser's GPU process works on it while the page does
+  // other things; Finish waits for the answer. Finish without Start fails.
+  void Start(const char* vertexSource, const char* fragmentSource);
+  bool Finish(std::string& error);
+  bool Started() const { return pending_ != 0; }
+  // For a program made when first needed: builds it (or finishes the one
+  // started) unless it is built or has failed before; a failure is logged
+  // once, naming `what`.
   bool BuildOnce(const char* vertexSource, const std::string& fragmentSource, std::string_view what);
   GLuint Id() const { return program_; }
-  // Drops the name without calling GL: its context is gone.
+  // Drops the names without calling GL: its context is gone.
   void Forget() {
-    program_ = 0;
+    program_ = pending_ = vertex_ = fragment_ = 0;
     failed_ = false;
   }
   GLint Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
 
  private:
+  void DropPending();
+
   GLuint program_ = 0;
+  GLuint pending_ = 0, vertex_ = 0, fragment_ = 0;  // started, not yet finished
   bool failed_ = false;
 };
 

@@ -5,16 +5,20 @@
 
 namespace Engine {
 
-bool GlRenderer::Init(std::string& error) {
+void GlRenderer::Start(bool everyProgram) {
+  meshes_.Start(everyProgram);
+  ui_.Start(everyProgram);
+  blur_.Start();
+}
+
+bool GlRenderer::Finish(std::string& error) {
   // A multisampled screen cannot take a copy of the single-sampled canvas.
   GLint samples = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glGetIntegerv(GL_SAMPLES, &samples);
   canvasAllowed_ = samples == 0;
-  if (!meshes_.Init(error)) return false;
-  if (!ui_.Init(error)) return false;
-  if (!blur_.Init(error)) return false;
-  // Every program is built by now; Mesa then frees its compiler's memory (about 6 MiB).
+  if (!meshes_.Finish(error) || !ui_.Finish(error) || !blur_.Finish(error)) return false;
+  // The programs of the first frames are built; Mesa then frees its compiler's memory (about 6 MiB).
   glReleaseShaderCompiler();
   return true;
 }

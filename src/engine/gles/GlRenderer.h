@@ -20,7 +20,17 @@ class GlRenderer {
  public:
   explicit GlRenderer(std::unique_ptr<TextRasterizer> rasterizer) : text_(std::move(rasterizer)) {}
   // Needs a current GLES 3 context; false (with `error`) when a shader fails.
-  bool Init(std::string& error);
+  bool Init(std::string& error) {
+    Start(false);
+    return Finish(error);
+  }
+  // Init in two halves, for a page whose GL runs in another process: Start
+  // uploads the meshes and asks for the programs' compiles (every variant's
+  // with `everyProgram`, else those of the first frames) and waits for
+  // nothing; Finish, called once the page has done other work, waits for the
+  // ones every frame needs. Variants not started are built when first drawn.
+  void Start(bool everyProgram);
+  bool Finish(std::string& error);
   TextCache& Text() { return text_; }
 
   // The GL context is gone (a phone took it while in the background, or the

@@ -29,17 +29,24 @@ void MeshPassRenderer::LookUpUniforms(Variant& v) {
   v.pass = 0;
 }
 
-bool MeshPassRenderer::Init(std::string& error) {
-  // The board's own variant at once, so that a shader this GL refuses is told at start.
+void MeshPassRenderer::Start(bool everyProgram) {
   const size_t lit = VariantIndex(Shading::Lit, false);
-  if (!variants_[lit].program.Build(Shaders::kMeshVertex, FragmentFor(lit).c_str(), error)) return false;
-  LookUpUniforms(variants_[lit]);
+  for (size_t index = 0; index < variants_.size(); ++index)
+    if ((everyProgram || index == lit) && !variants_[index].program.Started())
+      variants_[index].program.Start(Shaders::kMeshVertex, FragmentFor(index).c_str());
   for (int index = 0; index < kMeshKindCount; ++index) {
     const MeshKind kind = static_cast<MeshKind>(index);
     meshes_[static_cast<size_t>(index)].Upload(BuildMesh(kind));
     if (HasCoarse(kind)) coarse_[static_cast<size_t>(index)].Upload(BuildCoarse(kind));
   }
   glGenBuffers(1, &instanceBuffer_);
+}
+
+// The board's own variant, so that a shader this GL refuses is told at start.
+bool MeshPassRenderer::Finish(std::string& error) {
+  Variant& lit = variants_[VariantIndex(Shading::Lit, false)];
+  if (!lit.program.Finish(error)) return false;
+  LookUpUniforms(lit);
   return true;
 }
 

@@ -32,7 +32,10 @@ class MeshPassRenderer {
   MeshPassRenderer(const MeshPassRenderer&) = delete;
   MeshPassRenderer& operator=(const MeshPassRenderer&) = delete;
 
-  bool Init(std::string& error);
+  // Uploads the meshes and starts the board's program (every program with
+  // `everyProgram`) without waiting for it; Finish waits for the board's.
+  void Start(bool everyProgram);
+  bool Finish(std::string& error);
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
   // Draws into whatever framebuffer is bound; the caller has cleared it.

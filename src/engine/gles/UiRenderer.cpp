@@ -36,13 +36,19 @@ void UiRenderer::LookUpUniforms(Kind& k) {
          p.Uniform("uFill"),         p.Uniform("uTexture"), p.Uniform("uCoverage")};
 }
 
-bool UiRenderer::Init(std::string& error) {
-  // One kind at once, so that a shader this GL refuses is told at start; the
-  // others are built when first drawn.
+void UiRenderer::Start(bool everyProgram) {
+  for (int kind = 0; kind < kKinds; ++kind)
+    if ((everyProgram || kind == kPanel) && !kinds_[static_cast<size_t>(kind)].program.Started())
+      kinds_[static_cast<size_t>(kind)].program.Start(Shaders::kUiVertex, FragmentFor(kind).c_str());
+  if (!vao_) glGenVertexArrays(1, &vao_);
+}
+
+// One kind, so that a shader this GL refuses is told at start; the others
+// are finished (or built) when first drawn.
+bool UiRenderer::Finish(std::string& error) {
   Kind& panel = kinds_[kPanel];
-  if (!panel.program.Build(Shaders::kUiVertex, FragmentFor(kPanel).c_str(), error)) return false;
+  if (!panel.program.Finish(error)) return false;
   LookUpUniforms(panel);
-  glGenVertexArrays(1, &vao_);
   return true;
 }
 

@@ -24,7 +24,10 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  bool Init(std::string& error);
+  // Starts the panels' program (every kind's with `everyProgram`) without
+  // waiting for it; Finish waits for the panels'.
+  void Start(bool everyProgram);
+  bool Finish(std::string& error);
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
   // Draws into `framebuffer`, only inside `scissor` when it is not empty.

@@ -67,6 +67,25 @@ EM_JS(void, ms3d_audio_clip, (int id, const short* samples, int frames, int chan
   audio.clips[id] = buffer;
 });
 
+// The page decodes a sound file itself, straight into an AudioBuffer
+// (Module.ms3dSounds, by asset path): its length here, and no samples.
+EM_JS(bool, ms3d_audio_held, (const char* path, double* out), {
+  const buffer = Module.ms3dSounds && Module.ms3dSounds[UTF8ToString(path)];
+  if (!buffer) return false;
+  HEAPF64[out >> 3] = buffer.length;
+  HEAPF64[(out >> 3) + 1] = buffer.numberOfChannels;
+  HEAPF64[(out >> 3) + 2] = buffer.sampleRate;
+  return true;
+});
+
+// The clip takes the page's buffer over: the sound is held once.
+EM_JS(void, ms3d_audio_clip_held, (int id, const char* path), {
+  const audio = Module.ms3dAudio;
+  const name = UTF8ToString(path);
+  if (audio && Module.ms3dSounds && Module.ms3dSounds[name]) audio.clips[id] = Module.ms3dSounds[name];
+  if (Module.ms3dSounds) delete Module.ms3dSounds[name];
+});
+
 EM_JS(void, ms3d_audio_play, (int voice, int clip, float volume, bool loop), {
   const audio = Module.ms3dAudio;
   if (!audio || !audio.clips[clip]) return;
@@ -117,20 +136,37 @@ int WebAudioDevice::ClipId(const ClipData& clip) {
   if (found != clips_.end()) return found->second;
   int id = int(clips_.size());
   clips_.emplace(clip.name, id);
+  if (clip.heldByDevice) {
+    ms3d_audio_clip_held(id, clip.name.c_str());
+    return id;
+  }
   int channels = std::max(clip.channels, 1);
   ms3d_audio_clip(id, clip.Samples().data(), int(clip.Samples().size()) / channels, channels, clip.sampleRate);
   return id;
 }
 
+bool WebAudioDevice::HeldClip(const std::string& relativePath, ClipData& out) {
+  double frames_channels_rate[3] = {};
+  if (!ms3d_audio_held(relativePath.c_str(), frames_channels_rate)) return false;
+  const auto [frames, channels, rate] = frames_channels_rate;
+  out = ClipData{};
+  out.name = relativePath;
+  out.channels = static_cast<int>(channels);
+  out.sampleRate = static_cast<int>(rate);
+  out.lengthSeconds = rate > 0 ? frames / rate : 0.0;
+  out.heldByDevice = true;
+  return true;
+}
+
 // The buffer is built as the clip arrives, not in the frame that first plays
 // it: a cascade's first tile sounds would otherwise each cost a frame's budget.
 void WebAudioDevice::Prepare(const ClipData& clip) {
-  if (!clip.Samples().empty()) ClipId(clip);
+  if (!clip.Samples().empty() || clip.heldByDevice) ClipId(clip);
 }
 
 int WebAudioDevice::Play(const ClipData& clip, float volume, bool loop) {
   int voice = nextVoice_++;
-  if (!clip.Samples().empty()) ms3d_audio_play(voice, ClipId(clip), volume, loop);
+  if (!clip.Samples().empty() || clip.heldByDevice) ms3d_audio_play(voice, ClipId(clip), volume, loop);
   double endsAt = loop ? std::numeric_limits<double>::infinity() : clock_() + clip.lengthSeconds;
   voices_.push_back({voice, endsAt});
   return voice;

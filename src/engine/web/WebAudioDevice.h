@@ -1,10 +1,9 @@
 #pragma once
 // Sound through the page's Web Audio context: one AudioBuffer per distinct
-// clip, a buffer source and a gain node per voice. Browsers keep the context
-// suspended until the first touch, which resumes it. Whether a voice is
-// playing is timed here from the clip's length on the given clock (the
-// engine's), so the game sees the same timing while the context is still
-// suspended, missing or held with the page hidden.
+// clip (the page's own decode of a sound file, or one made from a clip's samples), a buffer source and a gain node per
+// voice. Browsers keep the context suspended until the first touch, which resumes it. Whether a voice is playing is
+// timed here from the clip's length on the given clock (the engine's), so the game sees the same timing while the
+// context is still suspended, missing or held with the page hidden.
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -27,6 +26,7 @@ class WebAudioDevice final : public AudioDevice {
   void SetVolume(int voice, float volume) override;
   bool IsPlaying(int voice) const override;
   void Prepare(const ClipData& clip) override;
+  bool HeldClip(const std::string& relativePath, ClipData& out) override;
 
   // Holds every sound while the page is hidden, and lets them go on after.
   void Hold(bool held);

@@ -182,16 +182,17 @@ bool WebBackend::Open(std::string& error) {
   // The renderer needs no extension, and enabling each one the browser offers
   // costs a round trip to the GPU process on the way to the first frame.
   attributes.enableExtensionsByDefault = EM_FALSE;
+  // The canvas is sized first, so that its drawing buffer is made once, at its size.
+  input_ = std::make_unique<WebInput>();
+  Relayout();
   context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attributes);
   if (context_ <= 0) {
     error = "This browser offers no WebGL 2 context (code " + std::to_string(context_) + ")";
     return false;
   }
   emscripten_webgl_make_context_current(context_);
-  input_ = std::make_unique<WebInput>();
   audio_ = std::make_unique<WebAudioDevice>([] { return World::Exists() ? World::Get().Time() : 0.0; });
-  Relayout();
-  if (!StartRenderer(error)) return false;
+  StartRenderer();
   g_backend = this;
   RegisterCallbacks();
   LogInfo("Canvas " + std::to_string(width_) + "x" + std::to_string(height_) + " px, " +
@@ -200,17 +201,23 @@ bool WebBackend::Open(std::string& error) {
   return true;
 }
 
-bool WebBackend::StartRenderer(std::string& error) {
+// Every program's compile is asked for now and waited for only in
+// FinishRenderer: the browser's GPU process compiles them while the page
+// builds its scenes, and no frame waits for a compile.
+void WebBackend::StartRenderer() {
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
-  std::string shaderError;
-  if (!renderer_->Init(shaderError)) {
-    error = "The renderer could not start: " + shaderError;
-    renderer_.reset();
-    return false;
-  }
+  renderer_->Start(true);
   renderer_->SetScreenKeepsPicture(true);
   LoadFonts();
-  return true;
+}
+
+bool WebBackend::FinishRenderer(std::string& error) {
+  if (renderer_->ContextLost()) return true;  // lost meanwhile: its restore builds them
+  std::string shaderError;
+  if (renderer_->Finish(shaderError)) return true;
+  error = "The renderer could not start: " + shaderError;
+  renderer_.reset();
+  return false;
 }
 
 void WebBackend::LoadFonts() {

@@ -37,6 +37,10 @@ class WebBackend final : public Backend {
  public:
   // Null with `error` set when no WebGL 2 context can be made.
   static std::unique_ptr<WebBackend> Create(WebOptions options, std::string& error);
+  // Waits for the programs the renderer started in Create; false (with
+  // `error`) when one does not build. Called before the first frame, after
+  // other start-up work, so that the GPU process compiles meanwhile.
+  bool FinishRenderer(std::string& error);
 
   WebBackend(Token, WebOptions options);
   ~WebBackend() override;
@@ -70,7 +74,7 @@ class WebBackend final : public Backend {
 
  private:
   bool Open(std::string& error);
-  bool StartRenderer(std::string& error);
+  void StartRenderer();
   void LoadFonts();
   void Relayout();
   void RegisterCallbacks();
