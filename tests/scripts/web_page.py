@@ -23,10 +23,13 @@ PHONE = {"width": 390, "height": 844, "pixelRatio": 3.0, "touch": True}
 
 
 class Server:
-    """A site folder on 127.0.0.1 at a free port, on a thread of its own."""
+    """A site folder on 127.0.0.1 at a free port, on a thread of its own.
+    isolated=True sends the headers that make its pages cross-origin isolated
+    (what the browser's memory measurement needs); `pages` are extra files,
+    path to bytes, served beside the folder's."""
 
-    def __init__(self, folder):
-        handler = functools.partial(_SiteHandler, directory=folder)
+    def __init__(self, folder, isolated=False, pages=None):
+        handler = functools.partial(_SiteHandler, directory=folder, isolated=isolated, pages=pages or {})
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
@@ -44,7 +47,25 @@ class _SiteHandler(http.server.SimpleHTTPRequestHandler):
     PACKED = (".html", ".js", ".wasm", ".data", ".json", ".webmanifest", ".svg", ".ico")
     _packed = {}
 
+    def __init__(self, *args, isolated=False, pages=None, **kwargs):
+        self.isolated, self.pages = isolated, pages or {}
+        super().__init__(*args, **kwargs)
+
+    def end_headers(self):
+        if self.isolated:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
     def do_GET(self):
+        extra = self.pages.get(self.path.split("?")[0])
+        if extra is not None:
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(extra)))
+            self.end_headers()
+            self.wfile.write(extra)
+            return
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")

@@ -2,7 +2,8 @@
 // 11 x 17 board whose biggest empty region is then tapped open. Prints one
 // JSON line: the CPU time per frame while the cascade runs (all of it, and the
 // main thread's outside drawing), the wall time of drawing, the draw calls of
-// a frame of the full board, and the peak resident memory of the play.
+// a frame of the full board, and the peak resident memory of the play, then
+// (with a second argument) the peak after that many more plays.
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -212,10 +213,11 @@ int Cadence(Probe& probe, int hz) {
 }
 
 int main(int argc, char** argv) {
-  // window_probe [seed] | window_probe --cadence HZ
+  // window_probe [seed [more plays]] | window_probe --cadence HZ
   const bool cadence = argc > 2 && std::string(argv[1]) == "--cadence";
   const int cadenceHz = cadence ? std::stoi(argv[2]) : 0;
   const unsigned long long seed = argc > 1 && !cadence ? std::stoull(argv[1]) : 1;
+  const int morePlays = argc > 2 && !cadence ? std::stoi(argv[2]) : 0;
   Engine::SetLogQuiet(true);
   std::string pattern = (fs::temp_directory_path() / "ms3d-probe-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return Fail("no scratch folder");
@@ -295,12 +297,31 @@ int main(int argc, char** argv) {
   game.resize(cascadeFrames);
   drawCalls.resize(cascadeFrames);
 
+  const int opened = map->NoDistroyedTiles();
+  const long peak = PeakResidentKiB();
+
+  // More plays of the same board size, each opened where it cascades most:
+  // memory that grows from play to play shows in the peak after them.
+  for (int play = 0; play < morePlays; ++play) {
+    const MapManager* before = MapManager::Instance();
+    GameManager::Instance()->Replay();
+    probe.FramesUntil([&] { return MapManager::Instance() && MapManager::Instance() != before; }, 600);
+    probe.Frames(30);
+    const Tile* empty = MapManager::Instance() ? BiggestEmptyRegion(*MapManager::Instance()) : nullptr;
+    if (!empty) return Fail("a later play has no board or no empty tile");
+    const glm::vec3 q = Engine::Camera::Main()->WorldToScreenPoint(
+        empty->GetGameObject().GetComponent<Engine::BoxCollider>()->WorldTopCenter());
+    probe.Queue(Engine::PointerAction::Down, {q.x, q.y});
+    probe.Queue(Engine::PointerAction::Up, {q.x, q.y});
+    probe.Frames(120);
+  }
+
   std::printf(
       "{\"cascadeFrames\": %zu, \"openedTiles\": %d, \"cpuPerFrameMs\": %.3f, \"wallPerFrameMs\": %.3f, "
       "\"renderPerFrameMs\": %.3f, \"gamePerFrameMs\": %.4f, \"drawCallsIdle\": %.0f, \"drawCallsCascade\": %.0f, "
-      "\"peakResidentKiB\": %ld}\n",
-      cascadeFrames, map->NoDistroyedTiles(), Median(cpu) * 1e3, Median(wall) * 1e3, Median(render) * 1e3,
-      Median(game) * 1e3, Median(idleDrawCalls), Median(drawCalls), PeakResidentKiB());
+      "\"peakResidentKiB\": %ld, \"morePlays\": %d, \"peakAfterPlaysKiB\": %ld}\n",
+      cascadeFrames, opened, Median(cpu) * 1e3, Median(wall) * 1e3, Median(render) * 1e3, Median(game) * 1e3,
+      Median(idleDrawCalls), Median(drawCalls), peak, morePlays, PeakResidentKiB());
   Engine::World::Reset();
   backend.reset();
   Engine::CloseSaves();

@@ -308,6 +308,25 @@ def mines_idle(display):
     return cores
 
 
+class ProbedDisplay:
+    """Keeps the X server from resetting (it does when its last client leaves)
+    and lets GTK probe it once, as on any desktop where GNOME Mines is not the
+    first GTK program: a client stays connected, and Mines runs once first."""
+
+    def __init__(self, display):
+        self.display = display
+
+    def __enter__(self):
+        self.client = subprocess.Popen(["xprop", "-root", "-spy"], env=self.display.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        mines_start(self.display)
+        return self
+
+    def __exit__(self, *exc):
+        self.client.terminate()
+        self.client.wait()
+
+
 def mines_start(display):
     with tempfile.TemporaryDirectory(prefix="ms3d-perf-mines-") as home:
         env = dict(display.env, HOME=home, GSETTINGS_BACKEND="memory", XDG_RUNTIME_DIR=home)
@@ -324,12 +343,38 @@ def mines_start(display):
     return {"mapped": mapped, "peakKiB": peak}
 
 
-def window_probe(build, display, seed):
-    out = subprocess.run([os.path.join(build, "tools", "measure", "window_probe"), str(seed)], env=display.env,
-                         capture_output=True, text=True, timeout=300)
+# Seeds whose 11 x 17 board's biggest empty region opens a cascade of 14 to
+# 40 tiles (seed 1 opens one tile: no cascade at all).
+CASCADE_SEEDS = [12, 9, 4, 10, 7]
+MORE_PLAYS = 10
+
+
+def window_probe(build, display, seed, more_plays=MORE_PLAYS):
+    out = subprocess.run([os.path.join(build, "tools", "measure", "window_probe"), str(seed), str(more_plays)],
+                         env=display.env, capture_output=True, text=True, timeout=300)
     if out.returncode != 0:
         raise RuntimeError(f"window_probe failed: {out.stderr.strip()}")
     return json.loads(out.stdout.strip().splitlines()[-1])
+
+
+def anchor_peak_kib(build, display, kind):
+    """Peak memory of a window with nothing of the game in it: "clear" or "triangle"."""
+    out = subprocess.run([os.path.join(build, "tools", "measure", "anchor_window"), kind], env=display.env,
+                         capture_output=True, text=True, timeout=60)
+    if out.returncode != 0:
+        raise RuntimeError(f"anchor_window {kind} failed: {out.stderr.strip()}")
+    return json.loads(out.stdout.strip().splitlines()[-1])["peakResidentKiB"]
+
+
+def cache_starts(binary, display):
+    """A first start with Mesa's shader cache empty (a player's first after installing,
+    or after a Mesa upgrade), then a second with the cache the first filled: each
+    pair with a cache folder of its own."""
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-cache-") as cache:
+        env = dict(display.env, MESA_SHADER_CACHE_DIR=cache)
+        cold = game_start(binary, display, env)
+        warm = game_start(binary, display, env)
+    return cold["firstFrame"], warm["firstFrame"]
 
 
 def cadence(build, display, hz):
@@ -388,12 +433,16 @@ def report(build, runs):
     game_binary = os.path.join(build, "minesweeper3d")
     have_mines = install_mines()
     probes, ours, found, theirs, screens, mines_cores = [], [], [], [], [], []
+    anchors, cache, probed = {"clear": [], "triangle": []}, [], []
     cadences = {hz: [] for hz in (60, 120, 144)}
     with Display() as display:
         # Mesa falls back to its software renderer by itself (no GPU driver), unasked.
         unasked = {k: v for k, v in display.env.items() if k != "LIBGL_ALWAYS_SOFTWARE"}
         for run in range(runs):
-            probes.append(window_probe(build, display, run + 1))
+            probes.append(window_probe(build, display, CASCADE_SEEDS[run % len(CASCADE_SEEDS)]))
+            for kind, peaks in anchors.items():
+                peaks.append(anchor_peak_kib(build, display, kind))
+            cache.append(cache_starts(game_binary, display))
             for hz, samples in cadences.items():
                 samples.append(cadence(build, display, hz))
             ours.append(game_start(game_binary, display))  # alternating with GNOME Mines
@@ -402,6 +451,9 @@ def report(build, runs):
             if have_mines:
                 theirs.append(mines_start(display))
                 mines_cores.append(mines_idle(display))
+        if have_mines:  # GNOME Mines on a display GTK has probed already
+            with ProbedDisplay(display):
+                probed = [mines_start(display) for _ in range(runs)]
     mines_idle_cores = median(mines_cores)
 
     goals = {"title": 0.25, "board": 0.25, "help": 0.10, "settings": 0.10, "result": 0.10, "hidden": 0.02}
@@ -450,6 +502,28 @@ def report(build, runs):
     peak = median([p["peakResidentKiB"] / 1024 for p in probes])
     rows.append(("Peak resident memory during an 11×17 play, window", fmt(peak, "MiB"), "< 110 MiB",
                  verdict(peak, 110), "window_probe: VmHWM at the end of the cascade (Mesa included)"))
+    clear = median([k / 1024 for k in anchors["clear"]])
+    triangle = median([k / 1024 for k in anchors["triangle"]])
+    after = median([p["peakAfterPlaysKiB"] / 1024 for p in probes])
+    opened = median([p["openedTiles"] for p in probes])
+    anchor_how = (f"beside anchor_window of the same run: a window that only clears {clear:.1f} MiB, one drawing one "
+                  f"triangle with one program {triangle:.1f} MiB")
+    rows.append(("  the game's own: that peak above the one-triangle window", fmt(peak - triangle, "MiB"),
+                 "≤ 16 MiB", verdict(peak - triangle, 16.05),
+                 f"{anchor_how}; the cascade opened {opened:.0f} tiles (seeds {CASCADE_SEEDS[:runs]})"))
+    rows.append((f"  the same after {MORE_PLAYS} more plays", fmt(after - triangle, "MiB"), "≤ 16 MiB",
+                 verdict(after - triangle, 16.05), f"window_probe: VmHWM after {MORE_PLAYS} more 11×17 plays "
+                 f"({after:.1f} MiB), each opened where it cascades most"))
+    cold = median([c[0] for c in cache])
+    warm = median([c[1] for c in cache])
+    chooser = median([t["mapped"] for t in probed]) if probed else None
+    for label, value, limit in (("cold", cold, 1.3), ("warm", warm, 1.0)):
+        ratio_text = f" ({value / chooser:.2f}× GNOME Mines' chooser, {chooser * 1e3:.0f} ms)" if chooser else ""
+        rows.append((f"Start to first presented title frame, Mesa's shader cache {label}",
+                     fmt(value * 1e3, "ms", 0) + ratio_text, f"≤ {limit}× GNOME Mines' chooser",
+                     verdict(value / chooser, limit + 0.005) if chooser else "—",
+                     "MESA_SHADER_CACHE_DIR an empty folder of the run's own" if label == "cold" else
+                     "the same folder, as the cold start left it; GNOME Mines on a display GTK has probed"))
     headless = median([headless_peak_kib(game_binary) / 1024 for _ in range(runs)])
     rows.append(("  the same play headless (no window, no Mesa)", fmt(headless, "MiB"), "—", "—",
                  "minesweeper3d --headless --control stdio to an 11×17 board: VmHWM"))
@@ -477,7 +551,17 @@ def report(build, runs):
          fmt(theirs_mapped and theirs_mapped * 1e3, "ms", 0), ratio(first, theirs_mapped)),
         ("Peak memory in an 11×17 play (the game) against 2 s after start (GNOME Mines)", fmt(peak, "MiB"),
          fmt(theirs_peak, "MiB"), ratio(peak, theirs_peak)),
-    ] + idle_rows
+    ]
+    if probed:
+        probed_peak = median([t["peakKiB"] / 1024 for t in probed if t["peakKiB"]])
+        probed_mapped = median([t["mapped"] for t in probed])
+        comparison += [
+            ("GNOME Mines on a display GTK has probed (as on a desktop): window mapped", fmt(first * 1e3, "ms", 0),
+             fmt(probed_mapped * 1e3, "ms", 0), ratio(first, probed_mapped)),
+            ("  peak memory at its size chooser, 2 s in (the game: in an 11×17 play)", fmt(peak, "MiB"),
+             fmt(probed_peak, "MiB"), ratio(peak, probed_peak)),
+        ]
+    comparison += idle_rows
     return rows, comparison, have_mines
 
 
@@ -499,7 +583,10 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "",
         "## Beside GNOME Mines",
         "",
-        "Started in turn with the game, each in its own Xvfb window, the same number of runs." if have_mines else
+        "Started in turn with the game, each in its own Xvfb window, the same number of runs. In the rows "
+        "above the last two, GNOME Mines is the first GTK program on its X server, which resets when its last "
+        "client leaves, so GTK probes GLX at every start; in the last two a client stays connected and Mines "
+        "has run once, as on any desktop." if have_mines else
         "GNOME Mines could not be installed on this machine; its column is empty.",
         "",
         "| Figure | Minesweeper 3D | GNOME Mines | ratio |",

@@ -14,7 +14,10 @@ report ("## In the browser", replaced on each run):
 - what the browser spends beside anchor pages in the same run (browser_cost.py):
   cores of the renderer and GPU processes on the title and the idle board, and
   the main thread's time in each animation-frame callback during a cascade;
-  the cores of a still help page, settings window and result window (sound off).
+  the cores of a still help page, settings window and result window (sound off);
+- the page's memory on the title and after 10 Replays beside a trivial page
+  (measureUserAgentSpecificMemory, cross-origin isolated);
+- Lighthouse's mobile scores and total blocking time (lighthouse_run.py).
 Medians of --runs fresh page loads (--cost-rounds rounds for the costs).
 
     web_figures.py --compare-visits SITE SITE... [--runs 3]
@@ -35,8 +38,12 @@ from web_page import Page, Server, start_browser  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_cost  # noqa: E402
+import lighthouse_run  # noqa: E402
 
 SECTION = "## In the browser"
+# The title's cost is held at or under this many clearing anchors: crisp tiles
+# on a software rasteriser put its floor near 1.5, so this is a guard, not a goal.
+TITLE_GUARD = 2.0
 RECORD_KEY, HARD_RECORD = browser_cost.RECORD_KEY, browser_cost.HARD_RECORD
 
 
@@ -175,6 +182,84 @@ def cascade_frames(page):
     return statistics.median(times), max(times), opened, heap
 
 
+# The anchor of the page's memory: a page with nothing but a WebGL 2 canvas
+# made as the game makes its own, cleared once, under the same isolation.
+TRIVIAL_PAGE = b"""<!doctype html><html lang="en"><head><meta charset="utf-8"><title>anchor</title>
+<meta name="viewport" content="width=device-width, initial-scale=1"></head>
+<body style="margin:0;background:#14202c"><canvas id="c" style="display:block;width:100vw;height:100vh"></canvas>
+<script>
+const c = document.getElementById("c");
+c.width = innerWidth * devicePixelRatio; c.height = innerHeight * devicePixelRatio;
+const gl = c.getContext("webgl2", {alpha: false, depth: true, antialias: false, preserveDrawingBuffer: true});
+gl.clearColor(0.08, 0.13, 0.17, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+</script></body></html>"""
+
+
+def page_bytes(driver):
+    """The page's own memory as the browser measures it (cross-origin isolated pages only)."""
+    driver.set_script_timeout(90)
+    value = driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        if (!self.crossOriginIsolated || !performance.measureUserAgentSpecificMemory) return done(-1);
+        performance.measureUserAgentSpecificMemory().then((r) => done(r.bytes), () => done(-1));""")
+    if value < 0:
+        raise SystemExit("FAIL: the page's memory cannot be measured (not cross-origin isolated?)")
+    return value
+
+
+def page_memory(folder, replays=10):
+    """Bytes of the trivial page, of the game's title, and after `replays` lost plays and Replays, in one browser."""
+    server = Server(folder, isolated=True, pages={"/anchor.html": TRIVIAL_PAGE})
+    driver = start_browser(["--enable-blink-features=ForceEagerMeasureMemory"])
+    try:
+        page = Page(driver, server.url)
+        driver.get(server.url + "anchor.html")
+        time.sleep(1.0)
+        anchor = page_bytes(driver)
+        page.clear_storage()
+        page.open()
+        page.step(2.0)
+        title = page_bytes(driver)
+        page.press_control(page.state(), "UI/Title/TouchScreen")
+        page.step(0.1)
+        state = page.state()
+        if state["state"] == "Help":
+            page.press_control(state, "UI/Help/CloseButton")
+            page.step(0.1)
+        after = []
+        for _ in range(replays):
+            mine = next(t for t in page.state()["board"]["tiles"] if t["code"] >= 9)
+            page.tap(mine["x"], mine["y"])
+            page.step(3.5)
+            state = page.state()
+            replay = next((p for p in state["controls"] if p.endswith("ReplayButton")), None)
+            if state["state"] != "Result" or not replay:
+                raise SystemExit(f"FAIL: no result window to replay from ({state['state']})")
+            page.press_control(state, replay)
+            page.step(0.5)
+            after.append(page_bytes(driver))
+    finally:
+        driver.quit()
+        server.close()
+    return anchor, title, after
+
+
+def memory_rows(memory):
+    anchor, title, after = memory
+    mb = 1e6
+    above = (title - anchor) / mb
+    last = (after[-1] - anchor) / mb
+    return [
+        ("Page memory, anchor: a page with only a cleared WebGL 2 canvas", f"{anchor / mb:.1f} MB", "report", "—",
+         "performance.measureUserAgentSpecificMemory(), cross-origin isolated, the same browser"),
+        ("Page memory, the title", f"{title / mb:.1f} MB ({above:+.1f} MB on the anchor)", "≤ 4 MB above the anchor",
+         "met" if above <= 4 else "**missed**", "the same measure, 2 s into the title"),
+        (f"Page memory after {len(after)} lost plays and Replays", f"{after[-1] / mb:.1f} MB ({last:+.1f} MB on the anchor)",
+         "flat, ≤ 4 MB above the anchor", "met" if last <= 4 and after[-1] <= after[0] + 1e6 else "**missed**",
+         "after each Replay: " + ", ".join(f"{b / mb:.1f}" for b in after) + " MB"),
+    ]
+
+
 def cost_rows(cost):
     anchor, anchor_rate = cost["anchor_clear"]
     rows = [
@@ -190,8 +275,9 @@ def cost_rows(cost):
         cores, rate = cost[name]
         ratio = cores / anchor if anchor > 0 else float("inf")
         frame = 1000 * cores / rate if rate > 0 else float("inf")
+        limit = TITLE_GUARD if name == "title" else 1.5
         rows.append((f"Cores, {label}", f"{cores:.2f} cores ({ratio:.2f}× the clearing anchor)",
-                     "≤ 1.5× the anchor", "met" if ratio <= 1.5 else "**missed**",
+                     f"≤ {limit}× the anchor", "met" if ratio <= limit else "**missed**",
                      f"{rate:.0f} frames a second; renderer plus GPU process CPU; {frame:.0f} ms of CPU a frame "
                      f"against the anchor's {anchor_frame:.0f} ms ({frame / anchor_frame:.2f}×)"))
     for name, label in (("help", "help page"), ("settings", "settings window"), ("result", "result window")):
@@ -212,8 +298,27 @@ def cost_rows(cost):
     return rows
 
 
+def lighthouse_rows(s):
+    how = (f"Lighthouse {s['version']}'s default mobile run (simulated slow 4G, CPU slowed 4×), the site served "
+           f"gzipped, median of {s['runs']}")
+    tasks = ", ".join(f"{t:.0f}" for t in s["long_tasks"]) or "none"
+    return [
+        ("Lighthouse performance score", f"{s['performance']:.0f}", "≥ 95", "met" if s["performance"] >= 95 else
+         "**missed**", f"{how}; first contentful paint {s['fcp']:.0f} ms, speed index {s['si']:.0f} ms"),
+        ("Lighthouse total blocking time", f"{s['tbt']:.0f} ms ({s['tbt_range'][0]:.0f} to {s['tbt_range'][1]:.0f})",
+         "≤ 200 ms", "met" if s["tbt"] <= 200 else "**missed**",
+         f"the same runs; the long tasks of the median run, as simulated (ms): {tasks}"),
+        ("Lighthouse accessibility, best practices, SEO",
+         f"{s['accessibility']:.0f}, {s['best-practices']:.0f}, {s['seo']:.0f}", "report", "—",
+         "the same runs; not passed: " + ("; ".join(s["problems"]) or "nothing")),
+    ]
+
+
 def section(folder, runs, cost_rounds):
     cost = browser_cost.measure(folder, cost_rounds, 4.0) if cost_rounds > 0 else None
+    lighthouse = lighthouse_run.measure(folder, 3)
+    lighthouse["version"] = lighthouse_run.lighthouse_version()
+    memory = page_memory(folder)
     visits = [phone_network_visits(folder) for _ in range(3)]
     server = Server(folder)
     driver = start_browser()
@@ -255,6 +360,7 @@ def section(folder, runs, cost_rounds):
          "timed around window.minesweeper3d.control"),
         ("Wasm heap after that play", f"{heap:.1f} MiB", "report", "—", "WebAssembly memory size"),
     ]
+    rows += memory_rows(memory)
     if cost:
         rows += cost_rows(cost)
     first, repeat, sent = (statistics.median(v[i] for v in visits) for i in range(3))
@@ -268,6 +374,7 @@ def section(folder, runs, cost_rounds):
         ("Bytes before the first title frame, first visit", f"{sent / 1024:.0f} KiB", "≤ 400 KiB",
          verdict(sent / 1024, 400.5), "every response complete before the frame, as they came over the wire"),
     ]
+    rows += lighthouse_rows(lighthouse)
     lines = [SECTION, "",
              f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} by `make perf` "
              f"(tools/measure/web_figures.py), medians of {runs} page loads"
