@@ -28,7 +28,9 @@ TEST(Enumeration, EqualByIdWithinOneClassAndOrderedById) {
     EXPECT_EQ(c.a.Equals(&c.b), c.equal);
     EXPECT_EQ(c.a == c.b, c.equal);
     EXPECT_EQ(c.a.CompareTo(&c.b), c.order);
-    if (c.equal) EXPECT_EQ(c.a.GetHashCode(), c.b.GetHashCode());
+    if (c.equal) {
+      EXPECT_EQ(c.a.GetHashCode(), c.b.GetHashCode());
+    }
   }
   EXPECT_EQ(Enumeration::AbsoluteDifference(one, two), 1);
   EXPECT_EQ(Enumeration::AbsoluteDifference(two, one), 1);
