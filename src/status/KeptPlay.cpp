@@ -24,8 +24,8 @@ std::int32_t Milliseconds(float seconds) {
 }  // namespace
 
 std::vector<std::int32_t> KeptPlay::Encode() const {
-  std::vector<std::int32_t> out{Format,       static_cast<std::int32_t>(size), layout, Milliseconds(playTime),
-                                board.columns, board.rows};
+  std::vector<std::int32_t> out{
+      Format, static_cast<std::int32_t>(size), layout, Milliseconds(playTime), board.columns, board.rows};
   out.reserve(kHeader + board.cells.size());
   for (const BoardSnapshot::Cell& cell : board.cells)
     out.push_back((cell.mine ? kMine : 0) | (cell.opened ? kOpened : 0) | (cell.flagged ? kFlagged : 0) |
