@@ -278,11 +278,16 @@ class Connection {
   const std::string& ReadOnlyReason() const { return readOnlyReason_; }
 
   bool Begin() { return Run(begin_.get()); }
-  // FULL syncs the WAL at each commit; NORMAL leaves it to the checkpoints.
+  // FULL syncs the WAL at each commit. NORMAL leaves that to the checkpoints,
+  // and those (a copy into save.db with two syncs, every 1000 pages) wait for
+  // the next FULL commit: run inside a commit that should not wait, one would
+  // stall one move in a thousand by some 15 ms.
   bool SyncEachCommit(bool full) {
     if (full == syncsEachCommit_) return true;
     SqlFailure failure;
-    if (!Execute(full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", failure)) {
+    if (!Execute(full ? "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000"
+                      : "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0",
+                 failure)) {
       lastError_ = failure.message;
       return false;
     }

@@ -22,7 +22,7 @@ KeptPlay SmallPlay() {
   play.playTime = 83.456f;
   play.board.columns = 3;
   play.board.rows = 2;
-  play.board.cells = {{true, false, true, 1}, {false, true, false, 2}, {false, false, false, 0},
+  play.board.cells = {{true, false, true, 1},  {false, true, false, 2},  {false, false, false, 0},
                       {true, false, false, 3}, {false, false, false, 0}, {false, true, false, 0}};
   return play;
 }
