@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/Tile.h"
-#include "core/MonoSingleton.h"
 #include "engine/Routine.h"
+#include "framework/MonoSingleton.h"
 #include "shared/BoardSnapshot.h"
 #include "shared/Enums.h"
 

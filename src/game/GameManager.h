@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "core/GameManagerBase.h"
-#include "core/PlayTimer.h"
-#include "engine/Render.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
+#include "engine/draw/Render.h"
+#include "framework/GameManagerBase.h"
+#include "framework/PlayTimer.h"
 #include "shared/Enums.h"
 #include "status/GameStatus.h"
 

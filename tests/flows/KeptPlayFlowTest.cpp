@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowsFlowSupport.h"
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 #include "status/KeptPlay.h"
 
 namespace Orvel::MineSweeper::testing {

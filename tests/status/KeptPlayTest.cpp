@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "StatusTestSupport.h"
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 #include "status/KeptPlay.h"
 
 namespace {
