@@ -11,6 +11,8 @@
 #include <string>
 
 #include "engine/Logger.h"
+#include "engine/save/KeyValueStorage.h"
+#include "engine/save/RecordSaveMedium.h"
 #include "engine/save/SaveStore.h"
 #include "status/GameStatus.h"
 
@@ -117,8 +119,14 @@ void TimeMoves(benchmark::State& state, Move move) {
 }
 
 // What the game does after each move: the play into the status, one commit.
+// 0: the SQLite file; 1: the browser's record (here over storage in memory).
 void BM_KeepPlayAfterAMove(benchmark::State& state) {
   BenchSaveFolder folder;
+  if (state.range(0) == 1) {
+    Engine::UseSaveMedium([storage = std::make_shared<Engine::MemoryStorage>()](const std::filesystem::path&) {
+      return std::make_unique<Engine::RecordSaveMedium>(storage, "minesweeper3d.save");
+    });
+  }
   GameStatus status;
   FillPlayedStatus(status);
   status.Save();
@@ -130,8 +138,9 @@ void BM_KeepPlayAfterAMove(benchmark::State& state) {
     status.SetPlayInProgress(play);
     if (!status.KeepPlayInProgress()) state.SkipWithError("the kept play did not reach the file");
   });
+  Engine::UseSaveMedium({});
 }
-BENCHMARK(BM_KeepPlayAfterAMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeepPlayAfterAMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same commit as the store would make it with each durability, side by
 // side: 0 leaves it to the system's cache (the moves), 1 waits for the disk.
