@@ -144,7 +144,6 @@ void GameManager::InitPlay() {
   if (playTimer->OnUpdateUI) playTimer->OnUpdateUI();
   if (map) UI()->SetMapInfo(map->MapSize());
   playTimer->Init(kept ? kept->playTime : 0.0f);
-  if (playTimer->OnUpdateUI) playTimer->OnUpdateUI();
   if (audio) {
     audio->StopFX();
     audio->PlayBGMByStage();
