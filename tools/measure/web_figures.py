@@ -21,9 +21,12 @@ report ("## In the browser", replaced on each run):
 Medians of --runs fresh page loads (--cost-rounds rounds for the costs).
 
     web_figures.py --compare-visits SITE SITE... [--runs 3]
+    web_figures.py --compare-tasks SITE SITE... [--runs 3]
 
-measures only the phone-network visits of several site folders, taking turns,
-so that builds are compared under the same load of a shared machine."""
+measures only the phone-network visits, or only the start's long tasks (CPU
+slowed 4x, the page's own long-task observer), of several site folders,
+taking turns, so that builds are compared under the same load of a shared
+machine."""
 import argparse
 import gzip
 import os
@@ -118,6 +121,44 @@ def phone_network_visits(folder):
     finally:
         driver.quit()
         server.close()
+
+
+def observed_long_tasks(folder, seconds=12):
+    """The main thread's tasks over 50 ms from navigation start, as the page's own
+    long-task observer sees them with the CPU slowed 4x (a fresh browser, cache
+    off): their durations in ms, and the time they blocked input (each less 50 ms)."""
+    server = Server(folder)
+    driver = start_browser()
+    try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.__longTasks = [];
+            new PerformanceObserver((list) => { for (const e of list.getEntries())
+              window.__longTasks.push([e.startTime, e.duration]); }).observe({type: "longtask", buffered: true});"""})
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": PHONE_CPU_SLOWDOWN})
+        driver.get(server.url)
+        wait_first_frame(Page(driver, server.url))
+        time.sleep(seconds)
+        tasks = driver.execute_script("return window.__longTasks")
+    finally:
+        driver.quit()
+        server.close()
+    durations = [d for _, d in tasks]
+    return durations, sum(d - 50 for d in durations)
+
+
+def compare_tasks(folders, runs):
+    """observed_long_tasks of several site folders, taking turns."""
+    results = {folder: [] for folder in folders}
+    for _ in range(runs):
+        for folder in folders:
+            results[folder].append(observed_long_tasks(folder))
+    for folder, rows in results.items():
+        blocked = statistics.median(b for _, b in rows)
+        print(f"{folder}: blocked {blocked:.0f} ms (median of {runs}; "
+              + "; ".join(f"{b:.0f}" for _, b in rows) + "); long tasks of each run (ms): "
+              + " | ".join(", ".join(f"{d:.0f}" for d in sorted(t, reverse=True)) for t, _ in rows))
 
 
 def compare_visits(folders, runs):
@@ -395,9 +436,12 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cost-rounds", type=int, default=3)
     parser.add_argument("--compare-visits", nargs="+", metavar="SITE")
+    parser.add_argument("--compare-tasks", nargs="+", metavar="SITE")
     args = parser.parse_args()
     if args.compare_visits:
         return compare_visits(args.compare_visits, args.runs)
+    if args.compare_tasks:
+        return compare_tasks(args.compare_tasks, args.runs)
     text = section(args.web, args.runs, args.cost_rounds)
     print(text)
     old = open(args.report).read() if os.path.exists(args.report) else "# Performance\n"
