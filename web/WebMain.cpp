@@ -166,6 +166,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
   return g_app.answer.c_str();
 }
 
+namespace {
+
 void OnSceneFailed(const std::string& name, const std::string& error) {
   if (g_sceneFailed) return;
   g_sceneFailed = true;
@@ -198,6 +200,8 @@ void BuildTheScenes(void*) {
   if (!Orvel::MineSweeper::StartGame(error)) return Fail("cannot start: " + error);
   emscripten_set_timeout(FinishTheStart, 0, nullptr);
 }
+
+}  // namespace
 
 int main() {
   Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
