@@ -6,6 +6,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "game/GameManager.h"
+#include "game/Haptics.h"
 
 namespace Orvel::MineSweeper {
 
@@ -19,6 +20,7 @@ bool MapManager::FailMap() {
       if (auto* shake = cameraPos->GetComponent<Engine::Animator>()) shake->SetTrigger("Shake");
   }
   PlayEffect(FXName::Explosion);
+  Haptics::MineExploded();
   CrashAllTiles();
   if (gm) gm->FinishPlay("FailWindow");
   return true;

@@ -7,6 +7,7 @@
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
 #include "game/GameManager.h"
+#include "game/Haptics.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
@@ -123,11 +124,13 @@ void Tile::SetFlag() {
     hasFlag = false;
     ChangeMinesLeft(+1);
     PlaySound(FXName::FlagRemove);
+    Haptics::FlagToggled();
   } else {
     Show(flagSoldier, true);
     hasFlag = true;
     ChangeMinesLeft(-1);
     PlaySound(FXName::FlagInstall);
+    Haptics::FlagToggled();
   }
 }
 

@@ -19,6 +19,7 @@ void SetIdentity(Identity identity) { CurrentIdentity() = std::move(identity); }
 const Identity& GetIdentity() { return CurrentIdentity(); }
 std::string Version() { return CurrentIdentity().version; }
 std::string StorePageUrl() { return CurrentIdentity().storePageUrl; }
+bool HasStorePage() { return !CurrentIdentity().storePageUrl.empty(); }
 
 bool OpenURL(const std::string& url) {
   LastUrl() = url;
@@ -28,5 +29,9 @@ bool OpenURL(const std::string& url) {
 }
 
 const std::string& LastOpenedURL() { return LastUrl(); }
+
+void Vibrate(std::span<const int> pattern) {
+  if (Backend* backend = World::Get().GetBackend()) backend->Vibrate(pattern);
+}
 
 }  // namespace Engine::Application

@@ -93,6 +93,9 @@ class Backend {
   virtual AudioDevice& Audio() = 0;
   // Opens a web address in the browser or store app, without a shell.
   virtual bool OpenURL(const std::string& url) = 0;
+  // A short buzz a player feels: milliseconds on, off, on, ... Where the
+  // device cannot vibrate (a desktop) nothing happens.
+  virtual void Vibrate(std::span<const int> /*pattern*/) {}
   // Reads an asset file relative to the assets folder; false when missing or
   // when the path is not a safe asset path (Assets.h), whatever the backend.
   bool ReadAsset(const std::string& relativePath, std::string& contents);

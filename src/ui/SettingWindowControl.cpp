@@ -107,7 +107,8 @@ void SettingWindowControl::LoadSettingInfo(bool keepPick) {
   if (Engine::Toggle* toggle = ToggleAt(lightLevelToggles, status->LightLevel())) toggle->SetIsOn(true);
   UpdateMapRecord(status->GetMapRecord(keepPick ? static_cast<MapSize>(selectedMapSize) : MapSize::NoMapType));
   if (Engine::Toggle* toggle = soundToggle.Get()) toggle->SetIsOn(status->SoundOnOff());
-  if (status->ReviewRequested())
+  // No store page to send the player to: no "Rate us" at all.
+  if (status->ReviewRequested() || !Engine::Application::HasStorePage())
     if (Engine::Button* button = reviewButton.Get()) button->GetGameObject().SetActive(false);
 }
 

@@ -21,6 +21,7 @@ class HeadlessBackend : public Backend {
   void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override { return audio_; }
   bool OpenURL(const std::string& url) override;
+  void Vibrate(std::span<const int> pattern) override { vibrations_.emplace_back(pattern.begin(), pattern.end()); }
 
   // Scripting: events queued here reach the next frame, in order.
   void QueuePointer(PointerAction action, glm::vec2 position, PointerButton button = PointerButton::Primary);
@@ -35,6 +36,7 @@ class HeadlessBackend : public Backend {
   int RenderCount() const { return renders_; }
   double LastMayWait() const { return mayWait_; }
   const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+  const std::vector<std::vector<int>>& Vibrations() const { return vibrations_; }
 
  private:
   double step_;
@@ -46,6 +48,7 @@ class HeadlessBackend : public Backend {
   int renders_ = 0;
   double mayWait_ = 0.0;
   std::vector<std::string> openedUrls_;
+  std::vector<std::vector<int>> vibrations_;
 };
 
 // Runs `frames` frames of the current world on a headless backend.

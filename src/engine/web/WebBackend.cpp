@@ -52,6 +52,13 @@ EM_JS(void, ms3d_open_url, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
 });
 
+// Browsers without vibration (desktops, iPhones) have no navigator.vibrate,
+// and one may refuse before the player has touched the page: both are fine.
+EM_JS(void, ms3d_vibrate, (const int* pattern, int count), {
+  if (typeof navigator.vibrate !== "function") return;
+  try { navigator.vibrate(Array.from(HEAP32.subarray(pattern >> 2, (pattern >> 2) + count))); } catch (e) {}
+});
+
 EM_JS(void, ms3d_listen_page_hide, (), {
   window.addEventListener("pagehide", () => Module["_ms3d_page_closing"]());
 });
@@ -376,6 +383,10 @@ bool WebBackend::OpenURL(const std::string& url) {
   }
   ms3d_open_url(url.c_str());
   return true;
+}
+
+void WebBackend::Vibrate(std::span<const int> pattern) {
+  if (!pattern.empty()) ms3d_vibrate(pattern.data(), static_cast<int>(pattern.size()));
 }
 
 bool WebBackend::ReadAssetFile(const std::string& relativePath, std::string& contents) {

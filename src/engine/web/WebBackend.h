@@ -55,6 +55,7 @@ class WebBackend final : public Backend {
   double MayWaitSeconds() const { return mayWait_; }
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
+  void Vibrate(std::span<const int> pattern) override;
   void KeepSaves() override;
 
   // Draws the last frame again (after a restored context, or on request).
