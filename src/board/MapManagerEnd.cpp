@@ -4,6 +4,7 @@
 
 #include "audio/AudioManager.h"
 #include "engine/Animator.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "game/GameManager.h"
 #include "game/Haptics.h"
@@ -15,7 +16,7 @@ bool MapManager::FailMap() {
   mapState = MapState::Fail;
   LockInput();
   GameManager* gm = GameManager::Instance();
-  if (gm) {
+  if (gm && !Engine::Application::ReducedMotion()) {
     if (Engine::GameObject* cameraPos = gm->GetGameObject().FindChild("CameraPos"))
       if (auto* shake = cameraPos->GetComponent<Engine::Animator>()) shake->SetTrigger("Shake");
   }

@@ -21,6 +21,13 @@ bool HasStorePage();
 // Opens a web address through the backend (no shell); the last address is kept for tests.
 bool OpenURL(const std::string& url);
 const std::string& LastOpenedURL();
+// The player asks for less motion (the system's setting, or a switch): the
+// game keeps still what only decorates, and keeps its timed rules.
+void SetReducedMotion(bool reduced);
+bool ReducedMotion();
+// Says `text` to a screen reader, through the backend; the last is kept for tests.
+void Announce(const std::string& text);
+const std::string& LastAnnouncement();
 // Vibrates the device through the backend (milliseconds on, off, on, ...).
 void Vibrate(std::span<const int> pattern);
 

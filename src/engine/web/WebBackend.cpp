@@ -114,6 +114,15 @@ struct WebCallbacks {
     return EM_TRUE;
   }
 
+  // Keys reach the page wherever its focus is; the ones the game plays with
+  // do nothing else (no scrolling, no focus leaving for the address bar).
+  static EM_BOOL Key(int, const EmscriptenKeyboardEvent* e, void* user) {
+    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+    if (!Self(user).input_->KeyDown(e->key, e->shiftKey)) return EM_FALSE;
+    Self(user).Wake();
+    return EM_TRUE;
+  }
+
   static EM_BOOL Resize(int, const EmscriptenUiEvent*, void* user) {
     Self(user).layoutDirty_ = true;
     Self(user).Wake();
@@ -165,6 +174,7 @@ WebBackend::~WebBackend() {
   emscripten_set_mousedown_callback(canvas, nullptr, true, nullptr);
   emscripten_set_mouseup_callback(canvas, nullptr, true, nullptr);
   emscripten_set_mousemove_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
   emscripten_set_orientationchange_callback(nullptr, true, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
@@ -234,6 +244,7 @@ void WebBackend::RegisterCallbacks() {
   emscripten_set_mousedown_callback(canvas, this, true, WebCallbacks::Mouse);
   emscripten_set_mouseup_callback(canvas, this, true, WebCallbacks::Mouse);
   emscripten_set_mousemove_callback(canvas, this, true, WebCallbacks::Mouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, WebCallbacks::Key);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, WebCallbacks::Resize);
   emscripten_set_orientationchange_callback(this, true, WebCallbacks::Orientation);
   emscripten_set_visibilitychange_callback(this, true, WebCallbacks::Visibility);
@@ -325,6 +336,7 @@ void WebBackend::PollEvents(FrameEvents& events) {
   mayWait_ = 0.0;
   if (layoutDirty_) Relayout();
   input_->Take(events.pointer);
+  input_->Take(events.keys);
 }
 
 double WebBackend::FrameDelta() {
