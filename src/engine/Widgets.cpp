@@ -1,6 +1,7 @@
 #include "engine/Widgets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -181,7 +182,10 @@ void Text::ReadFields(FieldReader& f) {
   f.Bool("bold", bold_);
 }
 
-void Selectable::ReadFields(FieldReader& f) { f.Bool("interactable", interactable_); }
+void Selectable::ReadFields(FieldReader& f) {
+  f.Bool("interactable", interactable_);
+  f.String("accessibleName", accessibleName_);
+}
 
 void Button::Press() {
   onClick_.Invoke();
@@ -318,11 +322,15 @@ Selectable* EventSystem::Focused() const {
   return widget && CanFocus(*widget) ? widget : nullptr;
 }
 
-// What a screen reader hears of a widget: its first label and what it is.
+// What a screen reader hears of a widget: its name, or its first label with
+// a word or a figure in it (a tick or a gear alone says nothing), and what it is.
 static std::string Describe(const Selectable& widget) {
-  std::string name;
+  std::string name = widget.AccessibleName();
+  const auto says = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  };
   for (const Text* text : widget.GetGameObject().GetComponentsInChildren<Text>())
-    if (!text->GetText().empty()) {
+    if (name.empty() && says(text->GetText())) {
       name = text->GetText();
       break;
     }

@@ -155,9 +155,12 @@ class Selectable : public Component {
   void SetInteractable(bool v) { interactable_ = v; }
   void ReadFields(FieldReader& f) override;
   virtual void Press() = 0;  // a completed click
+  // What a screen reader calls it when its label does not say (an icon, a whole-screen tap area).
+  const std::string& AccessibleName() const { return accessibleName_; }
 
  protected:
   bool interactable_ = true;
+  std::string accessibleName_;
 };
 
 class Button : public Selectable {

@@ -60,7 +60,8 @@ TEST_F(FlowTest, WithoutTheWishTheTitleMineTurnsAndALossShakes) {
   Step(2.0);
   Engine::GameObject* mine = nullptr;
   Engine::World::Get().ForEachScene([&](Engine::Scene& scene) {
-    if (Engine::GameObject* r = !mine ? scene.FindRoot("GameManager") : nullptr) mine = r->FindChild("BG/TitleMine/Spinner");
+    if (Engine::GameObject* r = !mine ? scene.FindRoot("GameManager") : nullptr)
+      mine = r->FindChild("BG/TitleMine/Spinner");
   });
   ASSERT_NE(mine, nullptr);
   const glm::quat pose = mine->GetTransform().LocalRotation();

@@ -182,7 +182,7 @@ def test_files_that_do_not_arrive(driver, folder):
         try:
             Page(driver, server.url).open()
         except SystemExit as failure:
-            expect("a board could not be loaded" in str(failure), f"a missing board is reported: {failure}")
+            expect("A board of the game is missing" in str(failure), f"a missing board is reported: {failure}")
         else:
             expect(False, "a missing board is reported, not waited for")
         finally:

@@ -70,7 +70,7 @@ def title_panel():
         node("Start", [rect(size=(900, 100), anchor=(0.5, 0.2)), text("Touch the screen to start", 58, WHITE, True)]),
         node("Version", [rect((-30, 30), (400, 60), anchor=(1, 0), pivot=(1, 0)),
                          text("", 40, "#90a4ae", align="Right"), {"type": "VersionPrint"}]),
-        node("TouchScreen", [stretch(), image("#00000000"), {"type": "Button"}]),
+        node("TouchScreen", [stretch(), image("#00000000"), {"type": "Button", "accessibleName": "Start the game"}]),
     ])
 
 
@@ -96,7 +96,7 @@ def play_panel():
                            text(label, 40, WHITE, True)], active=False)
                   for n, label in (("TextEasy", "EASY"), ("TextNormal", "NORMAL"), ("TextHard", "HARD"))]
     setup = node("Setup", [rect((-20, -80), (290, 112), anchor=(1, 1), pivot=(1, 0.5)),
-                           image(PRIMARY, 55), {"type": "Button"}], [
+                           image(PRIMARY, 55), {"type": "Button", "accessibleName": "Settings"}], [
         node("Gear", [rect((18, 0), (72, 72), anchor=(0, 0.5), pivot=(0, 0.5)), text("\u2699", 62, WHITE, True)]),
         *size_marks,
     ])

@@ -54,6 +54,12 @@ EM_JS(void, ms3d_open_url, (const char* url), {
 
 // Browsers without vibration (desktops, iPhones) have no navigator.vibrate,
 // and one may refuse before the player has touched the page: both are fine.
+// The page's live region: a screen reader says what is written into it.
+EM_JS(void, ms3d_announce, (const char* text), {
+  const region = document.getElementById("announce");
+  if (region) region.textContent = UTF8ToString(text);
+});
+
 EM_JS(void, ms3d_vibrate, (const int* pattern, int count), {
   if (typeof navigator.vibrate !== "function") return;
   try { navigator.vibrate(Array.from(HEAP32.subarray(pattern >> 2, (pattern >> 2) + count))); } catch (e) {}
@@ -396,6 +402,8 @@ bool WebBackend::OpenURL(const std::string& url) {
   ms3d_open_url(url.c_str());
   return true;
 }
+
+void WebBackend::Announce(const std::string& text) { ms3d_announce(text.c_str()); }
 
 void WebBackend::Vibrate(std::span<const int> pattern) {
   if (!pattern.empty()) ms3d_vibrate(pattern.data(), static_cast<int>(pattern.size()));

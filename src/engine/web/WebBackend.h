@@ -56,6 +56,7 @@ class WebBackend final : public Backend {
   AudioDevice& Audio() override;
   bool OpenURL(const std::string& url) override;
   void Vibrate(std::span<const int> pattern) override;
+  void Announce(const std::string& text) override;
   void KeepSaves() override;
 
   // Draws the last frame again (after a restored context, or on request).
