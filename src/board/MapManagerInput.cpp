@@ -4,8 +4,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
-#include "engine/Render.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "game/GameManager.h"
 #include "ui/UIManager.h"
 
@@ -27,6 +27,9 @@ bool MapManager::IsPlayState() const {
 }
 
 void MapManager::OnUpdate() {
+  PutBackKeptTiles();
+  // Moves made since the last update by anything but the pointer below.
+  KeepMoves();
   if (isLockInput) return;
   if (StepKeys()) return;
   const Engine::World::PointerState& pointer = Engine::World::Get().Pointer();
@@ -39,6 +42,7 @@ void MapManager::OnUpdate() {
   if (pointer.down) StepPress(pointer.position);
   StepHold();
   if (pointer.up) StepRelease();
+  KeepMoves();
 }
 
 void MapManager::StepPress(const glm::vec3& pointerPosition) {

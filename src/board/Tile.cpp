@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "audio/AudioManager.h"
+#include "board/MapManager.h"
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
 #include "game/GameManager.h"
@@ -86,11 +87,14 @@ void Tile::OnFirstFrame() {
   isDestroyed = false;
   SetIsPointed(false);
   // A quarter turn picked at random, so opened tiles do not all look alike.
-  const int quarterTurns = Engine::Random::Range(0, 4);
-  if (tileDestroy) {
-    const float angle = glm::radians(90.0f * static_cast<float>(quarterTurns));
-    tileDestroy->GetTransform().SetRotation(glm::angleAxis(angle, glm::vec3(0.0f, 1.0f, 0.0f)));
-  }
+  SetOpenedTurn(Engine::Random::Range(0, 4));
+}
+
+void Tile::SetOpenedTurn(int quarterTurns) {
+  openedTurn = quarterTurns & 3;
+  if (!tileDestroy) return;
+  const float angle = glm::radians(90.0f * static_cast<float>(openedTurn));
+  tileDestroy->GetTransform().SetRotation(glm::angleAxis(angle, glm::vec3(0.0f, 1.0f, 0.0f)));
 }
 
 void Tile::SetTileType() {
@@ -132,6 +136,7 @@ void Tile::SetFlag() {
     PlaySound(FXName::FlagInstall);
     Haptics::FlagToggled();
   }
+  if (MapManager* map = MapManager::Instance()) map->MarkMoved();
 }
 
 void Tile::InstallFlag() {

@@ -11,9 +11,9 @@
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
-#include "engine/Render.h"
 #include "engine/Widgets.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "game/GameManager.h"
 #include "ui/UIManager.h"
 
@@ -278,6 +278,8 @@ json Automation::Snapshot() {
                   {"mapState", std::string(ToString(map->GetMapState()))},
                   {"scene", scene ? scene->Name() : ""},
                   {"tiles", tiles}};
+    const GameManager* gm = GameManager::Instance();
+    if (const Kivo::Core::PlayTimer* timer = gm ? gm->PlayTimer() : nullptr) s["board"]["playTime"] = timer->Time();
   }
   return s;
 }

@@ -24,10 +24,10 @@
 #include "engine/Logger.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
-#include "engine/Render.h"
-#include "engine/SaveStore.h"
 #include "engine/Widgets.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
+#include "engine/save/SaveStore.h"
 #include "engine/sdl/SdlBackend.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
@@ -68,13 +68,13 @@ class TimedBackend final : public Engine::Backend {
   bool NeedsRedraw() const override { return inner_.NeedsRedraw(); }
   void MayWait(double seconds) override { inner_.MayWait(seconds); }
   Engine::AudioDevice& Audio() override { return inner_.Audio(); }
-  bool OpenURL(const std::string& url) override { return inner_.OpenURL(url); }
   double LastRenderCpu() const { return renderCpu_; }
 
  protected:
   bool ReadAssetFile(const std::string& path, std::string& contents) override {
     return inner_.ReadAsset(path, contents);
   }
+  bool OpenWebAddress(const std::string& url) override { return inner_.OpenURL(url); }
 
  private:
   Engine::SdlBackend& inner_;

@@ -5,10 +5,10 @@
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
-#include "engine/Render.h"
-#include "engine/SaveStore.h"
 #include "engine/Widgets.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
+#include "engine/save/SaveStore.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
 
@@ -89,8 +89,9 @@ bool GameDriver::IsShown(const std::string& path) const {
 
 bool GameDriver::Click(const std::string& path) { return Run({{"cmd", "click"}, {"object", "UI/" + path}}); }
 
-void GameDriver::Pause(int frames) {
+void GameDriver::Pause(int frames, const std::function<void()>& whilePaused) {
   Run({{"cmd", "pause"}});
+  if (whilePaused) whilePaused();
   Frames(frames - 1);
   Run({{"cmd", "resume"}});
 }
