@@ -109,6 +109,8 @@ TEST_F(WindowsFlowTest, ABuildWithoutAStorePageNeverAsksForAReview) {
   OpenSettings();
   EXPECT_FALSE(Shown("Setting/EtcIcon/ButtonReview"));
   EXPECT_TRUE(Shown("Setting/EtcIcon/ButtonRanking"));
+  EXPECT_LT(UiObject("Setting/EtcIcon/ButtonRanking")->GetComponent<Engine::RectTransform>()->AnchoredPosition().x, 0)
+      << "the row closes up over the missing button";
   CloseSettings();
   Step(0.5);
   FinishAndWaitForResult("ClearWindow");
