@@ -1,7 +1,8 @@
 #pragma once
 // Buzzes the player feels on a phone: a flag planted or lifted (so a holding
 // finger knows when to let go) and a mine going off. They follow the sound
-// switch, the one place a player silences the game.
+// switch ("Sound & vibration" in the settings), the one place a player
+// silences the game.
 namespace Orvel::MineSweeper::Haptics {
 
 void FlagToggled();

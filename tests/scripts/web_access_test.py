@@ -3,9 +3,11 @@
 Chromium: what the player feels (a wrapped navigator.vibrate counts the
 buzzes), and a first visit on a network that drops (the DevTools protocol
 blocks the game's files, then lets them through and says the network is
-back), and a whole Easy game won by a player who has only the keyboard and
+back), the title kept still for a player who asks for less motion, and a
+whole Easy game won by a player who has only the keyboard and
 what the page tells assistive technology (the DevTools protocol's
 accessibility tree: the named canvas and the live region)."""
+import json
 import os
 import random
 import re
@@ -290,6 +292,31 @@ def test_a_game_won_by_keyboard_and_the_accessibility_tree(page):
     raise SystemExit("FAIL: no Easy game won by keyboard in five")
 
 
+def drawn_frames(page):
+    return json.loads(page.driver.execute_script(
+        "return window.minesweeper3d.control('{\"cmd\":\"state\"}')"))["state"]["frames"]["drawn"]
+
+
+def test_reduced_motion_keeps_the_title_still(page):
+    counts = {}
+    for wish in ("reduce", "no-preference"):
+        page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-reduced-motion", "value": wish}]})
+        page.driver.get(page.base_url + "index.html?seed=3")
+        deadline = time.time() + 60
+        while not page.driver.execute_script("return !!(window.minesweeper3d && window.minesweeper3d.laterArrived)"):
+            expect(time.time() < deadline, "the page is ready")
+            time.sleep(0.1)
+        time.sleep(2.5)  # the title is up
+        before = drawn_frames(page)
+        time.sleep(2.0)
+        counts[wish] = drawn_frames(page) - before
+    page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    expect(counts["reduce"] == 0, f"asked for less motion, the title draws no frames: {counts}")
+    expect(counts["no-preference"] > 30, f"otherwise its mine turns: {counts}")
+    print("prefers-reduced-motion: the title still (frames drawn in 2 s):", counts)
+
+
 def main():
     folder = sys.argv[1]
     server = Server(folder)
@@ -302,6 +329,8 @@ def main():
         test_a_first_visit_waits_for_the_network(page)
         page.clear_storage()
         test_music_lost_to_the_network_comes_when_it_is_back(page)
+        page.clear_storage()
+        test_reduced_motion_keeps_the_title_still(page)
         page.clear_storage()
         test_a_game_won_by_keyboard_and_the_accessibility_tree(page)
     finally:

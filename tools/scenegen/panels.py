@@ -75,9 +75,10 @@ def sound_toggle():
     return node("SoundToggle", [
         rect((0, 22), (width, height)), image(CHIP, 40),
         # On, as the status starts: the first showing then leaves the music alone.
-        {"type": "Toggle", "isOn": True, "checkmark": "UI/Setting/SoundToggle/Switch/On", "accessibleName": "Sound"}], [
+        {"type": "Toggle", "isOn": True, "checkmark": "UI/Setting/SoundToggle/Switch/On",
+         "accessibleName": "Sound and vibration"}], [
         label("Icon", "\u266a", (-width / 2 + 70, 0), (80, 80), 56, PRIMARY, True),
-        label("Label", "Sound", (-width / 2 + 120 + 300, 0), (600, height), 48, INK, True, "Left"),
+        label("Label", "Sound & vibration", (-width / 2 + 120 + 300, 0), (600, height), 44, INK, True, "Left"),
         node("Switch", [rect((switch_x, 0), (150, 80)), image("#cfd8dc", 40)], [
             circle("Knob", (-35, 0), 64, WHITE),
             node("On", [stretch(), image(PRIMARY, 40)], [circle("Knob", (35, 0), 64, WHITE)], active=False),
