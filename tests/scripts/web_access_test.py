@@ -218,6 +218,17 @@ class Solver:
                     safe |= {n for n in closed if n not in self.mines}
         return sorted(safe)
 
+    def risk(self, cell):
+        """How likely a closed tile is a mine, as its most telling number says."""
+        odds = []
+        for n in self.neighbours(cell):
+            what = self.known.get(n, "")
+            if what.isdigit():
+                closed = [c for c in self.neighbours(n) if self.known.get(c) == "closed" and c not in self.mines]
+                left = int(what) - sum(c in self.mines for c in self.neighbours(n))
+                odds.append(left / max(1, len(closed)))
+        return max(odds) if odds else 0.2
+
     def open(self, cell):
         self.walk_to(*cell)
         said = self.ear.press(" ")
@@ -243,7 +254,7 @@ class Solver:
                 if not closed:
                     time.sleep(1.0)
                     return self.ear.heard()
-                safe = [luck.choice(closed)]
+                safe = [min(closed, key=lambda c: (self.risk(c), luck.random()))]
             for cell in safe:
                 said = self.open(cell)
                 if "Boom!" in said:
@@ -277,7 +288,7 @@ def test_a_game_won_by_keyboard_and_the_accessibility_tree(page):
     ear.press("Escape", expect_change=False)
     time.sleep(4.0)  # the Easy board loads and takes input
     luck = random.Random(1)
-    for game in range(1, 6):
+    for game in range(1, 11):  # a guess may be wrong; a few boards give a win
         end = Solver(ear, 11, 7).play(luck)
         if "Cleared!" in end:
             expect(re.search(r"\d\d:\d\d:\d\d", end), f"the end says the time: {end!r}")
@@ -289,7 +300,7 @@ def test_a_game_won_by_keyboard_and_the_accessibility_tree(page):
                 break
         ear.press("Enter", expect_change=False)
         time.sleep(3.0)
-    raise SystemExit("FAIL: no Easy game won by keyboard in five")
+    raise SystemExit("FAIL: no Easy game won by keyboard in ten")
 
 
 def drawn_frames(page):
