@@ -3,17 +3,20 @@
 
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/Logger.h"
@@ -33,6 +36,8 @@ constexpr const char* kSchema =
     ") WITHOUT ROWID";
 constexpr const char* kSelect = "SELECT type, value FROM entries WHERE key = ?1";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)";
+constexpr const char* kCopy =
+    "INSERT OR REPLACE INTO entries (key, type, value) SELECT ?2, type, value FROM entries WHERE key = ?1";
 constexpr int kValueColumn = 1;
 constexpr int kValueParameter = 3;
 
@@ -57,17 +62,39 @@ bool IsBrokenFile(int code) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
 }
 
-void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+// Errors of the moment: the disk did not answer (a flaky card, a network
+// home) or memory ran out. They say nothing about the file, and trying again
+// may get past them.
+bool IsTransient(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_IOERR || primary == SQLITE_NOMEM;
 }
 
-void BindBlob(sqlite3_stmt* statement, int index, const std::vector<unsigned char>& bytes) {
-  // A null pointer would bind NULL, so an empty list is bound as an empty blob.
-  if (bytes.empty()) {
-    sqlite3_bind_zeroblob(statement, index, 0);
-    return;
+// An integrity report whose pages could not be read ("unable to get the
+// page. error code=8458") is an I/O error, not a verdict on the file: the
+// first such code, or SQLITE_OK.
+int TransientCodeIn(std::string_view report) {
+  constexpr std::string_view kLabel = "error code=";
+  for (auto at = report.find(kLabel); at != std::string_view::npos; at = report.find(kLabel, at + 1)) {
+    int code = 0;
+    for (auto digit = at + kLabel.size(); digit < report.size() && std::isdigit(static_cast<unsigned char>(report[digit]));
+         ++digit)
+      code = code * 10 + (report[digit] - '0');
+    if (IsTransient(code)) return code;
   }
-  sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  return SQLITE_OK;
+}
+
+bool BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+         SQLITE_OK;
+}
+
+bool BindBlob(sqlite3_stmt* statement, int index, const std::vector<unsigned char>& bytes) {
+  // A null pointer would bind NULL, so an empty list is bound as an empty blob.
+  if (bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0) == SQLITE_OK;
+  return sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) ==
+         SQLITE_OK;
 }
 
 // Lists are stored as little-endian 32-bit words, whatever the device's byte order.
@@ -164,33 +191,55 @@ std::string PercentEncoded(std::string_view path) {
   return encoded;
 }
 
-// Why `file` cannot be a save database, or nothing when SQLite should try it.
-std::optional<std::string> InspectFile(const fs::path& file) {
+// I/O errors that come from the device, not from the file or its permissions.
+bool IsDeviceError(int error) { return error == EIO || error == ENXIO || error == ERANGE || error == EINTR; }
+
+// What a look at `file` found: why it cannot be a save database, or that it
+// could not be read at all this time. Neither when SQLite should try it.
+struct Inspection {
+  std::optional<std::string> broken;
+  std::optional<std::string> readError;
+};
+
+Inspection InspectFile(const fs::path& file) {
   std::error_code ec;
   const auto status = fs::status(file, ec);
-  if (!fs::exists(status)) return std::nullopt;
-  if (fs::is_directory(status)) return "is a directory";
-  if (!fs::is_regular_file(status)) return "is not a regular file";
+  if (!fs::exists(status)) return {};
+  if (fs::is_directory(status)) return {"is a directory", {}};
+  if (!fs::is_regular_file(status)) return {"is not a regular file", {}};
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fmt::format("cannot be read ({})", std::generic_category().message(errno));
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    const std::string why = fmt::format("cannot be read ({})", std::strerror(error));
+    return IsDeviceError(error) || error == EMFILE || error == ENFILE ? Inspection{{}, why} : Inspection{why, {}};
+  }
+  struct stat fileStat {};
+  const bool statted = fstat(fd, &fileStat) == 0;
+  const auto size = statted ? static_cast<std::uintmax_t>(fileStat.st_size) : 0;
+  unsigned char header[18] = {};
+  const std::size_t wanted = std::min<std::uintmax_t>(sizeof header, size);
+  ssize_t got = 0;
+  do got = statted ? pread(fd, header, wanted, 0) : -1;
+  while (got < 0 && errno == EINTR);
+  const int readErrno = errno;
+  close(fd);
+  if (!statted || got < 0 || static_cast<std::size_t>(got) < wanted)
+    return {{}, fmt::format("cannot be read ({})", got < 0 ? std::strerror(readErrno) : "a short read")};
+
   // A new database can be empty while its first pages still sit in the WAL.
-  if (SizeOf(file) == 0) {
-    if (SizeOf(WithSuffix(file, "-wal")) > 0) return std::nullopt;
-    return "is empty";
+  if (size == 0) {
+    if (SizeOf(WithSuffix(file, "-wal")) > 0) return {};
+    return {"is empty", {}};
   }
   constexpr std::string_view kMagic{"SQLite format 3\0", 16};
-  unsigned char header[18] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (in.gcount() < static_cast<std::streamsize>(kMagic.size()) ||
-      std::string_view(reinterpret_cast<const char*>(header), kMagic.size()) != kMagic)
-    return "is not an SQLite database";
+  if (wanted < kMagic.size() || std::string_view(reinterpret_cast<const char*>(header), kMagic.size()) != kMagic)
+    return {"is not an SQLite database", {}};
   // The file is whole pages; the page size is stored big-endian, 1 meaning 65536.
   const unsigned encodedPageSize = header[16] << 8 | header[17];
   const std::uintmax_t pageSize = encodedPageSize == 1 ? 65536 : encodedPageSize;
-  const std::uintmax_t size = SizeOf(file);
-  if (pageSize < 512 || size < pageSize || size % pageSize != 0) return "is cut short";
-  return std::nullopt;
+  if (pageSize < 512 || size < pageSize || size % pageSize != 0) return {"is cut short", {}};
+  return {};
 }
 
 // A read-only save.db makes SQLite create its -wal and -shm read-only too;
@@ -242,44 +291,51 @@ class Connection {
     return connection;
   }
 
+  // Runs the lookup of `key` and hands a found row to `visit`; false when
+  // the lookup or `visit` failed (LastError says why).
   template <typename Visit>
   bool Read(std::string_view key, Visit visit) {
     sqlite3_stmt* statement = select_.get();
-    sqlite3_reset(statement);
-    BindText(statement, 1, key);
+    if (!StillInTransaction() || !Bound(statement, BindText(statement, 1, key))) return false;
     const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) {
-      const auto* tag = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      visit(std::string_view(tag ? tag : ""), statement);
-    }
-    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok) RememberError();
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    if (rc == SQLITE_ROW && !visit(statement)) ok = Failed("out of memory reading a value");
+    Clear(statement);
     return ok;
   }
 
   template <typename Bind>
   bool Upsert(std::string_view key, std::string_view tag, Bind bind) {
     sqlite3_stmt* statement = upsert_.get();
-    sqlite3_reset(statement);
-    BindText(statement, 1, key);
-    BindText(statement, 2, tag);
-    bind(statement, kValueParameter);
-    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
-    if (!ok) RememberError();
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return ok;
+    if (!StillInTransaction() ||
+        !Bound(statement, BindText(statement, 1, key) && BindText(statement, 2, tag) && bind(statement, kValueParameter)))
+      return false;
+    return Step(statement);
+  }
+
+  bool Copy(std::string_view from, std::string_view to) {
+    sqlite3_stmt* statement = copy_.get();
+    if (!StillInTransaction() || !Bound(statement, BindText(statement, 1, from) && BindText(statement, 2, to)))
+      return false;
+    return Step(statement);
   }
 
   bool IsReadOnly() const { return !readOnlyReason_.empty() || sqlite3_db_readonly(db_.get(), "main") == 1; }
   // Why saves cannot go through this connection.
   const std::string& ReadOnlyReason() const { return readOnlyReason_; }
 
-  bool Begin() { return Run(begin_.get()); }
-  bool Commit() { return Run(commit_.get()); }
+  bool Begin() {
+    inTransaction_ = Run(begin_.get());
+    return inTransaction_;
+  }
+  bool Commit() {
+    if (!StillInTransaction()) return false;
+    inTransaction_ = false;
+    return Run(commit_.get());
+  }
   void RollbackIfOpen() {
+    inTransaction_ = false;
     if (!sqlite3_get_autocommit(db_.get())) Run(rollback_.get());
   }
 
@@ -313,7 +369,7 @@ class Connection {
     // FULL also syncs each commit, so a save survives losing power right after it.
     if (!Execute("PRAGMA journal_mode=WAL", failure) || !Execute("PRAGMA synchronous=FULL", failure)) return false;
     if (!CheckIntegrity(failure) || !Execute(kSchema, failure)) return false;
-    return Prepare(kSelect, select_, failure) && Prepare(kUpsert, upsert_, failure) &&
+    return Prepare(kSelect, select_, failure) && Prepare(kUpsert, upsert_, failure) && Prepare(kCopy, copy_, failure) &&
            Prepare("BEGIN IMMEDIATE", begin_, failure) && Prepare("COMMIT", commit_, failure) &&
            Prepare("ROLLBACK", rollback_, failure);
   }
@@ -335,7 +391,15 @@ class Connection {
     }
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     if (verdict && std::string_view(verdict) == "ok") return true;
-    failure = {SQLITE_CORRUPT, fmt::format("integrity check failed: {}", OneLine(verdict ? verdict : "no verdict"))};
+    if (!verdict) {
+      failure = {SQLITE_NOMEM, "out of memory checking the file"};
+      return false;
+    }
+    // Pages that could not be read are no verdict on the file.
+    const int transient = TransientCodeIn(verdict);
+    failure = {transient != SQLITE_OK ? transient : SQLITE_CORRUPT,
+               fmt::format("{}: {}", transient != SQLITE_OK ? "cannot read it" : "integrity check failed",
+                           OneLine(verdict))};
     return false;
   }
 
@@ -355,13 +419,48 @@ class Connection {
     return ok;
   }
 
+  // Steps a statement that changes the table, then clears it for the next use.
+  bool Step(sqlite3_stmt* statement) {
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    if (!ok) RememberError();
+    Clear(statement);
+    return ok;
+  }
+
+  bool Bound(sqlite3_stmt* statement, bool bound) {
+    if (bound) return true;
+    RememberError();
+    Clear(statement);
+    return false;
+  }
+
+  static void Clear(sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+
+  // SQLite rolls a transaction back by itself on some errors (out of memory,
+  // a full disk); what came after would then be committed alone, outside
+  // the write lock, so nothing more may run in it.
+  bool StillInTransaction() {
+    if (!inTransaction_ || !sqlite3_get_autocommit(db_.get())) return true;
+    inTransaction_ = false;
+    return Failed("SQLite rolled the save back by itself");
+  }
+
+  bool Failed(std::string why) {
+    lastError_ = std::move(why);
+    return false;
+  }
+
   void RememberError() { lastError_ = sqlite3_errmsg(db_.get()); }
 
   // Declared first so the statements are finalized before the database closes.
   Database db_;
-  Statement select_, upsert_, begin_, commit_, rollback_;
+  Statement select_, upsert_, copy_, begin_, commit_, rollback_;
   std::string lastError_;
   std::string readOnlyReason_;
+  bool inTransaction_ = false;
 };
 
 }  // namespace
@@ -375,6 +474,7 @@ class SqliteSaveFile final : public SaveMedium {
   Lookup<SaveValue> Read(std::string_view key) override;
   bool Begin() override;
   bool Put(std::string_view key, const SaveValue& value) override;
+  bool Copy(std::string_view from, std::string_view to) override;
   bool Commit() override;
   void Rollback() override;
   std::string LastError() const override { return error_; }
@@ -383,18 +483,22 @@ class SqliteSaveFile final : public SaveMedium {
  private:
   fs::path FilePath() const { return folder_ / kFileName; }
   bool Open();
+  bool OpenOnce(bool lastAttempt);
   bool EnsureOpen();
   bool EnsureWritable();
   bool MoveAside(const fs::path& file, std::string_view reason);
   bool Fail(std::string error);
   void ReportOpenFailure();
-  void ReportHiddenWal();
+  void ReportHiddenWal(std::string_view cause);
   void ReportReadFailure(std::string_view key);
 
   fs::path folder_;
   std::unique_ptr<Connection> connection_;
   std::string openError_;
   std::string error_;
+  // The last open met only errors of the moment (I/O, memory): reads fail
+  // until a save tries again, and nothing is moved aside for it.
+  bool unavailable_ = false;
   bool openFailureLogged_ = false;
   bool readFailureLogged_ = false;
   bool hiddenWalLogged_ = false;
@@ -403,7 +507,21 @@ class SqliteSaveFile final : public SaveMedium {
 
 // ---- opening ----
 
+// A flaky card or a network home may fail one read and serve the next.
+constexpr int kOpenAttempts = 3;
+constexpr std::chrono::milliseconds kRetryWait{25};
+
 bool SqliteSaveFile::Open() {
+  for (int attempt = 1;; ++attempt) {
+    unavailable_ = false;
+    if (OpenOnce(attempt == kOpenAttempts)) return true;
+    if (!unavailable_ || attempt == kOpenAttempts) return false;
+    std::this_thread::sleep_for(kRetryWait * attempt);
+  }
+}
+
+// Sets unavailable_ when what failed was an error of the moment.
+bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
   connection_.reset();
   std::error_code ec;
   fs::create_directories(folder_, ec);
@@ -417,7 +535,13 @@ bool SqliteSaveFile::Open() {
   }
 
   const fs::path file = FilePath();
-  if (const auto problem = InspectFile(file); problem && !MoveAside(file, *problem)) return false;
+  const Inspection inspection = InspectFile(file);
+  if (inspection.readError) {
+    unavailable_ = true;
+    openError_ = fmt::format("{} {}", file.string(), *inspection.readError);
+    return false;
+  }
+  if (inspection.broken && !MoveAside(file, *inspection.broken)) return false;
   if (const auto repaired = RepairCompanionsLeftReadOnly(file))
     LogInfo(fmt::format("Save file {} was opened read-only at an earlier start; made {} writable again", file.string(),
                         *repaired));
@@ -429,23 +553,24 @@ bool SqliteSaveFile::Open() {
     if (!MoveAside(file, fmt::format("is not a readable save database ({})", failure.message))) return false;
     connection_ = Connection::OpenForSaving(file, failure);
   }
+  // A file this attempt created and could not fill (a full disk) holds
+  // nothing; left behind, the next attempt would take it for a broken save.
+  const auto failed = [&] {
+    if (!existed && SizeOf(file) == 0 && SizeOf(WithSuffix(file, "-wal")) == 0) fs::remove(file, ec);
+    unavailable_ = existed && IsTransient(failure.code);
+    openError_ = failure.message;
+    return false;
+  };
+  if (!connection_ && IsTransient(failure.code) && !lastAttempt) return failed();
   // Keep what is stored readable, so a later save cannot replace it with defaults.
   if (!connection_ && existed) {
     SqlFailure readFailure;
     connection_ = Connection::OpenForReading(file, fmt::format("it cannot be opened for writing ({})", failure.message),
                                              readFailure);
-    if (connection_) ReportHiddenWal();
+    if (connection_) ReportHiddenWal(access(folder_.c_str(), W_OK) != 0 ? "while the folder is read-only"
+                                                                        : fmt::format("now ({})", failure.message));
   }
-  if (!connection_) {
-    // A file this attempt created and could not fill (a full disk) holds
-    // nothing; left behind, the next attempt would take it for a broken save.
-    if (!existed && SizeOf(file) == 0 && SizeOf(WithSuffix(file, "-wal")) == 0) {
-      std::error_code ec;
-      fs::remove(file, ec);
-    }
-    openError_ = failure.message;
-    return false;
-  }
+  if (!connection_) return failed();
   openFailureLogged_ = false;
   return true;
 }
@@ -472,6 +597,7 @@ bool SqliteSaveFile::MoveAside(const fs::path& file, std::string_view reason) {
 
 bool SqliteSaveFile::EnsureOpen() {
   if (connection_) return true;
+  if (unavailable_) return false;  // a save tries again
   if (Open()) return true;
   ReportOpenFailure();
   return false;
@@ -495,26 +621,31 @@ void SqliteSaveFile::ReportOpenFailure() {
   // Without a file nothing stored is missed; the failing save says why.
   if (openFailureLogged_ || !Exists(FilePath())) return;
   openFailureLogged_ = true;
-  LogWarning(fmt::format("Cannot open the save store {}: {}; using default values", FilePath().string(), openError_));
+  if (unavailable_)
+    LogWarning(fmt::format("Cannot read the save store {}: {} (tried {} times); it is left as it is, the game plays on "
+                           "without it and each save tries again",
+                           FilePath().string(), openError_, kOpenAttempts));
+  else
+    LogWarning(
+        fmt::format("Cannot open the save store {}: {}; using default values", FilePath().string(), openError_));
 }
 
 // Reading without the WAL's index shows the file as of its last checkpoint;
 // saves merge into what is stored once they work, so these commits stay.
-void SqliteSaveFile::ReportHiddenWal() {
+void SqliteSaveFile::ReportHiddenWal(std::string_view cause) {
   const fs::path wal = WithSuffix(FilePath(), "-wal");
   if (hiddenWalLogged_ || SizeOf(wal) == 0) return;
   hiddenWalLogged_ = true;
   LogWarning(
-      fmt::format("Save file {} has newer saves in {} that cannot be read while the folder is read-only; "
-                  "showing the older ones, and saving nothing until the folder can be written",
-                  FilePath().string(), wal.string()));
+      fmt::format("Save file {} has newer saves in {} that cannot be read {}; "
+                  "showing the older ones, and saving nothing until the file can be written",
+                  FilePath().string(), wal.string(), cause));
 }
 
 void SqliteSaveFile::ReportReadFailure(std::string_view key) {
   if (readFailureLogged_) return;
   readFailureLogged_ = true;
-  LogWarning(fmt::format("Cannot read \"{}\" from {}: {}; using its default value", key, FilePath().string(),
-                         connection_ ? connection_->LastError() : openError_));
+  LogWarning(fmt::format("Cannot read \"{}\" from {}: {}", key, FilePath().string(), error_));
 }
 
 // ---- reading ----
@@ -533,29 +664,45 @@ std::optional<SaveValue> Decode(std::string_view tag, sqlite3_stmt* row) {
 }
 
 // Lists go in as blobs of little-endian words, the rest as SQLite's own types.
-void BindValue(sqlite3_stmt* statement, int index, const SaveValue& value) {
-  std::visit(
+bool BindValue(sqlite3_stmt* statement, int index, const SaveValue& value) {
+  return std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) BindText(statement, index, v);
-        else if constexpr (std::is_same_v<T, bool>) sqlite3_bind_int(statement, index, v ? 1 : 0);
-        else if constexpr (std::is_same_v<T, std::int32_t>) sqlite3_bind_int(statement, index, v);
-        else BindBlob(statement, index, EncodeList(v));
+        if constexpr (std::is_same_v<T, std::string>) return BindText(statement, index, v);
+        else if constexpr (std::is_same_v<T, bool>) return sqlite3_bind_int(statement, index, v ? 1 : 0) == SQLITE_OK;
+        else if constexpr (std::is_same_v<T, std::int32_t>) return sqlite3_bind_int(statement, index, v) == SQLITE_OK;
+        else return BindBlob(statement, index, EncodeList(v));
       },
       value);
 }
+
+// A column SQLite could not hand over for want of memory reads as NULL; only
+// the connection's error code tells it from a stored NULL.
+bool FetchFailed(sqlite3_stmt* row) { return (sqlite3_errcode(sqlite3_db_handle(row)) & 0xff) == SQLITE_NOMEM; }
 
 }  // namespace
 
 Lookup<SaveValue> SqliteSaveFile::Read(std::string_view key) {
   Lookup<SaveValue> result;
-  if (!EnsureOpen()) return result;
-  const bool ok = connection_->Read(key, [&](std::string_view tag, sqlite3_stmt* row) {
-    result.status = LookupStatus::WrongType;
-    if (auto value = Decode(tag, row)) result = {LookupStatus::Found, std::move(*value)};
+  if (!EnsureOpen()) {
+    // No file, nothing stored; a file that cannot be opened holds what it holds.
+    if (Exists(FilePath())) {
+      error_ = openError_;
+      result.status = LookupStatus::Unreadable;
+    }
+    return result;
+  }
+  const bool ok = connection_->Read(key, [&](sqlite3_stmt* row) {
+    const auto* tag = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    std::optional<SaveValue> value = tag ? Decode(tag, row) : std::nullopt;
+    if (FetchFailed(row)) return false;
+    result = value ? Lookup<SaveValue>{LookupStatus::Found, std::move(*value)} : Lookup<SaveValue>{LookupStatus::WrongType};
+    return true;
   });
-  if (!ok) ReportReadFailure(key);
-  return result;
+  if (ok) return result;
+  error_ = connection_->LastError();
+  ReportReadFailure(key);
+  return {LookupStatus::Unreadable};
 }
 
 // ---- saving: a failure drops the connection, so the next save reopens (and
@@ -575,8 +722,12 @@ bool SqliteSaveFile::Begin() {
 }
 
 bool SqliteSaveFile::Put(std::string_view key, const SaveValue& value) {
-  return connection_->Upsert(key, TypeNameOf(value), [&](sqlite3_stmt* s, int index) { BindValue(s, index, value); }) ||
+  return connection_->Upsert(key, TypeNameOf(value), [&](sqlite3_stmt* s, int index) { return BindValue(s, index, value); }) ||
          Fail(connection_->LastError());
+}
+
+bool SqliteSaveFile::Copy(std::string_view from, std::string_view to) {
+  return connection_->Copy(from, to) || Fail(connection_->LastError());
 }
 
 bool SqliteSaveFile::Commit() {
@@ -589,7 +740,8 @@ bool SqliteSaveFile::Commit() {
 
 void SqliteSaveFile::Rollback() {
   if (connection_) connection_->RollbackIfOpen();
-  if (saveFailed_) connection_.reset();
+  // A read that failed inside the save leaves the connection in doubt too.
+  if (saveFailed_ || !error_.empty()) connection_.reset();
 }
 
 std::unique_ptr<SaveMedium> OpenSaveMedium(const fs::path& folder) { return std::make_unique<SqliteSaveFile>(folder); }
