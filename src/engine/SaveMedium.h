@@ -17,8 +17,8 @@ class SaveMedium {
   virtual ~SaveMedium() = default;
 
   // Absent, Found, WrongType when the stored value cannot be decoded as any
-  // value the store writes, or Unreadable when the read failed (LastError says why). Reads see what is stored now, by this process
-  // or another, and inside a save the values staged since Begin.
+  // value the store writes, or Unreadable when the read failed (LastError says why). Reads see what is stored now, by
+  // this process or another, and inside a save the values staged since Begin.
   virtual Lookup<SaveValue> Read(std::string_view key) = 0;
 
   // A save: Begin, any number of Put, then Commit (all or nothing) or Rollback.

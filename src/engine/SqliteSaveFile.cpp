@@ -1,9 +1,9 @@
 // The native save medium: one SQLite file, <folder>/save.db.
 #include "engine/SaveMedium.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,8 +77,8 @@ int TransientCodeIn(std::string_view report) {
   constexpr std::string_view kLabel = "error code=";
   for (auto at = report.find(kLabel); at != std::string_view::npos; at = report.find(kLabel, at + 1)) {
     int code = 0;
-    for (auto digit = at + kLabel.size(); digit < report.size() && std::isdigit(static_cast<unsigned char>(report[digit]));
-         ++digit)
+    for (auto digit = at + kLabel.size();
+         digit < report.size() && std::isdigit(static_cast<unsigned char>(report[digit])); ++digit)
       code = code * 10 + (report[digit] - '0');
     if (IsTransient(code)) return code;
   }
@@ -86,8 +86,7 @@ int TransientCodeIn(std::string_view report) {
 }
 
 bool BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-         SQLITE_OK;
+  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool BindBlob(sqlite3_stmt* statement, int index, const std::vector<unsigned char>& bytes) {
@@ -300,7 +299,7 @@ class Connection {
     const int rc = sqlite3_step(statement);
     bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok) RememberError();
-    if (rc == SQLITE_ROW && !visit(statement)) ok = Failed("out of memory reading a value");
+    if (rc == SQLITE_ROW && !visit(statement)) ok = Failed(SQLITE_NOMEM, "out of memory reading a value");
     Clear(statement);
     return ok;
   }
@@ -308,8 +307,8 @@ class Connection {
   template <typename Bind>
   bool Upsert(std::string_view key, std::string_view tag, Bind bind) {
     sqlite3_stmt* statement = upsert_.get();
-    if (!StillInTransaction() ||
-        !Bound(statement, BindText(statement, 1, key) && BindText(statement, 2, tag) && bind(statement, kValueParameter)))
+    if (!StillInTransaction() || !Bound(statement, BindText(statement, 1, key) && BindText(statement, 2, tag) &&
+                                                       bind(statement, kValueParameter)))
       return false;
     return Step(statement);
   }
@@ -347,6 +346,7 @@ class Connection {
   }
 
   const std::string& LastError() const { return lastError_; }
+  int LastCode() const { return lastCode_; }
 
   explicit Connection(Database db) : db_(std::move(db)) {}
 
@@ -397,9 +397,9 @@ class Connection {
     }
     // Pages that could not be read are no verdict on the file.
     const int transient = TransientCodeIn(verdict);
-    failure = {transient != SQLITE_OK ? transient : SQLITE_CORRUPT,
-               fmt::format("{}: {}", transient != SQLITE_OK ? "cannot read it" : "integrity check failed",
-                           OneLine(verdict))};
+    failure = {
+        transient != SQLITE_OK ? transient : SQLITE_CORRUPT,
+        fmt::format("{}: {}", transient != SQLITE_OK ? "cannot read it" : "integrity check failed", OneLine(verdict))};
     return false;
   }
 
@@ -445,20 +445,25 @@ class Connection {
   bool StillInTransaction() {
     if (!inTransaction_ || !sqlite3_get_autocommit(db_.get())) return true;
     inTransaction_ = false;
-    return Failed("SQLite rolled the save back by itself");
+    return Failed(SQLITE_ABORT, "SQLite rolled the save back by itself");
   }
 
-  bool Failed(std::string why) {
+  bool Failed(int code, std::string why) {
+    lastCode_ = code;
     lastError_ = std::move(why);
     return false;
   }
 
-  void RememberError() { lastError_ = sqlite3_errmsg(db_.get()); }
+  void RememberError() {
+    lastCode_ = sqlite3_extended_errcode(db_.get());
+    lastError_ = sqlite3_errmsg(db_.get());
+  }
 
   // Declared first so the statements are finalized before the database closes.
   Database db_;
   Statement select_, upsert_, copy_, begin_, commit_, rollback_;
   std::string lastError_;
+  int lastCode_ = SQLITE_OK;
   std::string readOnlyReason_;
   bool inTransaction_ = false;
 };
@@ -495,6 +500,7 @@ class SqliteSaveFile final : public SaveMedium {
   fs::path folder_;
   std::unique_ptr<Connection> connection_;
   std::string openError_;
+  int openCode_ = SQLITE_OK;
   std::string error_;
   // The last open met only errors of the moment (I/O, memory): reads fail
   // until a save tries again, and nothing is moved aside for it.
@@ -509,14 +515,18 @@ class SqliteSaveFile final : public SaveMedium {
 
 // A flaky card or a network home may fail one read and serve the next.
 constexpr int kOpenAttempts = 3;
-constexpr std::chrono::milliseconds kRetryWait{25};
+
+// A disk gets a moment to come back; memory is tried again at once.
+void WaitBeforeRetry(int code, int attempt) {
+  if ((code & 0xff) == SQLITE_IOERR) std::this_thread::sleep_for(std::chrono::milliseconds(20) * attempt);
+}
 
 bool SqliteSaveFile::Open() {
   for (int attempt = 1;; ++attempt) {
     unavailable_ = false;
     if (OpenOnce(attempt == kOpenAttempts)) return true;
     if (!unavailable_ || attempt == kOpenAttempts) return false;
-    std::this_thread::sleep_for(kRetryWait * attempt);
+    WaitBeforeRetry(openCode_, attempt);
   }
 }
 
@@ -538,6 +548,7 @@ bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
   const Inspection inspection = InspectFile(file);
   if (inspection.readError) {
     unavailable_ = true;
+    openCode_ = SQLITE_IOERR;
     openError_ = fmt::format("{} {}", file.string(), *inspection.readError);
     return false;
   }
@@ -558,6 +569,7 @@ bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
   const auto failed = [&] {
     if (!existed && SizeOf(file) == 0 && SizeOf(WithSuffix(file, "-wal")) == 0) fs::remove(file, ec);
     unavailable_ = existed && IsTransient(failure.code);
+    openCode_ = failure.code;
     openError_ = failure.message;
     return false;
   };
@@ -567,8 +579,9 @@ bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
     SqlFailure readFailure;
     connection_ = Connection::OpenForReading(file, fmt::format("it cannot be opened for writing ({})", failure.message),
                                              readFailure);
-    if (connection_) ReportHiddenWal(access(folder_.c_str(), W_OK) != 0 ? "while the folder is read-only"
-                                                                        : fmt::format("now ({})", failure.message));
+    if (connection_)
+      ReportHiddenWal(access(folder_.c_str(), W_OK) != 0 ? "while the folder is read-only"
+                                                         : fmt::format("now ({})", failure.message));
   }
   if (!connection_) return failed();
   openFailureLogged_ = false;
@@ -622,12 +635,12 @@ void SqliteSaveFile::ReportOpenFailure() {
   if (openFailureLogged_ || !Exists(FilePath())) return;
   openFailureLogged_ = true;
   if (unavailable_)
-    LogWarning(fmt::format("Cannot read the save store {}: {} (tried {} times); it is left as it is, the game plays on "
-                           "without it and each save tries again",
-                           FilePath().string(), openError_, kOpenAttempts));
-  else
     LogWarning(
-        fmt::format("Cannot open the save store {}: {}; using default values", FilePath().string(), openError_));
+        fmt::format("Cannot read the save store {}: {} (tried {} times); it is left as it is, the game plays on "
+                    "without it and each save tries again",
+                    FilePath().string(), openError_, kOpenAttempts));
+  else
+    LogWarning(fmt::format("Cannot open the save store {}: {}; using default values", FilePath().string(), openError_));
 }
 
 // Reading without the WAL's index shows the file as of its last checkpoint;
@@ -692,14 +705,21 @@ Lookup<SaveValue> SqliteSaveFile::Read(std::string_view key) {
     }
     return result;
   }
-  const bool ok = connection_->Read(key, [&](sqlite3_stmt* row) {
+  const auto visit = [&](sqlite3_stmt* row) {
     const auto* tag = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
     std::optional<SaveValue> value = tag ? Decode(tag, row) : std::nullopt;
     if (FetchFailed(row)) return false;
-    result = value ? Lookup<SaveValue>{LookupStatus::Found, std::move(*value)} : Lookup<SaveValue>{LookupStatus::WrongType};
+    result =
+        value ? Lookup<SaveValue>{LookupStatus::Found, std::move(*value)} : Lookup<SaveValue>{LookupStatus::WrongType};
     return true;
-  });
-  if (ok) return result;
+  };
+  // A read that met an error of the moment is tried again, as an open is.
+  for (int attempt = 1;; ++attempt) {
+    result = {};
+    if (connection_->Read(key, visit)) return result;
+    if (!IsTransient(connection_->LastCode()) || attempt == kOpenAttempts) break;
+    WaitBeforeRetry(connection_->LastCode(), attempt);
+  }
   error_ = connection_->LastError();
   ReportReadFailure(key);
   return {LookupStatus::Unreadable};
@@ -722,8 +742,9 @@ bool SqliteSaveFile::Begin() {
 }
 
 bool SqliteSaveFile::Put(std::string_view key, const SaveValue& value) {
-  return connection_->Upsert(key, TypeNameOf(value), [&](sqlite3_stmt* s, int index) { return BindValue(s, index, value); }) ||
-         Fail(connection_->LastError());
+  return connection_->Upsert(key, TypeNameOf(value), [&](sqlite3_stmt* s, int index) {
+    return BindValue(s, index, value);
+  }) || Fail(connection_->LastError());
 }
 
 bool SqliteSaveFile::Copy(std::string_view from, std::string_view to) {
@@ -739,9 +760,16 @@ bool SqliteSaveFile::Commit() {
 }
 
 void SqliteSaveFile::Rollback() {
-  if (connection_) connection_->RollbackIfOpen();
-  // A read that failed inside the save leaves the connection in doubt too.
-  if (saveFailed_ || !error_.empty()) connection_.reset();
+  if (!connection_) return;
+  connection_->RollbackIfOpen();
+  // A save that failed drops the connection, so the next one reopens the
+  // file (and re-creates the folder if needed), except after an error of the
+  // moment: a commit whose sync failed may have left its frames in the WAL,
+  // and a new connection would rebuild the WAL's index and bring that save
+  // back after all, so the retry would count its plays twice. Kept, the
+  // connection writes its next save over those frames.
+  const bool failed = saveFailed_ || !error_.empty();
+  if (failed && !IsTransient(connection_->LastCode())) connection_.reset();
 }
 
 std::unique_ptr<SaveMedium> OpenSaveMedium(const fs::path& folder) { return std::make_unique<SqliteSaveFile>(folder); }

@@ -257,9 +257,17 @@ GameStatus::Stored GameStatus::MergedInto(const Stored& theirs) const {
   return merged;
 }
 
+GameStatus::Stored GameStatus::Defaults() {
+  Stored defaults;
+  defaults.lightLevel = kDefaultLightLevel;
+  defaults.soundOnOff = true;
+  defaults.records.fill(MapRecord{0, 0, kNoBestTime, 0.0f});
+  return defaults;
+}
+
 void GameStatus::Load() {
   ReadReport fixes;
-  const Stored theirs = ReadStore(Engine::Saves(), fixes);
+  Stored theirs = ReadStore(Engine::Saves(), fixes);
   if (fixes.unreadable && synced_) {
     Engine::LogWarning("The stored status cannot be read now; keeping the one in play");
     return;
@@ -267,10 +275,12 @@ void GameStatus::Load() {
   // On a first load that cannot read, the game plays on defaults; taking them
   // as what was read makes the first save that can read merge this game's
   // plays into what is stored, not replace it.
-  if (fixes.unreadable)
+  if (fixes.unreadable) {
     Engine::LogWarning(
         "The stored status cannot be read; playing on default values, and saving this game's plays into it once it "
         "can be read");
+    theirs = Defaults();
+  }
   TakeAsCurrent(MergedInto(theirs));
   synced_ = theirs;
 

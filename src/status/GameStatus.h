@@ -92,6 +92,8 @@ class GameStatus : public Kivo::Core::IGameStatus {
   };
   // Every key as the store holds it now; what had to be repaired goes to `fixes`.
   static Stored ReadStore(Engine::SaveStore& store, ReadReport& fixes);
+  // What a first start holds.
+  static Stored Defaults();
   Stored Current() const;
   void TakeAsCurrent(const Stored& stored);
   // What this copy changed since `synced_`, applied to `theirs`.
