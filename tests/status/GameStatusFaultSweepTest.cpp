@@ -119,10 +119,12 @@ TEST_P(FaultSweep, OneSaveLeavesTheOldRecordOrTheNewOneAndARetryMendsTheRest) {
     Faults().Disarm();
     const bool fired = Faults().Fired();
     const auto after = Rows();
-    ASSERT_TRUE(after == before || after == saved) << "a third record after a fault at position " << n << " (" << Faults().FirstFailed() << ")";
+    ASSERT_TRUE(after == before || after == saved)
+        << "a third record after a fault at position " << n << " (" << Faults().FirstFailed() << ")";
     // The game saves again at its next pause or quit.
     status->Save();
-    ASSERT_EQ(Rows(), saved) << "the save after a fault at position " << n << " (" << Faults().FirstFailed() << ") did not mend it";
+    ASSERT_EQ(Rows(), saved) << "the save after a fault at position " << n << " (" << Faults().FirstFailed()
+                             << ") did not mend it";
     ASSERT_TRUE(FilesStartingWith(folder_path_, "save.db.broken-").empty()) << "moved aside at position " << n;
     Engine::CloseSaves();
     std::error_code ec;
@@ -151,8 +153,8 @@ TEST_P(FaultSweep, AStartThatCannotReadMovesNothingAsideAndLosesNothing) {
     fs::create_directories(folder_path_);
     // A connection left open keeps the last save in the WAL, so the start reads both files.
     sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((folder_path_ / "save.db").c_str(), &holder,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix"),
+    ASSERT_EQ(sqlite3_open_v2((folder_path_ / "save.db").c_str(), &holder, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              "unix"),
               SQLITE_OK);
     sqlite3_exec(holder, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     SaveAsAnEarlierStart(Seasoned());

@@ -61,7 +61,9 @@ class FailingAllocator {
     sqlite3_config(SQLITE_CONFIG_GETMALLOC, &Original());
     sqlite3_mem_methods failing = Original();
     failing.xMalloc = [](int size) { return Faults().Fails("malloc") ? nullptr : Original().xMalloc(size); };
-    failing.xRealloc = [](void* old, int size) { return Faults().Fails("realloc") ? nullptr : Original().xRealloc(old, size); };
+    failing.xRealloc = [](void* old, int size) {
+      return Faults().Fails("realloc") ? nullptr : Original().xRealloc(old, size);
+    };
     sqlite3_config(SQLITE_CONFIG_MALLOC, &failing);
     sqlite3_initialize();
   }
@@ -181,12 +183,8 @@ class FaultyDisk {
       return Fail("xLock") ? SQLITE_IOERR_LOCK : RealMethods(f).xLock(RealOf(f), level);
     };
     m.xUnlock = [](sqlite3_file* f, int level) { return RealMethods(f).xUnlock(RealOf(f), level); };
-    m.xCheckReservedLock = [](sqlite3_file* f, int* out) {
-      return RealMethods(f).xCheckReservedLock(RealOf(f), out);
-    };
-    m.xFileControl = [](sqlite3_file* f, int op, void* arg) {
-      return RealMethods(f).xFileControl(RealOf(f), op, arg);
-    };
+    m.xCheckReservedLock = [](sqlite3_file* f, int* out) { return RealMethods(f).xCheckReservedLock(RealOf(f), out); };
+    m.xFileControl = [](sqlite3_file* f, int op, void* arg) { return RealMethods(f).xFileControl(RealOf(f), op, arg); };
     m.xSectorSize = [](sqlite3_file* f) { return RealMethods(f).xSectorSize(RealOf(f)); };
     m.xDeviceCharacteristics = [](sqlite3_file* f) { return RealMethods(f).xDeviceCharacteristics(RealOf(f)); };
     m.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
