@@ -1,6 +1,7 @@
 // minesweeper3d: command line, choice of backend, the frame loop.
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <iostream>
@@ -161,6 +162,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   Engine::FrameLoop::QuitOnSignals();
+  // A reader that went away (`minesweeper3d 2>&1 | less` with less quit, an
+  // automation client gone) makes writes fail with EPIPE; by default SIGPIPE
+  // would end the game in its quit's save. The lines are dropped instead.
+  std::signal(SIGPIPE, SIG_IGN);
   std::filesystem::path assets;
   if (!ChooseAssetFolder(options.assetsDir, assets, error)) {
     std::fprintf(stderr, "minesweeper3d: cannot start: %s\n", error.c_str());
