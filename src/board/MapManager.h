@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "board/Tile.h"
-#include "core/MonoSingleton.h"
 #include "engine/Routine.h"
+#include "framework/MonoSingleton.h"
 #include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {

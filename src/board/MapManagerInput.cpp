@@ -4,8 +4,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
-#include "engine/Render.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "game/GameManager.h"
 #include "ui/UIManager.h"
 

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "engine/Backend.h"
-#include "engine/PictureChanges.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Signal.h"
+#include "engine/draw/PictureChanges.h"
 
 namespace Engine {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/IGameStatus.h"
+#include "framework/IGameStatus.h"
 #include "shared/Enums.h"
 
 namespace Engine {
