@@ -283,7 +283,7 @@ void World::Frame(double dt, const FrameEvents& events) {
   ++frame_;
   // A wait for input is no frame's time: a hold that starts after it, or a
   // clock, counts only from the frame before; routines still wake on time.
-  deltaTime_ = static_cast<float>(std::max(0.0, dt - events.idleSeconds));
+  deltaSeconds_ = std::max(0.0, dt - events.idleSeconds);
   time_ = fixedStep_ > 0.0 ? static_cast<double>(frame_) * fixedStep_ : time_ + dt;
 
   // 3. scenes
@@ -296,7 +296,7 @@ void World::Frame(double dt, const FrameEvents& events) {
   // 7. routines
   routines_->Resume(time_, frame_);
   // 8. tweens
-  tweens_->Advance(deltaTime_);
+  tweens_->Advance(DeltaTime());
   audio_->Update(*this);
   // 9. destruction
   ProcessDestroyQueue();

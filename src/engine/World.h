@@ -96,7 +96,9 @@ class World {
 
   // Time. The clock is in seconds; in headless runs it is frames × step exactly.
   double Time() const { return time_; }
-  float DeltaTime() const { return deltaTime_; }
+  float DeltaTime() const { return static_cast<float>(deltaSeconds_); }
+  // The same in full precision, for clocks that add up frames for hours.
+  double DeltaSeconds() const { return deltaSeconds_; }
   int64_t FrameCount() const { return frame_; }
 
   // Pointer state of the current frame.
@@ -197,7 +199,7 @@ class World {
 
   double time_ = 0.0;
   double fixedStep_ = 0.0;
-  float deltaTime_ = 0.0f;
+  double deltaSeconds_ = 0.0;
   int64_t frame_ = 0;
   PointerState pointer_;
   FrameEvents events_;
@@ -233,6 +235,7 @@ class World {
 namespace Time {
 inline double Now() { return World::Get().Time(); }
 inline float DeltaTime() { return World::Get().DeltaTime(); }
+inline double DeltaSeconds() { return World::Get().DeltaSeconds(); }
 inline int64_t FrameCount() { return World::Get().FrameCount(); }
 }  // namespace Time
 

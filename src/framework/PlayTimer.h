@@ -10,11 +10,14 @@ class PlayTimer : public Engine::Component {
  public:
   std::function<void()> OnUpdateUI;
 
-  float Time() const { return time; }
+  // The record keeps the time as a 32-bit float; the clock itself is a
+  // double, since a float summed frame by frame drifts by percents within a
+  // day and stops growing at 2^19 s.
+  float Time() const { return static_cast<float>(time); }
   bool IsPlay() const { return isPlay; }
   void Init() {
     isPlay = true;
-    time = 0.0f;
+    time = 0.0;
   }
   void Resume() { isPlay = true; }
   void Pause() { isPlay = false; }
@@ -23,7 +26,7 @@ class PlayTimer : public Engine::Component {
   void OnUpdate() override;
 
  private:
-  float time = 0.0f;
+  double time = 0.0;
   bool isPlay = false;
 };
 
