@@ -1,4 +1,6 @@
 // minesweeper3d: command line, choice of backend, the frame loop.
+#include <fmt/format.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -213,8 +215,18 @@ int main(int argc, char** argv) {
 
   std::string saveDir = options.saveDir;
 #ifdef MS3D_WITH_SDL
-  if (saveDir.empty() && !std::getenv("MS3D_SAVE_DIR"))
-    saveDir = Engine::SdlPreferencePath(Engine::Application::GetIdentity().preferenceFolder).string();
+  if (saveDir.empty() && !std::getenv("MS3D_SAVE_DIR")) {
+    std::string why;
+    saveDir = Engine::SdlPreferencePath(Engine::Application::GetIdentity().preferenceFolder, why).string();
+    // Never the current folder: a start from another one would show no plays.
+    if (!why.empty() && !saveDir.empty())
+      Engine::LogWarning(
+          fmt::format("Cannot make the save folder {} ({}); the game plays on without saving until "
+                      "it can be made",
+                      saveDir, why));
+    else if (!why.empty())
+      Engine::LogWarning(fmt::format("No folder for saves is known ({}); saving in the current folder", why));
+  }
 #endif
   if (!saveDir.empty()) Engine::SetSaveFolder(saveDir);
 

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -597,11 +598,31 @@ TEST(SdlBackendStart, ParsesSafeAreaOverrides) {
 
 TEST(SdlBackendStart, PreferencePathIsAWritableFolderOfTheGivenName) {
   const std::string name = "ms3d-preference-test-" + std::to_string(::getpid());
-  std::filesystem::path path = SdlPreferencePath(name);
+  std::string error;
+  std::filesystem::path path = SdlPreferencePath(name, error);
+  EXPECT_EQ(error, "");
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_EQ(path.lexically_normal().parent_path().filename(), name);
   std::filesystem::remove_all(path.lexically_normal().parent_path().parent_path());
+}
+
+// A data folder that cannot be made (here under a plain file, which even
+// root cannot write into) is still the place saves go to, never the current folder.
+TEST(SdlBackendStart, PreferencePathThatCannotBeMadeIsNamedWithWhy) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("ms3d-no-home-" + std::to_string(::getpid()));
+  std::ofstream(file).put('x');
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string kept = previous ? previous : "";
+  setenv("XDG_DATA_HOME", (file / "share").c_str(), 1);
+  std::string error;
+  const std::filesystem::path path = SdlPreferencePath("ms3d-test", error);
+  if (previous) setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove(file);
+  EXPECT_NE(error, "");
+  EXPECT_EQ(path, file / "share" / "ms3d-test" / "ms3d-test");
 }
 
 }  // namespace
