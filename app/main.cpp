@@ -105,6 +105,13 @@ bool CheckBoardsOrReport() {
   return false;
 }
 
+// A scene that could not be loaded once the game ran (a board file gone, no
+// file descriptors left): the game has saved and quit.
+int ReportFailure(const Engine::FrameLoop& loop) {
+  if (!loop.Failure().empty()) std::fprintf(stderr, "minesweeper3d: cannot go on: %s\n", loop.Failure().c_str());
+  return 1;
+}
+
 // Headless with the automation interface: commands drive the frames, and no
 // frame runs between them. A closed stdin or a signal leaves as a quit would.
 int RunControlled(Engine::HeadlessBackend& backend, double step) {
@@ -127,7 +134,7 @@ int RunControlled(Engine::HeadlessBackend& backend, double step) {
   }
   loop.Quit();
   WriteAnswers(automation);
-  return 0;
+  return loop.Failed() ? ReportFailure(loop) : 0;
 }
 
 // Frames at the backend's pace (a window), or, headless, at the fixed step;
@@ -141,7 +148,7 @@ int RunLoop(Engine::Backend& backend, bool control, double step, long long frame
     if (!loop.Step()) break;
     if (fixed && frames < 0) std::this_thread::sleep_for(std::chrono::duration<double>(step));
   }
-  if (loop.Failed()) return 1;
+  if (loop.Failed()) return ReportFailure(loop);
   loop.Quit();
   return 0;
 }

@@ -183,7 +183,10 @@ void World::ProcessSceneRequests() {
     }
     std::string error;
     if (Scene* loaded = BuildScene(r.name, error)) loadedIds.push_back(loaded->id_);
-    else LogError(fmt::format("cannot load scene '{}': {}", r.name, error));
+    else {
+      LogError(fmt::format("cannot load scene '{}': {}", r.name, error));
+      if (sceneLoadFailure_.empty()) sceneLoadFailure_ = fmt::format("cannot load scene '{}': {}", r.name, error);
+    }
   }
   requests_.insert(requests_.begin(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
   for (int id : loadedIds) {

@@ -72,6 +72,9 @@ class World {
   void LoadSceneAsync(std::string name);
   void UnloadSceneAsync(std::string name);
   Signal<Scene&>& SceneLoaded() { return sceneLoaded_; }
+  // Why the first scene that could not be built failed (empty while none did):
+  // a play waiting for it would wait for ever.
+  const std::string& SceneLoadFailure() const { return sceneLoadFailure_; }
   std::vector<Scene*> LoadedScenes() const;
   Scene* FindScene(std::string_view name) const;
   Scene& PersistentScene() { return *persistent_; }
@@ -196,6 +199,7 @@ class World {
   };
   std::vector<SceneRequest> requests_;
   Signal<Scene&> sceneLoaded_;
+  std::string sceneLoadFailure_;
 
   double time_ = 0.0;
   double fixedStep_ = 0.0;
