@@ -560,6 +560,11 @@ bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
 
   SqlFailure failure;
   connection_ = Connection::OpenForSaving(file, failure);
+  // SQLite opens no path longer than its VFS allows, symbolic links resolved.
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (!connection_ && vfs && file.string().size() >= static_cast<std::size_t>(vfs->mxPathname))
+    failure.message += fmt::format(" (its path is {} bytes long; SQLite opens paths of fewer than {})",
+                                   file.string().size(), vfs->mxPathname);
   if (!connection_ && IsBrokenFile(failure.code)) {
     if (!MoveAside(file, fmt::format("is not a readable save database ({})", failure.message))) return false;
     connection_ = Connection::OpenForSaving(file, failure);
