@@ -27,6 +27,9 @@ bool MapManager::IsPlayState() const {
 }
 
 void MapManager::OnUpdate() {
+  PutBackKeptTiles();
+  // Moves made since the last update by anything but the pointer below.
+  KeepMoves();
   if (isLockInput) return;
   const Engine::World::PointerState& pointer = Engine::World::Get().Pointer();
   // Without a pointer event or a press in progress nothing below can act, so
@@ -38,6 +41,7 @@ void MapManager::OnUpdate() {
   if (pointer.down) StepPress(pointer.position);
   StepHold();
   if (pointer.up) StepRelease();
+  KeepMoves();
 }
 
 void MapManager::StepPress(const glm::vec3& pointerPosition) {

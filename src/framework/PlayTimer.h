@@ -15,9 +15,10 @@ class PlayTimer : public Engine::Component {
   // day and stops growing at 2^19 s.
   float Time() const { return static_cast<float>(time); }
   bool IsPlay() const { return isPlay; }
-  void Init() {
+  // Runs from `startTime`: 0 for a new play, the kept time of a play gone on with.
+  void Init(float startTime = 0.0f) {
     isPlay = true;
-    time = 0.0;
+    time = startTime;
   }
   void Resume() { isPlay = true; }
   void Pause() { isPlay = false; }

@@ -262,6 +262,8 @@ json Automation::Snapshot() {
                   {"mapState", std::string(ToString(map->GetMapState()))},
                   {"scene", scene ? scene->Name() : ""},
                   {"tiles", tiles}};
+    const GameManager* gm = GameManager::Instance();
+    if (const Kivo::Core::PlayTimer* timer = gm ? gm->PlayTimer() : nullptr) s["board"]["playTime"] = timer->Time();
   }
   return s;
 }

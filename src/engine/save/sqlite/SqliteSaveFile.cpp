@@ -328,6 +328,20 @@ class Connection {
     inTransaction_ = Run(begin_.get());
     return inTransaction_;
   }
+  // FULL syncs the WAL at each commit. NORMAL leaves that to the checkpoints,
+  // and those (a copy into save.db with two syncs, every 1000 pages) wait for
+  // the next FULL commit: run inside a commit that should not wait, one would
+  // stall one move in a thousand by some 15 ms.
+  bool SyncEachCommit(bool full) {
+    if (full == syncsEachCommit_) return true;
+    SqlFailure failure;
+    if (!Execute(full ? "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000"
+                      : "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0",
+                 failure))
+      return Failed(failure.code, failure.message);
+    syncsEachCommit_ = full;
+    return true;
+  }
   bool Commit() {
     if (!StillInTransaction()) return false;
     inTransaction_ = false;
@@ -466,6 +480,7 @@ class Connection {
   int lastCode_ = SQLITE_OK;
   std::string readOnlyReason_;
   bool inTransaction_ = false;
+  bool syncsEachCommit_ = true;
 };
 
 }  // namespace
@@ -478,6 +493,7 @@ class SqliteSaveFile final : public SaveMedium {
 
   Lookup<SaveValue> Read(std::string_view key) override;
   bool Begin() override;
+  void SetDurability(Durability durability) override { durability_ = durability; }
   bool Put(std::string_view key, const SaveValue& value) override;
   bool Copy(std::string_view from, std::string_view to) override;
   bool Commit() override;
@@ -509,6 +525,7 @@ class SqliteSaveFile final : public SaveMedium {
   bool readFailureLogged_ = false;
   bool hiddenWalLogged_ = false;
   bool saveFailed_ = false;
+  Durability durability_ = Durability::PowerLoss;
 };
 
 // ---- opening ----
@@ -743,6 +760,7 @@ bool SqliteSaveFile::Begin() {
   saveFailed_ = false;
   error_.clear();
   if (!EnsureWritable()) return Fail(openError_);
+  if (!connection_->SyncEachCommit(durability_ == Durability::PowerLoss)) return Fail(connection_->LastError());
   return connection_->Begin() || Fail(connection_->LastError());
 }
 
