@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "SqliteFaults.h"
@@ -29,6 +30,19 @@ StatusValues Seasoned() {
                     {MapSize::Normal, {120, 60, 55.25f, 9000.0f}},
                     {MapSize::Hard, {40, 10, 140.0f, 7000.0f}}};
   return values;
+}
+
+// A play in progress on Easy with `opened` tiles open.
+Orvel::MineSweeper::KeptPlay APlay(int opened) {
+  Orvel::MineSweeper::KeptPlay play;
+  play.layout = 2;
+  play.playTime = 12.5f;
+  play.board.columns = 7;
+  play.board.rows = 11;
+  play.board.cells.resize(77);
+  for (int i = 0; i < 10; ++i) play.board.cells[i * 7].mine = true;
+  for (int i = 0; i < opened; ++i) play.board.cells[i * 7 + 3].opened = true;
+  return play;
 }
 
 enum class Fault { Memory, Disk };
@@ -64,6 +78,8 @@ class FaultSweep : public StatusTest, public ::testing::WithParamInterface<Sweep
   std::unique_ptr<GameStatus> Prepare(long position) {
     Engine::CloseSaves();
     folder_path_ = scratch_ / fmt::format("at-{}", position);
+    std::error_code ec;
+    fs::remove_all(folder_path_, ec);
     Engine::SetSaveFolder(folder_path_);
     SaveAsAnEarlierStart(Seasoned());
     auto status = std::make_unique<GameStatus>();
@@ -71,6 +87,7 @@ class FaultSweep : public StatusTest, public ::testing::WithParamInterface<Sweep
     status->SetPlayTimeSource([] { return 19.75f; });
     status->UpdateResult(true);
     status->SetLightLevel(0);
+    status->SetPlayInProgress(APlay(1));
     {
       Engine::SaveStore other(folder_path_);
       auto counts = other.LoadIntList("PlayCount", {});
@@ -85,6 +102,42 @@ class FaultSweep : public StatusTest, public ::testing::WithParamInterface<Sweep
     return status;
   }
 
+  // Runs `save` without a fault, then with a fault at every position in
+  // turn: the file must hold the rows as before or as without a fault, and
+  // `save` once more must leave exactly the latter.
+  void Sweep(const std::function<void(GameStatus&)>& before, const std::function<void(GameStatus&)>& save) {
+    Engine::SetLogQuiet(true);
+    auto status = Prepare(0);
+    before(*status);
+    save(*status);
+    const auto saved = Rows();
+    long positions = 0;
+    for (long n = 1;; ++n) {
+      status = Prepare(n);
+      before(*status);
+      const auto old = Rows();
+      Faults().Arm(n, GetParam().repeat);
+      save(*status);
+      Faults().Disarm();
+      const bool fired = Faults().Fired();
+      const auto after = Rows();
+      ASSERT_TRUE(after == old || after == saved)
+          << "a third record after a fault at position " << n << " (" << Faults().FirstFailed() << ")";
+      // The game saves again at its next pause, quit or move.
+      save(*status);
+      ASSERT_EQ(Rows(), saved) << "the save after a fault at position " << n << " (" << Faults().FirstFailed()
+                               << ") did not mend it";
+      ASSERT_TRUE(FilesStartingWith(folder_path_, "save.db.broken-").empty()) << "moved aside at position " << n;
+      Engine::CloseSaves();
+      std::error_code ec;
+      fs::remove_all(folder_path_, ec);
+      if (!fired) break;
+      positions = n;
+    }
+    EXPECT_GT(positions, 3) << "the faults never reached the save";
+    std::printf("%ld positions\n", positions);
+  }
+
   std::vector<std::string> Rows() const { return StoredRows((folder_path_ / "save.db").string()); }
 
   // In memory where there is a tmpfs: a sweep is thousands of synced saves.
@@ -95,45 +148,29 @@ class FaultSweep : public StatusTest, public ::testing::WithParamInterface<Sweep
 };
 
 TEST_P(FaultSweep, OneSaveLeavesTheOldRecordOrTheNewOneAndARetryMendsTheRest) {
-  Engine::SetLogQuiet(true);
-  // Without a fault: what the save must write.
-  auto status = Prepare(0);
-  status->Save();
-  const auto saved = Rows();
-  Engine::CloseSaves();
   {
+    // What the save must write, on top of what is stored.
+    auto status = Prepare(0);
+    status->Save();
+    Engine::CloseSaves();
     GameStatus reloaded;
     reloaded.Load();
-    const auto& easy = reloaded.mapRecords.at(MapSize::Easy);
-    ASSERT_EQ(easy, (Record{501, 301, 19.75f, 36019.75f}));
+    ASSERT_EQ(reloaded.mapRecords.at(MapSize::Easy), (Record{501, 301, 19.75f, 36019.75f}));
     ASSERT_EQ(reloaded.mapRecords.at(MapSize::Hard).playCount, 41) << "the other copy's play";
     ASSERT_EQ(reloaded.LightLevel(), 0);
+    ASSERT_EQ(reloaded.TakeKeptPlay(), APlay(1));
   }
+  Sweep([](GameStatus&) {}, [](GameStatus& status) { status.Save(); });
+}
 
-  long positions = 0;
-  for (long n = 1;; ++n) {
-    status = Prepare(n);
-    const auto before = Rows();
-    Faults().Arm(n, GetParam().repeat);
-    status->Save();
-    Faults().Disarm();
-    const bool fired = Faults().Fired();
-    const auto after = Rows();
-    ASSERT_TRUE(after == before || after == saved)
-        << "a third record after a fault at position " << n << " (" << Faults().FirstFailed() << ")";
-    // The game saves again at its next pause or quit.
-    status->Save();
-    ASSERT_EQ(Rows(), saved) << "the save after a fault at position " << n << " (" << Faults().FirstFailed()
-                             << ") did not mend it";
-    ASSERT_TRUE(FilesStartingWith(folder_path_, "save.db.broken-").empty()) << "moved aside at position " << n;
-    Engine::CloseSaves();
-    std::error_code ec;
-    fs::remove_all(folder_path_, ec);
-    if (!fired) break;
-    positions = n;
-  }
-  EXPECT_GT(positions, 3) << "the faults never reached the save";
-  std::printf("%ld positions\n", positions);
+// The play in progress, kept after each move, has the same guarantee.
+TEST_P(FaultSweep, OneKeptMoveLeavesTheOldPlayOrTheNewOne) {
+  Sweep(
+      [](GameStatus& status) {
+        status.Save();
+        status.SetPlayInProgress(APlay(2));
+      },
+      [](GameStatus& status) { status.KeepPlayInProgress(); });
 }
 
 // A start that meets a failing read of save.db or its WAL (or no memory): the
