@@ -266,12 +266,64 @@ fs::path FreeBrokenPath(const fs::path& file) {
          });
 }
 
+// The name SQLite opens a file by, and the VFS to open it with (null: the default).
+struct SqlName {
+  std::string path;
+  const char* vfs = nullptr;
+};
+
+// SQLite's unix VFS opens no path of mxPathname bytes (512) or more once it
+// has resolved every symbolic link in it. A deeper save folder is reached
+// through a link in a short private folder, and this VFS, the unix one in
+// all else, takes such a name as it stands; the kernel follows the link.
+const char* ShortPathVfs() {
+  static const char* name = [] {
+    static sqlite3_vfs vfs = *sqlite3_vfs_find("unix");
+    vfs.zName = "ms3d-short-path";
+    vfs.pNext = nullptr;
+    vfs.xFullPathname = [](sqlite3_vfs*, const char* path, int size, char* out) {
+      if (path[0] != '/' || std::strlen(path) >= static_cast<std::size_t>(size)) return SQLITE_CANTOPEN;
+      std::strcpy(out, path);
+      return SQLITE_OK;
+    };
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+  }();
+  return name;
+}
+
+// A link to `folder` in a private folder of its own under the temporary
+// folder, removed with this object.
+class ShortLink {
+ public:
+  explicit ShortLink(const fs::path& folder) {
+    std::string pattern = (fs::temp_directory_path() / "ms3d-link-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    home_ = pattern;
+    if (symlink(folder.c_str(), (home_ / "s").c_str()) != 0) Remove();
+  }
+  ~ShortLink() { Remove(); }
+  ShortLink(const ShortLink&) = delete;
+  ShortLink& operator=(const ShortLink&) = delete;
+  // The folder through the link; empty when it could not be made.
+  fs::path Folder() const { return home_.empty() ? fs::path() : home_ / "s"; }
+
+ private:
+  void Remove() {
+    if (home_.empty()) return;
+    std::error_code ec;
+    fs::remove(home_ / "s", ec);
+    fs::remove(home_, ec);
+    home_.clear();
+  }
+  fs::path home_;
+};
+
 // One open SQLite connection with its prepared statements.
 class Connection {
  public:
   // A connection that can save; SQLite may still open the file read-only.
-  static std::unique_ptr<Connection> OpenForSaving(const fs::path& file, SqlFailure& failure) {
-    auto connection = Connect(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, failure);
+  static std::unique_ptr<Connection> OpenForSaving(const SqlName& file, SqlFailure& failure) {
+    auto connection = Connect(file.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file.vfs, failure);
     if (!connection || !connection->SetupForSaving(failure)) return nullptr;
     if (connection->IsReadOnly()) connection->readOnlyReason_ = "the save file is read-only";
     return connection;
@@ -279,10 +331,10 @@ class Connection {
 
   // Reads the file as it stands, for when it cannot be opened for saving (a
   // read-only folder leaves no room for the WAL's index).
-  static std::unique_ptr<Connection> OpenForReading(const fs::path& file, std::string_view whyNotSaving,
+  static std::unique_ptr<Connection> OpenForReading(const SqlName& file, std::string_view whyNotSaving,
                                                     SqlFailure& failure) {
-    const std::string uri = fmt::format("file:{}?immutable=1", PercentEncoded(file.string()));
-    auto connection = Connect(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, failure);
+    const std::string uri = fmt::format("file:{}?immutable=1", PercentEncoded(file.path));
+    auto connection = Connect(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file.vfs, failure);
     if (!connection || !connection->CheckIntegrity(failure) ||
         !connection->Prepare(kSelect, connection->select_, failure))
       return nullptr;
@@ -365,9 +417,9 @@ class Connection {
   explicit Connection(Database db) : db_(std::move(db)) {}
 
  private:
-  static std::unique_ptr<Connection> Connect(const std::string& name, int flags, SqlFailure& failure) {
+  static std::unique_ptr<Connection> Connect(const std::string& name, int flags, const char* vfs, SqlFailure& failure) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, vfs);
     Database db(raw);  // closed even when opening failed
     if (rc != SQLITE_OK) {
       failure = {rc, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)};
@@ -503,6 +555,7 @@ class SqliteSaveFile final : public SaveMedium {
 
  private:
   fs::path FilePath() const { return folder_ / kFileName; }
+  SqlName SqlNameOf(const fs::path& file);
   bool Open();
   bool OpenOnce(bool lastAttempt);
   bool EnsureOpen();
@@ -514,6 +567,7 @@ class SqliteSaveFile final : public SaveMedium {
   void ReportReadFailure(std::string_view key);
 
   fs::path folder_;
+  std::unique_ptr<ShortLink> shortLink_;  // declared first: it outlives the connection
   std::unique_ptr<Connection> connection_;
   std::string openError_;
   int openCode_ = SQLITE_OK;
@@ -576,15 +630,11 @@ bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
   const bool existed = Exists(file);
 
   SqlFailure failure;
-  connection_ = Connection::OpenForSaving(file, failure);
-  // SQLite opens no path longer than its VFS allows, symbolic links resolved.
-  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-  if (!connection_ && vfs && file.string().size() >= static_cast<std::size_t>(vfs->mxPathname))
-    failure.message += fmt::format(" (its path is {} bytes long; SQLite opens paths of fewer than {})",
-                                   file.string().size(), vfs->mxPathname);
+  const SqlName name = SqlNameOf(file);
+  connection_ = Connection::OpenForSaving(name, failure);
   if (!connection_ && IsBrokenFile(failure.code)) {
     if (!MoveAside(file, fmt::format("is not a readable save database ({})", failure.message))) return false;
-    connection_ = Connection::OpenForSaving(file, failure);
+    connection_ = Connection::OpenForSaving(name, failure);
   }
   // A file this attempt created and could not fill (a full disk) holds
   // nothing; left behind, the next attempt would take it for a broken save.
@@ -599,7 +649,7 @@ bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
   // Keep what is stored readable, so a later save cannot replace it with defaults.
   if (!connection_ && existed) {
     SqlFailure readFailure;
-    connection_ = Connection::OpenForReading(file, fmt::format("it cannot be opened for writing ({})", failure.message),
+    connection_ = Connection::OpenForReading(name, fmt::format("it cannot be opened for writing ({})", failure.message),
                                              readFailure);
     if (connection_)
       ReportHiddenWal(access(folder_.c_str(), W_OK) != 0 ? "while the folder is read-only"
@@ -608,6 +658,19 @@ bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
   if (!connection_) return failed();
   openFailureLogged_ = false;
   return true;
+}
+
+SqlName SqliteSaveFile::SqlNameOf(const fs::path& file) {
+  // SQLite adds up to 8 bytes ("-journal") to the name it resolved.
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(file, ec);
+  const std::size_t length = (ec ? file : resolved).string().size();
+  if (!vfs || length + 8 < static_cast<std::size_t>(vfs->mxPathname)) return {file.string()};
+  if (!shortLink_) shortLink_ = std::make_unique<ShortLink>(folder_);
+  const char* shortVfs = ShortPathVfs();
+  if (shortLink_->Folder().empty() || !shortVfs) return {file.string()};
+  return {(shortLink_->Folder() / file.filename()).string(), shortVfs};
 }
 
 bool SqliteSaveFile::MoveAside(const fs::path& file, std::string_view reason) {
