@@ -200,10 +200,9 @@ GameStatus::Stored GameStatus::ReadStore(Engine::SaveStore& store, ReadReport& f
       LoadPerSize(store.TryLoadFloatList(kBestPlayTime), kBestPlayTime, "a list of 32-bit floats", kNoBestTime, fixes);
   const auto totals =
       LoadPerSize(store.TryLoadFloatList(kTotalPlayTime), kTotalPlayTime, "a list of 32-bit floats", 0.0f, fixes);
-  for (std::size_t i = 0; i < kBoardSizes.size(); ++i) {
-    const bool countRead = storedCounts.status != LookupStatus::WrongType;
-    read.records[i] = Repaired(kBoardSizes[i], MapRecord{counts[i], wins[i], bests[i], totals[i]}, countRead, fixes);
-  }
+  const bool countsRead = storedCounts.status != LookupStatus::WrongType;
+  for (std::size_t i = 0; i < kBoardSizes.size(); ++i)
+    read.records[i] = Repaired(kBoardSizes[i], MapRecord{counts[i], wins[i], bests[i], totals[i]}, countsRead, fixes);
   return read;
 }
 
