@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     std::printf("minesweeper3d %s\n", Engine::Application::Version().c_str());
     return 0;
   }
+  Engine::Application::SetReducedMotion(options.reduceMotion);
   Engine::FrameLoop::QuitOnSignals();
   // A reader that went away (`minesweeper3d 2>&1 | less` with less quit, an
   // automation client gone) makes writes fail with EPIPE; by default SIGPIPE

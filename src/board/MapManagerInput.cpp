@@ -31,6 +31,7 @@ void MapManager::OnUpdate() {
   // Moves made since the last update by anything but the pointer below.
   KeepMoves();
   if (isLockInput) return;
+  if (StepKeys()) return;
   const Engine::World::PointerState& pointer = Engine::World::Get().Pointer();
   // Without a pointer event or a press in progress nothing below can act, so
   // the game state is not even asked.
@@ -45,6 +46,10 @@ void MapManager::OnUpdate() {
 }
 
 void MapManager::StepPress(const glm::vec3& pointerPosition) {
+  if (cursorRow >= 0 && !isPressed) {  // a finger again: the keyboard's cursor goes
+    cursorRow = -1;
+    if (UIManager* ui = Interface()) ui->HideTileCursor();
+  }
   longPressStarted = false;
   isPressed = true;
   pressedTime = 0.0f;

@@ -112,6 +112,11 @@ class World {
   };
   const PointerState& Pointer() const { return pointer_; }
   const std::vector<PointerEvent>& PointerEvents() const { return events_.pointer; }
+  // Keys pressed this frame. A press the interface used (Tab, or Enter on a
+  // focused button) is taken, so the board does not act on it as well.
+  bool KeyPressed(Key key) const;
+  const std::vector<KeyPress>& KeysPressed() const { return events_.keys; }
+  void TakeKey(Key key);
   ScreenInfo Screen() const;
   void SetScreenOverride(const ScreenInfo& screen) {
     screenOverride_ = screen;

@@ -6,16 +6,19 @@
 //   {"cmd":"pause"} {"cmd":"resume"} {"cmd":"quit"} {"cmd":"state"}
 #include <string>
 
+#include "engine/Backend.h"
+
 namespace Orvel::MineSweeper {
 
 struct AutomationCommand {
-  enum class Kind { Step, Pointer, Click, Pause, Resume, Quit, State };
+  enum class Kind { Step, Pointer, Key, Click, Pause, Resume, Quit, State };
   enum class Action { Down, Up, Move };
   Kind kind = Kind::State;
   double seconds = 0.0;
   Action action = Action::Move;
   float x = 0.0f, y = 0.0f;
   std::string object;
+  Engine::KeyPress key;
 };
 
 // Parses one line; false with a message for anything that is not exactly a known command.

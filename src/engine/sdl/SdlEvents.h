@@ -27,6 +27,7 @@ class SdlEventTranslator {
   void Resume(FrameEvents& out);
   void Mouse(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
   void Finger(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
+  void KeyDown(const SDL_Event& event, FrameEvents& out);
 
   std::optional<SDL_FingerID> finger_;
   Uint32 windowId_ = 0;

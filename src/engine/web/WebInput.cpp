@@ -48,6 +48,18 @@ void WebInput::MouseMove(bool rightOnly, double x, double y) {
   Push(PointerAction::Move, rightOnly ? PointerButton::Secondary : PointerButton::Primary, x, y);
 }
 
+bool WebInput::KeyDown(std::string_view name, bool shift) {
+  Key key;
+  if (!KeyFromName(name, key)) return false;
+  keys_.push_back({key, shift});
+  return true;
+}
+
+void WebInput::Take(std::vector<KeyPress>& out) {
+  out.insert(out.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+}
+
 void WebInput::Take(std::vector<PointerEvent>& out) {
   out.insert(out.end(), pending_.begin(), pending_.end());
   pending_.clear();

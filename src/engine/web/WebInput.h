@@ -22,8 +22,11 @@ class WebInput {
   void MouseUp(int button, double x, double y);
   void MouseMove(bool rightOnly, double x, double y);
 
+  // A key pressed (KeyboardEvent.key); true when the game plays with it.
+  bool KeyDown(std::string_view name, bool shift);
   // Moves this frame's events to `out`.
   void Take(std::vector<PointerEvent>& out);
+  void Take(std::vector<KeyPress>& out);
   // A finger or the mouse has pressed since the page opened (audio may start).
   bool HasBeenTouched() const { return touched_; }
 
@@ -36,6 +39,7 @@ class WebInput {
   std::optional<long> finger_;
   bool touched_ = false;
   std::vector<PointerEvent> pending_;
+  std::vector<KeyPress> keys_;
 };
 
 }  // namespace Engine
