@@ -26,6 +26,7 @@ void MapManager::ReadFields(Engine::FieldReader& f) {
 
 void MapManager::OnFirstFrame() {
   mapState = MapState::Playing;
+  ResetView();
   SortTiles();
   LandMines();
   UnlockInput();

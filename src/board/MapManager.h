@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "board/BoardView.h"
 #include "board/Tile.h"
 #include "core/MonoSingleton.h"
 #include "engine/Routine.h"
@@ -30,6 +31,8 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   int Rows() const { return rows; }
   const std::vector<Tile*>& Tiles() const { return tiles; }
   bool IsLockInput() const { return isLockInput; }
+  // The board camera's zoom and pan (pinch, wheel), at rest on a new board.
+  const BoardView& View() const { return view; }
 
   void LandMines();
   void LockInput();
@@ -62,6 +65,9 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   void StepPress(const glm::vec3& pointerPosition);
   void StepHold();
   void StepRelease();
+  void StepDrag(const glm::vec3& pointerPosition);
+  void StepView();
+  void ResetView();
   Engine::Routine UnlockInput(float second);
   void ToggleFlagAt(glm::vec3 screenPoint);
 
@@ -87,6 +93,7 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   glm::vec3 pressedMousePoint{0.0f};
   Engine::Handle<Tile> pressedTile;
   bool isPressNumberTile = false;
+  BoardView view;
   int columns = 0;
   int rows = 0;
   int noMines = 0;

@@ -296,15 +296,27 @@ Selectable* EventSystem::WidgetAt(glm::vec2 point) const {
   return nullptr;
 }
 
+void EventSystem::SetPressed(Selectable* pressed, bool inside) {
+  if (pressed_.Get() == pressed && pressedInside_ == inside) return;
+  pressed_ = Handle<Selectable>(pressed);
+  pressedInside_ = inside;
+  MarkPictureChanged();  // the control's pressed look comes and goes
+}
+
 void EventSystem::Dispatch(World& world) {
   for (const PointerEvent& e : world.PointerEvents()) {
     if (e.button != PointerButton::Primary) continue;
     if (e.action == PointerAction::Down) {
-      pressed_ = Handle<Selectable>(WidgetAt(e.position));
+      Selectable* hit = WidgetAt(e.position);
+      SetPressed(hit, hit != nullptr);
+    } else if (e.action == PointerAction::Move) {
+      if (Selectable* pressed = pressed_.Get()) SetPressed(pressed, WidgetAt(e.position) == pressed);
+    } else if (e.action == PointerAction::Cancel) {
+      SetPressed(nullptr, false);
     } else if (e.action == PointerAction::Up) {
       Selectable* released = WidgetAt(e.position);
       Selectable* pressed = pressed_.Get();
-      pressed_ = nullptr;
+      SetPressed(nullptr, false);
       if (pressed && pressed == released) pressed->Press();
     }
   }

@@ -220,9 +220,14 @@ class EventSystem {
   void Dispatch(World& world);
   // Topmost interactive widget under a screen point, or null.
   Selectable* WidgetAt(glm::vec2 screenPoint) const;
+  // The control held down with the pointer still on it, which draws pressed; or null.
+  Selectable* Pressed() const { return pressedInside_ ? pressed_.Get() : nullptr; }
 
  private:
+  void SetPressed(Selectable* pressed, bool inside);
+
   Handle<Selectable> pressed_;
+  bool pressedInside_ = false;
 };
 
 }  // namespace Engine

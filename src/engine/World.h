@@ -27,6 +27,7 @@
 
 #include "engine/Backend.h"
 #include "engine/PictureChanges.h"
+#include "engine/PlayColumn.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Signal.h"
@@ -102,12 +103,21 @@ class World {
   // Pointer state of the current frame.
   struct PointerState {
     bool down = false, up = false, held = false;
+    // The press in progress ended without being a tap (a second finger made it a pinch).
+    bool cancelled = false;
     bool secondaryDown = false;
     glm::vec3 position{0.0f};
   };
   const PointerState& Pointer() const { return pointer_; }
+  // This frame's pointer events, in the game's screen (the play column).
   const std::vector<PointerEvent>& PointerEvents() const { return events_.pointer; }
-  ScreenInfo Screen() const;
+  // This frame's pinches, two-finger drags, wheel turns and middle drags, in the game's screen.
+  const std::vector<ViewGesture>& Gestures() const { return events_.gestures; }
+  // The game's screen: the play column of the window (PlayColumn.h).
+  ScreenInfo Screen() const { return Column().screen; }
+  // The column and where it sits in the window the backend reports.
+  PlayColumn Column() const { return FitPlayColumn(WindowScreen()); }
+  ScreenInfo WindowScreen() const;
   void SetScreenOverride(const ScreenInfo& screen) {
     screenOverride_ = screen;
     hasScreenOverride_ = true;
