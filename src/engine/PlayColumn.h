@@ -15,9 +15,9 @@ namespace Engine {
 inline constexpr float kWidestPlayAspect = 3.0f / 4.0f;
 
 struct PlayColumn {
-  ScreenInfo screen;       // the column as the game's screen, its own origin at its bottom left
-  glm::ivec2 origin{0};    // the column's bottom-left corner in the window, pixels
-  glm::ivec2 window{0};    // the window's size, pixels
+  ScreenInfo screen;     // the column as the game's screen, its own origin at its bottom left
+  glm::ivec2 origin{0};  // the column's bottom-left corner in the window, pixels
+  glm::ivec2 window{0};  // the window's size, pixels
   bool Whole() const { return origin == glm::ivec2(0) && window == glm::ivec2(screen.width, screen.height); }
   glm::vec2 FromWindow(glm::vec2 p) const { return p - glm::vec2(origin); }
   glm::vec2 ToWindow(glm::vec2 p) const { return p + glm::vec2(origin); }
