@@ -11,9 +11,9 @@
 #include "engine/Assets.h"
 #include "engine/FieldReader.h"
 #include "engine/Logger.h"
-#include "engine/Render.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "game/GameComponents.h"
 

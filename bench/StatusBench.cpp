@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Logger.h"
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 #include "status/GameStatus.h"
 
 namespace {

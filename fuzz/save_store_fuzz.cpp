@@ -12,7 +12,7 @@
 
 #include "FuzzScratch.h"
 #include "engine/Logger.h"
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 
 using fuzz::Scratch;
 

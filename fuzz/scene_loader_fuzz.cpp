@@ -14,11 +14,11 @@
 #include "FuzzScratch.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
-#include "engine/Render.h"
-#include "engine/SaveStore.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "engine/save/SaveStore.h"
 #include "game/GameComponents.h"
 
 using fuzz::Scratch;

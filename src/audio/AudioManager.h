@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "audio/GameAudio.h"
-#include "core/AudioInfo.h"
-#include "core/AudioManagerBase.h"
+#include "framework/AudioInfo.h"
+#include "framework/AudioManagerBase.h"
 
 namespace Orvel::MineSweeper {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The game's music and effect catalogues.
-#include "core/Enumeration.h"
+#include "framework/Enumeration.h"
 
 namespace Orvel::MineSweeper {
 

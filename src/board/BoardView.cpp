@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Render.h"
+#include "engine/draw/Render.h"
 
 namespace Orvel::MineSweeper {
 

@@ -8,8 +8,8 @@
 
 #include "board/BoardView.h"
 #include "board/Tile.h"
-#include "core/MonoSingleton.h"
 #include "engine/Routine.h"
+#include "framework/MonoSingleton.h"
 #include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {

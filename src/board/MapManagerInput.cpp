@@ -5,9 +5,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
-#include "engine/Render.h"
 #include "engine/TouchGestures.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "game/GameManager.h"
 #include "ui/UIManager.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 
 namespace Engine {
 

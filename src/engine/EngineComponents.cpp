@@ -3,8 +3,8 @@
 #include "engine/Audio.h"
 #include "engine/Physics.h"
 #include "engine/Registry.h"
-#include "engine/Render.h"
 #include "engine/Widgets.h"
+#include "engine/draw/Render.h"
 
 namespace Engine {
 

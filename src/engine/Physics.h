@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Component.h"
-#include "engine/Render.h"
+#include "engine/draw/Render.h"
 
 namespace Engine {
 

@@ -4,7 +4,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/PictureChanges.h"
+#include "engine/draw/PictureChanges.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,9 +9,9 @@
 #include "engine/Backend.h"
 #include "engine/Component.h"
 #include "engine/EventLink.h"
-#include "engine/PictureChanges.h"
-#include "engine/Render.h"
 #include "engine/Signal.h"
+#include "engine/draw/PictureChanges.h"
+#include "engine/draw/Render.h"
 
 namespace Engine {
 

@@ -8,10 +8,10 @@
 #include "engine/Audio.h"
 #include "engine/Logger.h"
 #include "engine/Registry.h"
-#include "engine/RenderGather.h"
 #include "engine/RoutineScheduler.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
+#include "engine/draw/RenderGather.h"
 
 namespace Engine {
 

@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "engine/Backend.h"
-#include "engine/PictureChanges.h"
 #include "engine/PlayColumn.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Signal.h"
+#include "engine/draw/PictureChanges.h"
 
 namespace Engine {
 

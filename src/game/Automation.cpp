@@ -11,9 +11,9 @@
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
-#include "engine/Render.h"
 #include "engine/Widgets.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "game/GameManager.h"
 #include "ui/UIManager.h"
 

@@ -2,9 +2,9 @@
 
 #include "audio/AudioManager.h"
 #include "board/BoardComponents.h"
-#include "core/Log.h"
-#include "core/PlayTimer.h"
 #include "engine/Registry.h"
+#include "framework/Log.h"
+#include "framework/PlayTimer.h"
 #include "game/GameManager.h"
 #include "ui/ShowWithPanel.h"
 #include "ui/UIManager.h"

@@ -6,11 +6,11 @@
 #include <limits>
 #include <string>
 
-#include "core/GameManagerBase.h"
-#include "core/PlayTimer.h"
-#include "engine/Render.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
+#include "engine/draw/Render.h"
+#include "framework/GameManagerBase.h"
+#include "framework/PlayTimer.h"
 #include "shared/Enums.h"
 #include "status/GameStatus.h"
 

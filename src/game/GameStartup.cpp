@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/Render.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "game/GameComponents.h"
 #include "game/GameManager.h"
 

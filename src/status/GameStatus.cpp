@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/Logger.h"
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 
 namespace Orvel::MineSweeper {
 namespace {

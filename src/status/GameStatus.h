@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/IGameStatus.h"
+#include "framework/IGameStatus.h"
 #include "shared/Enums.h"
 
 namespace Engine {

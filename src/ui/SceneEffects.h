@@ -7,7 +7,7 @@
 #include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
-#include "engine/Render.h"
+#include "engine/draw/Render.h"
 
 namespace Orvel::MineSweeper {
 

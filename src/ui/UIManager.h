@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
-#include "core/UIManagerBase.h"
 #include "engine/Routine.h"
 #include "engine/Widgets.h"
+#include "framework/UIManagerBase.h"
 #include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "EngineFixture.h"
-#include "engine/Render.h"
+#include "engine/draw/Render.h"
 
 using namespace Engine;
 using namespace EngineTesting;

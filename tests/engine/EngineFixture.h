@@ -17,10 +17,10 @@
 #include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
-#include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "engine/headless/HeadlessBackend.h"
 
 namespace EngineTesting {

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "EngineFixture.h"
-#include "engine/Render.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
+#include "engine/draw/Render.h"
 
 using namespace Engine;
 using namespace EngineTesting;

@@ -3,7 +3,7 @@
 
 #include "EngineFixture.h"
 #include "engine/Physics.h"
-#include "engine/Render.h"
+#include "engine/draw/Render.h"
 
 using namespace Engine;
 using namespace EngineTesting;

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "SaveStoreTestSupport.h"
-#include "engine/KeyValueStorage.h"
-#include "engine/RecordSaveMedium.h"
-#include "engine/SaveStore.h"
+#include "engine/save/KeyValueStorage.h"
+#include "engine/save/RecordSaveMedium.h"
+#include "engine/save/SaveStore.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "SaveStoreTestSupport.h"
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 
 namespace {
 

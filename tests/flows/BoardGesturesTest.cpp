@@ -5,8 +5,8 @@
 #include <map>
 
 #include "FlowFixture.h"
-#include "engine/RenderGather.h"
-#include "engine/Render.h"
+#include "engine/draw/Render.h"
+#include "engine/draw/RenderGather.h"
 
 namespace Orvel::MineSweeper::testing {
 namespace {
@@ -50,8 +50,8 @@ class BoardGestures : public FlowTest {
     return pitch / kCssPixel;
   }
   void View(glm::vec2 at, float zoom, glm::vec2 pan = glm::vec2(0.0f)) {
-    Send(fmt::format(R"({{"cmd":"view","x":{},"y":{},"zoom":{},"panX":{},"panY":{}}})", at.x, at.y, zoom, pan.x,
-                     pan.y));
+    Send(
+        fmt::format(R"({{"cmd":"view","x":{},"y":{},"zoom":{},"panX":{},"panY":{}}})", at.x, at.y, zoom, pan.x, pan.y));
     Frames(1);
   }
 };

@@ -4,8 +4,8 @@
 #include "FlowFixture.h"
 #include "audio/AudioManager.h"
 #include "engine/Application.h"
-#include "engine/Render.h"
 #include "engine/Widgets.h"
+#include "engine/draw/Render.h"
 #include "ui/Format.h"
 
 namespace Orvel::MineSweeper::testing {

@@ -39,8 +39,8 @@ class ScreenShapes : public WindowsFlowTest, public ::testing::WithParamInterfac
       const float x = r[0], y = r[1], w = r[2], h = r[3];
       EXPECT_TRUE(x >= usable.x - 0.5f && y >= usable.y - 0.5f && x + w <= usable.x + usable.width + 0.5f &&
                   y + h <= usable.y + usable.height + 0.5f)
-          << path << " at [" << x << ", " << y << ", " << w << ", " << h << "] leaves the screen's ["
-          << usable.x << ", " << usable.y << ", " << usable.width << ", " << usable.height << "]";
+          << path << " at [" << x << ", " << y << ", " << w << ", " << h << "] leaves the screen's [" << usable.x
+          << ", " << usable.y << ", " << usable.width << ", " << usable.height << "]";
       // The full-screen touch area of the title lies under the prompt; the rest are pressed where drawn.
       const glm::vec2 centre = column.FromWindow({x + w * 0.5f, y + h * 0.5f});
       const Engine::Selectable* hit = Engine::World::Get().Events().WidgetAt(centre);
@@ -131,14 +131,14 @@ TEST_P(ScreenShapes, ANewPlayerReachesEveryWindowByPressingWhatIsDrawn) {
   EXPECT_EQ(Game()->State(), GameState::Play);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Everywhere, ScreenShapes,
-    ::testing::Values(Shape{"Phone9x16", 1080, 1920}, Shape{"Phone9x19_5", 1080, 2340}, Shape{"Phone9x21", 1080, 2520},
-                      Shape{"Phone320x568", 320, 568}, Shape{"TabletUpright", 1536, 2048},
-                      Shape{"TabletSideways", 2048, 1536}, Shape{"Browser1024x768", 1024, 768},
-                      Shape{"Desktop1920x1080", 1920, 1080}, Shape{"Laptop1600x900", 1600, 900},
-                      Shape{"Ultrawide2560x1080", 2560, 1080}, Shape{"Monitor1280x1024", 1280, 1024}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Everywhere, ScreenShapes,
+                         ::testing::Values(Shape{"Phone9x16", 1080, 1920}, Shape{"Phone9x19_5", 1080, 2340},
+                                           Shape{"Phone9x21", 1080, 2520}, Shape{"Phone320x568", 320, 568},
+                                           Shape{"TabletUpright", 1536, 2048}, Shape{"TabletSideways", 2048, 1536},
+                                           Shape{"Browser1024x768", 1024, 768}, Shape{"Desktop1920x1080", 1920, 1080},
+                                           Shape{"Laptop1600x900", 1600, 900}, Shape{"Ultrawide2560x1080", 2560, 1080},
+                                           Shape{"Monitor1280x1024", 1280, 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Orvel::MineSweeper::testing

@@ -1,7 +1,7 @@
 // The settings window and the panels it leads to, through the real main scene.
 #include "WindowsFlowSupport.h"
 #include "engine/Application.h"
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 
 namespace Orvel::MineSweeper::testing {
 namespace {

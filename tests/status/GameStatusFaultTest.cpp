@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "StatusTestSupport.h"
-#include "engine/KeyValueStorage.h"
-#include "engine/RecordSaveMedium.h"
+#include "engine/save/KeyValueStorage.h"
+#include "engine/save/RecordSaveMedium.h"
 
 namespace {
 

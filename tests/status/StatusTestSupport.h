@@ -8,7 +8,7 @@
 
 #include "SaveStoreTestSupport.h"
 #include "engine/Logger.h"
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 #include "status/GameStatus.h"
 
 namespace Orvel::MineSweeper {

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/KeyValueStorage.h"
 #include "engine/Logger.h"
-#include "engine/RecordSaveMedium.h"
-#include "engine/SaveStore.h"
+#include "engine/save/KeyValueStorage.h"
+#include "engine/save/RecordSaveMedium.h"
+#include "engine/save/SaveStore.h"
 
 namespace SaveStoreTesting {
 

@@ -4,7 +4,7 @@
 #include "WindowSceneFixture.h"
 #include "engine/Animator.h"
 #include "engine/Random.h"
-#include "engine/Render.h"
+#include "engine/draw/Render.h"
 #include "ui/SceneEffects.h"
 
 namespace Orvel::MineSweeper::testing {

@@ -4,17 +4,19 @@
 
     python3 tools/check/layers.py
 
-  engine    src/engine          the engine only
+  engine    src/engine, save/, draw/  the engine only
   headless  src/engine/headless engine + headless
-  gles      src/engine/gles     gles + the engine's draw data (DrawList.h, Logger.h) + GL
+  gles      src/engine/gles     gles + the engine's draw data (draw/) and its log (Logger.h) + GL
   sdl       src/engine/sdl      engine + gles + sdl + SDL, GL
   web       src/engine/web      engine + gles + web + emscripten, GL
-  core      src/core            engine + core
-  game      src/game, board, status, ui, audio, shared: engine + core + the game modules
+  framework src/framework       engine + framework
+  game      src/game, board, status, ui, audio, shared: engine + framework + the game modules
   testing   src/testing         game + the board's test access (tests and benchmarks only)
 
 that SDL, GL, emscripten, SQLite, tweeny and spdlog are included only in the
 layers that own them, and that no source anywhere reaches a header with "../".
+A header is checked with everything it includes in turn, so the renderer may
+include the draw folder's data but not its components, which are the engine's.
 
 The build enforces the same layers with one include folder per layer target
 (src/CMakeLists.txt, ms3d_expose; tests/layers proves it), but a quoted
@@ -22,7 +24,8 @@ include is looked up next to the including file first, so from src/engine a
 "sdl/SdlBackend.h" or from anywhere a "../" would still compile: this script
 closes those ways round. Each quoted include is resolved the way the compiler
 does (next to the file, then from src/), and the layer of the header it finds
-must be one the including layer may see. Exits 1 and names each offence.
+must be one the including layer may see, and so must the layers of the
+headers that one includes, all the way down. Exits 1 and names each offence.
 """
 import pathlib
 import re
@@ -38,24 +41,26 @@ GAME_MODULES = ["game", "board", "status", "ui", "audio", "shared"]
 # check fails once one of them is gone, so that its line is dropped here too.
 KNOWN_ESCAPES = set()
 
-# Which layers each layer may include; "drawdata" is the part of the engine the
-# renderer sees, so it may include nothing else of the engine.
+# Which layers each layer may include. "draw" is the engine's draw folder and
+# "log" its log: the part of the engine the renderer sees.
+BELOW_ALL = {"engine", "draw", "log"}
 MAY_INCLUDE = {
-    "drawdata": {"drawdata"},
-    "engine": {"engine", "drawdata"},
-    "headless": {"engine", "drawdata", "headless"},
-    "gles": {"gles", "drawdata"},
-    "sdl": {"engine", "drawdata", "gles", "sdl"},
-    "web": {"engine", "drawdata", "gles", "web"},
-    "core": {"engine", "drawdata", "core"},
-    "game": {"engine", "drawdata", "core", "game"},
+    "log": {"log"},
+    "draw": BELOW_ALL,
+    "engine": BELOW_ALL,
+    "headless": BELOW_ALL | {"headless"},
+    "gles": {"gles", "draw", "log"},
+    "sdl": BELOW_ALL | {"gles", "sdl"},
+    "web": BELOW_ALL | {"gles", "web"},
+    "framework": BELOW_ALL | {"framework"},
+    "game": BELOW_ALL | {"framework", "game"},
     # The board's test access: for tests and benchmarks, never the game.
-    "testing": {"engine", "drawdata", "core", "game", "testing"},
+    "testing": BELOW_ALL | {"framework", "game", "testing"},
 }
-DRAW_DATA = {"engine/DrawList.h", "engine/Logger.h"}
+LOG = "engine/Logger.h"
 
 # System headers owned by some layers: the window systems, GL and the engine's
-# own libraries. The "layer" of the draw data is the engine's here.
+# own libraries. The draw folder and the log count as the engine here.
 SYSTEM = [
     (re.compile(r"^(SDL2?/|SDL[_.A-Za-z0-9]*\.h$)"), "SDL", {"sdl"}),
     (re.compile(r"^emscripten"), "emscripten", {"web"}),
@@ -76,11 +81,11 @@ def layer_of(path):
     except ValueError:
         return None
     if parts[0] == "engine":
-        if len(parts) > 2 and parts[1] in ("gles", "sdl", "headless", "web"):
+        if len(parts) > 2 and parts[1] in ("gles", "sdl", "headless", "web", "draw"):
             return parts[1]
-        return "drawdata" if "/".join(parts) in DRAW_DATA else "engine"
-    if parts[0] == "core":
-        return "core"
+        return "log" if "/".join(parts) == LOG else "engine"
+    if parts[0] == "framework":
+        return "framework"
     if parts[0] in GAME_MODULES:
         return "game"
     if parts[0] == "testing":
@@ -95,6 +100,36 @@ def resolve(source, name):
         return beside
     from_src = (SRC / name).resolve()
     return from_src if from_src.exists() else None
+
+
+def project_includes(path):
+    """The project headers a file includes by quoted name."""
+    found = []
+    for line in path.read_text(errors="replace").splitlines():
+        match = INCLUDE.match(line)
+        if match and match.group(1) == '"':
+            target = resolve(path, match.group(2))
+            if target is not None and layer_of(target) is not None:
+                found.append(target)
+    return found
+
+
+def first_unseen(header, layer, chain=(), visited=None):
+    """The first header in what `header` brings in (itself first) that `layer`
+    may not see, with the headers that led to it; None if it sees them all.
+    Headers of `layer` itself are checked as sources of their own."""
+    visited = set() if visited is None else visited
+    if header in visited or layer_of(header) == layer:
+        return None
+    visited.add(header)
+    chain = chain + (header,)
+    if layer_of(header) not in MAY_INCLUDE[layer]:
+        return chain
+    for included in project_includes(header):
+        found = first_unseen(included, layer, chain, visited)
+        if found:
+            return found
+    return None
 
 
 def sources():
@@ -125,7 +160,7 @@ def check():
             if layer is None:
                 continue
             if kind == "<":
-                owner = "engine" if layer == "drawdata" else layer
+                owner = "engine" if layer in ("draw", "log") else layer
                 for pattern, what, allowed in SYSTEM:
                     if pattern.match(name) and owner not in allowed:
                         offences.append("{0}: {1} is for {2} only, not for {3}".format(
@@ -134,14 +169,16 @@ def check():
             target = resolve(source, name)
             if target is None:
                 continue  # not a project header; the compiler will say if it is missing
-            target_layer = layer_of(target)
-            if target_layer is None:
+            if layer_of(target) is None:
                 offences.append(where + ": {0} includes a header outside src/".format(layer))
-            elif target_layer not in MAY_INCLUDE[layer]:
-                shown = "the engine" if target_layer == "engine" else target_layer
-                includer = "the draw data" if layer == "drawdata" else layer
-                offences.append("{0}: {1} may not include {2} ({3})".format(
-                    where, includer, shown, target.relative_to(ROOT).as_posix()))
+                continue
+            chain = first_unseen(target, layer)
+            if chain:
+                unseen = chain[-1]
+                shown = "the engine" if layer_of(unseen) == "engine" else layer_of(unseen)
+                through = " through " + " -> ".join(c.relative_to(SRC).as_posix() for c in chain[:-1]) if len(chain) > 1 else ""
+                offences.append("{0}: {1} may not include {2} ({3}){4}".format(
+                    where, layer, shown, unseen.relative_to(ROOT).as_posix(), through))
     for relative, name in sorted(KNOWN_ESCAPES - seen_escapes):
         offences.append('{0}: no longer includes "{1}": drop it from KNOWN_ESCAPES in tools/check/layers.py'.format(
             relative, name))

@@ -5,10 +5,10 @@
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
-#include "engine/Render.h"
-#include "engine/SaveStore.h"
 #include "engine/Widgets.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
+#include "engine/save/SaveStore.h"
 #include "game/GameManager.h"
 #include "game/GameStartup.h"
 

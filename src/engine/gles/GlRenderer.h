@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 #include "engine/gles/GlBlur.h"
 #include "engine/gles/GlRenderTarget.h"
 #include "engine/gles/MeshPassRenderer.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 
 namespace Engine {
 

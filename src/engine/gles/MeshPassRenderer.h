@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 #include "engine/gles/GlMesh.h"
 #include "engine/gles/GlProgram.h"
 #include "engine/gles/MeshBatcher.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 
 namespace Engine {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 #include "engine/gles/GlBlur.h"
 #include "engine/gles/GlProgram.h"
 #include "engine/gles/GlRenderTarget.h"

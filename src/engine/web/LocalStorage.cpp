@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/KeyValueStorage.h"
-#include "engine/RecordSaveMedium.h"
-#include "engine/SaveMedium.h"
+#include "engine/save/KeyValueStorage.h"
+#include "engine/save/RecordSaveMedium.h"
+#include "engine/save/SaveMedium.h"
 
 namespace {
 

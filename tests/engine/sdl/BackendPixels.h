@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace Engine {

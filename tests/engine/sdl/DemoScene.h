@@ -1,7 +1,7 @@
 #pragma once
 // A hand-built frame of the game: the board with closed, opened and numbered
 // tiles, a mine, an explosion, the flag-bearing figure and the interface.
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 
 namespace RenderDemo {
 

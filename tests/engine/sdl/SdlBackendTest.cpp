@@ -23,9 +23,9 @@
 #include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
-#include "engine/Render.h"
 #include "engine/Widgets.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 #include "engine/sdl/FrameClock.h"
 
 namespace Engine {

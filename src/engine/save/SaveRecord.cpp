@@ -1,4 +1,4 @@
-#include "engine/SaveRecord.h"
+#include "engine/save/SaveRecord.h"
 
 #include <fmt/format.h>
 

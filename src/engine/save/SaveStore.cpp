@@ -1,4 +1,4 @@
-#include "engine/SaveStore.h"
+#include "engine/save/SaveStore.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/Logger.h"
-#include "engine/SaveMedium.h"
+#include "engine/save/SaveMedium.h"
 
 namespace Engine {
 namespace fs = std::filesystem;

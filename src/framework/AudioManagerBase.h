@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/AudioInfo.h"
-#include "core/Enumeration.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
+#include "framework/AudioInfo.h"
+#include "framework/Enumeration.h"
 
 namespace Kivo::Core {
 

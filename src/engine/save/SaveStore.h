@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/SaveValue.h"
+#include "engine/save/SaveValue.h"
 
 namespace Engine {
 

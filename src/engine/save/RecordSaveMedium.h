@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/KeyValueStorage.h"
-#include "engine/SaveMedium.h"
+#include "engine/save/KeyValueStorage.h"
+#include "engine/save/SaveMedium.h"
 
 namespace Engine {
 

@@ -2,8 +2,8 @@
 // An on-screen diagnostic label, reached through Log::Instance().
 #include <string>
 
-#include "core/MonoSingleton.h"
 #include "engine/Widgets.h"
+#include "framework/MonoSingleton.h"
 
 namespace Kivo::Core {
 

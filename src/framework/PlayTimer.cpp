@@ -1,4 +1,4 @@
-#include "core/PlayTimer.h"
+#include "framework/PlayTimer.h"
 
 #include "engine/World.h"
 

@@ -1,11 +1,11 @@
-#include "engine/RecordSaveMedium.h"
+#include "engine/save/RecordSaveMedium.h"
 
 #include <fmt/format.h>
 
 #include <utility>
 
 #include "engine/Logger.h"
-#include "engine/SaveRecord.h"
+#include "engine/save/SaveRecord.h"
 
 namespace Engine {
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "core/GameManagerBase.h"
-#include "core/MonoSingleton.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+#include "framework/GameManagerBase.h"
+#include "framework/MonoSingleton.h"
 
 namespace Kivo::Core {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/Render.h"
+#include "engine/draw/Render.h"
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/SaveValue.h"
+#include "engine/save/SaveValue.h"
 
 namespace Engine::SaveRecord {
 

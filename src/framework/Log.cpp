@@ -1,4 +1,4 @@
-#include "core/Log.h"
+#include "framework/Log.h"
 
 #include <fmt/format.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/DrawList.h"
-#include "engine/PictureChanges.h"
+#include "engine/draw/DrawList.h"
+#include "engine/draw/PictureChanges.h"
 
 namespace Engine {
 

@@ -1,5 +1,5 @@
 // The native save medium: one SQLite file, <folder>/save.db.
-#include "engine/SaveMedium.h"
+#include "engine/save/SaveMedium.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Turns the loaded scenes into a DrawList: cameras, mesh renderers, the light
 // and the canvases' widgets.
-#include "engine/DrawList.h"
+#include "engine/draw/DrawList.h"
 
 namespace Engine {
 

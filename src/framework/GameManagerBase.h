@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 
-#include "core/IGameStatus.h"
-#include "core/UIManagerBase.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+#include "framework/IGameStatus.h"
+#include "framework/UIManagerBase.h"
 
 namespace Kivo::Core {
 

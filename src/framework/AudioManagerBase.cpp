@@ -1,4 +1,4 @@
-#include "core/AudioManagerBase.h"
+#include "framework/AudioManagerBase.h"
 
 #include "engine/GameObject.h"
 #include "engine/Tween.h"

@@ -1,4 +1,4 @@
-#include "engine/RenderGather.h"
+#include "engine/draw/RenderGather.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -8,9 +8,9 @@
 #include <typeinfo>
 
 #include "engine/GameObject.h"
-#include "engine/Render.h"
 #include "engine/Widgets.h"
 #include "engine/World.h"
+#include "engine/draw/Render.h"
 
 namespace Engine {
 namespace {
