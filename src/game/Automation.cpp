@@ -268,6 +268,7 @@ json Automation::Snapshot() {
                   {"mines", map->NoMines()},
                   {"mapState", std::string(ToString(map->GetMapState()))},
                   {"scene", scene ? scene->Name() : ""},
+                  {"zoom", map->View().Zoom()},
                   {"tiles", tiles}};
   }
   return s;
