@@ -6,6 +6,7 @@
 #   $(BUILD)       default  the game, tests, benchmarks and tools
 #   $(ASAN_BUILD)  asan     the tests and the soak under AddressSanitizer + UBSan
 #   $(FUZZ_BUILD)  fuzz     the libFuzzer targets (clang)
+#   $(WEB_BUILD)   web      the browser build's site (emscripten; mk/web.mk)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -15,7 +16,13 @@ CMAKE_ARGS ?=
 # make test turns warnings into errors in every folder it builds (MS3D_WERROR,
 # which then stays on in that folder's cache).
 WERROR_ARGS =
-configure_preset = cmake --preset $(1) -B $(2) $(WERROR_ARGS) $(3)
+# A folder is configured from its preset once, when it has no cache of this
+# source tree; after that the build re-runs CMake itself when a CMakeLists.txt
+# changes, and options given here (CMAKE_ARGS, make test's MS3D_WERROR) are
+# set in the cache.
+configure_preset = if ! grep -qsx 'CMAKE_HOME_DIRECTORY:INTERNAL=$(CURDIR)' $(2)/CMakeCache.txt; then \
+	rm -rf $(2)/CMakeCache.txt $(2)/CMakeFiles; cmake --preset $(1) -B $(2) $(WERROR_ARGS) $(3); \
+	elif [ -n "$(strip $(WERROR_ARGS) $(3))" ]; then cmake -B $(2) $(WERROR_ARGS) $(3) > /dev/null; fi
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

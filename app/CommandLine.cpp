@@ -20,27 +20,30 @@ bool ParseSize(std::string_view text, int& w, int& h) {
          w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
 }
 
-bool ParseRect(std::string_view text, Engine::Rect& r) {
+}  // namespace
+
+std::optional<Engine::Rect> ParseSafeArea(std::string_view text) {
   float v[4];
-  const char* p = text.data();
+  const char* at = text.data();
   const char* end = text.data() + text.size();
+  auto skipSpaces = [&] {
+    while (at < end && *at == ' ') ++at;
+  };
   for (int i = 0; i < 4; ++i) {
-    auto res = std::from_chars(p, end, v[i]);
-    if (res.ec != std::errc()) return false;
-    p = res.ptr;
+    skipSpaces();
+    auto [next, ec] = std::from_chars(at, end, v[i]);
+    if (ec != std::errc() || !std::isfinite(v[i]) || std::abs(v[i]) > kLargestPixel) return std::nullopt;
+    at = next;
+    skipSpaces();
     if (i < 3) {
-      if (p == end || *p != ',') return false;
-      ++p;
+      if (at == end || *at != ',') return std::nullopt;
+      ++at;
     }
   }
-  if (p != end) return false;
-  for (const float x : v)
-    if (!std::isfinite(x) || std::abs(x) > kLargestPixel) return false;
-  if (v[2] < 0 || v[3] < 0) return false;
-  r = {v[0], v[1], v[2], v[3]};
-  return true;
+  if (at != end) return std::nullopt;
+  if (v[0] < 0 || v[1] < 0 || v[2] <= 0 || v[3] <= 0) return std::nullopt;
+  return Engine::Rect{v[0], v[1], v[2], v[3]};
 }
-}  // namespace
 
 const char* Usage() {
   return "Usage: minesweeper3d [options]\n"
@@ -115,12 +118,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       }
     } else if (arg == "--safe-area") {
       if (!value(v)) return false;
-      Engine::Rect r;
-      if (!ParseRect(v, r)) {
-        error = "--safe-area needs x,y,w,h in pixels: finite numbers up to 65536, w and h not negative";
+      out.safeArea = ParseSafeArea(v);
+      if (!out.safeArea) {
+        error = "--safe-area needs x,y,w,h in pixels: numbers up to 65536, x and y not negative, w and h above zero";
         return false;
       }
-      out.safeArea = r;
     } else if (arg == "--step") {
       if (!value(v)) return false;
       double step = 0;

@@ -2,6 +2,7 @@
 // The command line of minesweeper3d.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Backend.h"
 
@@ -24,3 +25,8 @@ struct CommandLine {
 // False with a message for an unknown flag or a bad value.
 bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error);
 const char* Usage();
+
+// Reads a safe area "x,y,w,h": pixels, origin bottom-left, spaces allowed
+// around each number; x and y not negative, w and h above zero, none above
+// 65536. Empty for anything else.
+std::optional<Engine::Rect> ParseSafeArea(std::string_view text);

@@ -1,5 +1,6 @@
 // The hard board (11 x 17): loading it from its scene file with assembly and
-// mines (target median < 10 ms), laying the mines alone (< 20 us), an idle
+// mines (target median < 10 ms), laying the mines alone (< 20 us), its snapshot
+// for keeping a move (< 20 us), an idle
 // frame (< 20 us) and a frame while a cascade opens the whole board (< 50 us).
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "engine/draw/Render.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "game/GameComponents.h"
+#include "status/KeptPlay.h"
 #include "testing/BoardTestPeer.h"
 
 namespace {
@@ -72,6 +74,19 @@ void BM_LandMinesHardBoard(benchmark::State& state) {
   Engine::World::Reset();
 }
 BENCHMARK(BM_LandMinesHardBoard)->Unit(benchmark::kMicrosecond);
+
+// The board's part of keeping a move: its snapshot in the stored form (< 20 us).
+void BM_SnapshotHardBoard(benchmark::State& state) {
+  Engine::HeadlessBackend backend;
+  FreshWorld(backend);
+  MapManager* map = LoadHardBoard(backend, state);
+  if (!map) return;
+  for (auto _ : state) {
+    const Orvel::MineSweeper::KeptPlay play{Orvel::MineSweeper::MapSize::Hard, 1, 12.5f, map->Snapshot()};
+    benchmark::DoNotOptimize(play.Encode());
+  }
+}
+BENCHMARK(BM_SnapshotHardBoard)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleFrameHardBoard(benchmark::State& state) {
   Engine::HeadlessBackend backend;

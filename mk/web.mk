@@ -1,4 +1,5 @@
-# The browser build (web/CMakeLists.txt), its server and its place in the tests:
+# The browser build (the web preset: the top CMakeLists.txt with emscripten's
+# toolchain, web/CMakeLists.txt for the site), its server and its place in the tests:
 #   make web       build-web/site/: the files a host serves, and only those (emscripten)
 #   make run-web   builds it and serves build-web/site/ on 127.0.0.1:$(WEB_PORT)
 # make test builds it first: tests/scripts/web_test.sh plays it in headless Chromium.
@@ -7,8 +8,11 @@ WEB_PORT  ?= 8000
 
 .PHONY: web run-web clean-web
 
+# Emscripten's warnings are not the native build's: make test's MS3D_WERROR stays out.
+web: WERROR_ARGS =
+
 web: deps
-	emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) > /dev/null
+	@$(call configure_preset,web,$(WEB_BUILD),$(CMAKE_ARGS)) > /dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 run-web: web

@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
+#include "game/GameManager.h"
 
 namespace Orvel::MineSweeper {
 
@@ -28,8 +29,70 @@ void MapManager::OnFirstFrame() {
   mapState = MapState::Playing;
   ResetView();
   SortTiles();
-  LandMines();
+  if (keptBoard) {
+    std::vector<int> mineCells;
+    for (size_t i = 0; i < keptBoard->cells.size(); ++i)
+      if (keptBoard->cells[i].mine) mineCells.push_back(static_cast<int>(i));
+    LayMines(mineCells);
+  } else {
+    LandMines();
+  }
   UnlockInput();
+}
+
+bool MapManager::RestoreFrom(BoardSnapshot kept) {
+  const bool fits = kept.columns == columns && kept.rows == rows &&
+                    kept.cells.size() == static_cast<size_t>(NoAllTiles()) && kept.MineCount() == noMines;
+  if (fits) keptBoard = std::move(kept);
+  return fits;
+}
+
+void MapManager::PutBackKeptTiles() {
+  if (!keptBoard) return;
+  const BoardSnapshot kept = std::move(*keptBoard);
+  keptBoard.reset();
+  std::vector<Tile*> openedEmpty;
+  for (size_t i = 0; i < kept.cells.size(); ++i) {
+    Tile* tile = TileAtIndex(static_cast<int>(i));
+    if (!tile) continue;
+    const BoardSnapshot::Cell& cell = kept.cells[i];
+    tile->SetOpenedTurn(cell.openedTurn);
+    if (cell.flagged) tile->InstallFlag();
+    if (!cell.opened) continue;
+    tile->Destroy();
+    if (tile->TileType() == Tile::Type::Safe) openedEmpty.push_back(tile);
+  }
+  // A cascade cut short by the end of the app opens the rest at once, as it would have.
+  while (!openedEmpty.empty()) {
+    const Tile* empty = openedEmpty.back();
+    openedEmpty.pop_back();
+    for (Tile* neighbour : GetAdjacencyTiles(*empty)) {
+      if (neighbour->IsDestroyed() || neighbour->HasFlag()) continue;
+      neighbour->Destroy();
+      if (neighbour->TileType() == Tile::Type::Safe) openedEmpty.push_back(neighbour);
+    }
+  }
+}
+
+BoardSnapshot MapManager::Snapshot() const {
+  BoardSnapshot snapshot{columns, rows, {}};
+  snapshot.cells.reserve(tiles.size());
+  for (const Tile* tile : tiles)
+    snapshot.cells.push_back(
+        {tile->IsMine(), tile->IsDestroyed(), tile->HasFlag(), static_cast<std::uint8_t>(tile->OpenedTurn())});
+  return snapshot;
+}
+
+bool MapManager::HasMoves() const {
+  return std::any_of(tiles.begin(), tiles.end(), [](const Tile* t) { return t->IsDestroyed() || t->HasFlag(); });
+}
+
+void MapManager::KeepMoves() {
+  if (!moved) return;
+  moved = false;
+  // An ended play was counted and its kept board dropped by the end itself.
+  if (mapState != MapState::Playing) return;
+  if (GameManager* gm = GameManager::Instance()) gm->KeepPlay();
 }
 
 void MapManager::SortTiles() {

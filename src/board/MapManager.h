@@ -4,12 +4,14 @@
 // of play (loss at once, win by a periodic check).
 #include <glm/glm.hpp>
 
+#include <optional>
 #include <vector>
 
 #include "board/BoardView.h"
 #include "board/Tile.h"
 #include "engine/Routine.h"
 #include "framework/MonoSingleton.h"
+#include "shared/BoardSnapshot.h"
 #include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {
@@ -41,6 +43,18 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   int CountDestroyableTiles(int row, int col);
   void DestoryTiles(int row, int col);
 
+  // The board as it stands: mines, opened and flagged tiles.
+  BoardSnapshot Snapshot() const;
+  // Whether the player has opened or flagged a tile: a board worth keeping.
+  bool HasMoves() const;
+  // Goes on with a kept board instead of a fresh one, when it fits this
+  // board's size and mine count (false otherwise). Asked before the first
+  // frame: its mines replace the random ones, and its tiles open and flag on
+  // the first update, once every tile has had its own first frame.
+  bool RestoreFrom(BoardSnapshot kept);
+  // The player changed the board; the move is kept at the end of the update.
+  void MarkMoved() { moved = true; }
+
   void ReadFields(Engine::FieldReader& f) override;
 
  protected:
@@ -56,6 +70,8 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   Tile* GetTile(int row, int column) const;
   Tile* TileAtIndex(int index) const;
   std::vector<Tile*> GetAdjacencyTiles(const Tile& tile) const;
+  void PutBackKeptTiles();
+  void KeepMoves();
 
   // Touch input.
   void OnPressTile();
@@ -105,6 +121,9 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   int noDestroyableTiles = 0;
   Orvel::MineSweeper::MapSize mapSize = Orvel::MineSweeper::MapSize::Easy;
   MapState mapState = MapState::Playing;
+  // A kept board to go on with, until its tiles are put back.
+  std::optional<BoardSnapshot> keptBoard;
+  bool moved = false;
 };
 
 }  // namespace Orvel::MineSweeper

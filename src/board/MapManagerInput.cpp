@@ -29,6 +29,9 @@ bool MapManager::IsPlayState() const {
 }
 
 void MapManager::OnUpdate() {
+  PutBackKeptTiles();
+  // Moves made since the last update by anything but the pointer below.
+  KeepMoves();
   if (isLockInput) return;
   Engine::World& world = Engine::World::Get();
   const Engine::World::PointerState& pointer = world.Pointer();
@@ -47,6 +50,7 @@ void MapManager::OnUpdate() {
   // A press that became a pinch ends as a release that opens nothing.
   if (pointer.cancelled) StepDrag(glm::vec3(1e9f));
   if (pointer.up || pointer.cancelled) StepRelease();
+  KeepMoves();
 }
 
 void MapManager::StepDrag(const glm::vec3& pointerPosition) {

@@ -15,6 +15,7 @@ void MapManager::DestroyTile() {
 }
 
 void MapManager::DestroyTile(int row, int column) {
+  MarkMoved();
   noDestroyableTiles = 0;
   CountDestroyableTiles(row, column);
   if (AudioManager* audio = AudioManager::Instance()) audio->PlayTileCrashFx(noDestroyableTiles);

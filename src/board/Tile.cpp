@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "audio/AudioManager.h"
+#include "board/MapManager.h"
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
 #include "game/GameManager.h"
@@ -85,11 +86,14 @@ void Tile::OnFirstFrame() {
   isDestroyed = false;
   SetIsPointed(false);
   // A quarter turn picked at random, so opened tiles do not all look alike.
-  const int quarterTurns = Engine::Random::Range(0, 4);
-  if (tileDestroy) {
-    const float angle = glm::radians(90.0f * static_cast<float>(quarterTurns));
-    tileDestroy->GetTransform().SetRotation(glm::angleAxis(angle, glm::vec3(0.0f, 1.0f, 0.0f)));
-  }
+  SetOpenedTurn(Engine::Random::Range(0, 4));
+}
+
+void Tile::SetOpenedTurn(int quarterTurns) {
+  openedTurn = quarterTurns & 3;
+  if (!tileDestroy) return;
+  const float angle = glm::radians(90.0f * static_cast<float>(openedTurn));
+  tileDestroy->GetTransform().SetRotation(glm::angleAxis(angle, glm::vec3(0.0f, 1.0f, 0.0f)));
 }
 
 void Tile::SetTileType() {
@@ -129,6 +133,7 @@ void Tile::SetFlag() {
     ChangeMinesLeft(-1);
     PlaySound(FXName::FlagInstall);
   }
+  if (MapManager* map = MapManager::Instance()) map->MarkMoved();
 }
 
 void Tile::InstallFlag() {

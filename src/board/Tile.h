@@ -34,6 +34,9 @@ class Tile : public Engine::Component {
   void SetIsPointed(bool value);
   bool HasFlag() const { return hasFlag; }
   void SetHasFlag(bool value) { hasFlag = value; }
+  // Quarter turns (0 to 3) of the broken tile about the world's up axis.
+  int OpenedTurn() const { return openedTurn; }
+  void SetOpenedTurn(int quarterTurns);
 
   void CountAdjacencyMines() { ++noAdjacencyMines; }
   void LandMine() { noAdjacencyMines += 9; }
@@ -71,6 +74,7 @@ class Tile : public Engine::Component {
   bool isDestroyed = false;
   Type tileType = Type::Safe;
   bool isPointed = false;
+  int openedTurn = 0;
 };
 
 }  // namespace Orvel::MineSweeper

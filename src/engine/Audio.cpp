@@ -182,19 +182,14 @@ void AudioSystem::Update(World&) {}
 
 int SilentAudioDevice::Play(const ClipData& clip, float, bool loop) {
   const int id = nextVoice_++;
-  voices_[id] = {World::Get().Time(), clip.lengthSeconds, loop, false};
+  voices_.Start(id, clip.lengthSeconds, loop);
   return id;
 }
 
-void SilentAudioDevice::Stop(int voice) { voices_.erase(voice); }
+void SilentAudioDevice::Stop(int voice) { voices_.Stop(voice); }
 
 void SilentAudioDevice::SetVolume(int, float) {}
 
-bool SilentAudioDevice::IsPlaying(int voice) const {
-  auto it = voices_.find(voice);
-  if (it == voices_.end()) return false;
-  const Voice& v = it->second;
-  return v.loop || World::Get().Time() < v.start + v.length;
-}
+bool SilentAudioDevice::IsPlaying(int voice) const { return voices_.IsPlaying(voice); }
 
 }  // namespace Engine

@@ -2,10 +2,10 @@
 // Sound clips (16-bit PCM WAV assets) and sound sources.
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "engine/Backend.h"
 #include "engine/Component.h"
+#include "engine/TimedVoices.h"
 
 namespace Engine {
 
@@ -89,11 +89,7 @@ class SilentAudioDevice : public AudioDevice {
   bool IsPlaying(int voice) const override;
 
  private:
-  struct Voice {
-    double start = 0, length = 0;
-    bool loop = false, stopped = false;
-  };
-  std::unordered_map<int, Voice> voices_;
+  TimedVoices voices_;
   int nextVoice_ = 0;
 };
 

@@ -1,6 +1,10 @@
 #include "engine/Backend.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/Assets.h"
+#include "engine/Logger.h"
 
 namespace Engine {
 
@@ -10,6 +14,23 @@ bool Backend::ReadAsset(const std::string& relativePath, std::string& contents) 
 
 bool Backend::ReadAssetFile(const std::string& relativePath, std::string& contents) {
   return ReadWholeFile(Assets::Folder() / relativePath, contents);
+}
+
+bool IsWebAddress(std::string_view url) {
+  auto startsWith = [url](std::string_view scheme) {
+    return url.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+             return a == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  return startsWith("https://") || startsWith("http://");
+}
+
+bool Backend::OpenURL(const std::string& url) {
+  if (!IsWebAddress(url)) {
+    LogWarning("Not opening '" + url + "': only http and https addresses are opened");
+    return false;
+  }
+  return OpenWebAddress(url);
 }
 
 }  // namespace Engine

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/draw/DrawList.h"
@@ -103,8 +104,10 @@ class Backend {
   // that long for one instead of running frames.
   virtual void MayWait(double /*seconds*/) {}
   virtual AudioDevice& Audio() = 0;
-  // Opens a web address in the browser or store app, without a shell.
-  virtual bool OpenURL(const std::string& url) = 0;
+  // Opens a web address in the browser or store app, without a shell; false
+  // (and a warning) for anything but an http or https address, whatever the
+  // backend: another scheme (javascript:, file:, a custom one) may run code.
+  bool OpenURL(const std::string& url);
   // Reads an asset file relative to the assets folder; false when missing or
   // when the path is not a safe asset path (Assets.h), whatever the backend.
   bool ReadAsset(const std::string& relativePath, std::string& contents);
@@ -116,6 +119,11 @@ class Backend {
  protected:
   // Reads a path already found safe; by default from Assets::Folder().
   virtual bool ReadAssetFile(const std::string& relativePath, std::string& contents);
+  // Opens an address already found to be http or https.
+  virtual bool OpenWebAddress(const std::string& url) = 0;
 };
+
+// True for an http:// or https:// address (the scheme in any case).
+bool IsWebAddress(std::string_view url);
 
 }  // namespace Engine

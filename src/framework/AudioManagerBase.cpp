@@ -13,8 +13,8 @@ void AudioManager::OnCreate() {
 }
 
 void AudioManager::OnUpdate() {
-  std::erase_if(fxAudioSources, [](const FxPlayer& player) {
-    Engine::AudioSource* s = player.source.Get();
+  std::erase_if(fxAudioSources, [](const Engine::Handle<Engine::AudioSource>& player) {
+    Engine::AudioSource* s = player.Get();
     if (!s) return true;
     if (s->IsPlaying()) return false;
     Engine::Destroy(&s->GetGameObject());
@@ -22,10 +22,10 @@ void AudioManager::OnUpdate() {
   });
 }
 
-void AudioManager::SetActive(bool value, int64_t keepFrom) {
+void AudioManager::SetActive(bool value) {
   active = value;
   StopBGM();
-  StopFX(value ? keepFrom : KeepNone);
+  StopFX();
 }
 
 void AudioManager::StopBGM() {
@@ -50,15 +50,14 @@ void AudioManager::StopBGM(float fadeOutTime) {
       });
 }
 
-void AudioManager::StopFX(int64_t keepFrom) {
-  std::erase_if(fxAudioSources, [keepFrom](const FxPlayer& player) {
-    if (player.startFrame >= keepFrom) return false;
-    if (Engine::AudioSource* s = player.source.Get()) {
+void AudioManager::StopFX() {
+  for (const auto& player : fxAudioSources) {
+    if (Engine::AudioSource* s = player.Get()) {
       s->Stop();
       Engine::Destroy(&s->GetGameObject());
     }
-    return true;
-  });
+  }
+  fxAudioSources.clear();
 }
 
 void AudioManager::PlayBGM() {
@@ -89,7 +88,7 @@ void AudioManager::PlayFX(Engine::GameObject* fxObject, const std::string& fxNam
   fxObject->SetName(fxName);
   source->SetClip(fxClipInfo.clip.Get());
   source->SetVolume(fxClipInfo.volume);
-  fxAudioSources.push_back({Engine::Handle<Engine::AudioSource>(source), Engine::Time::FrameCount()});
+  fxAudioSources.push_back(Engine::Handle<Engine::AudioSource>(source));
   source->Play();
 }
 

@@ -18,18 +18,14 @@ class AudioManager : public Engine::Component {
   virtual void PlayBGM(const BGMEnum& bgmBame) = 0;
   virtual void PlayFX(const FXEnum& fxName) = 0;
 
-  // No frame: every effect stops.
-  static constexpr int64_t KeepNone = INT64_MAX;
-
-  // Switches sound on or off; both directions stop everything that sounds,
-  // except, while sound stays on, the effects started in frame `keepFrom` or later.
-  void SetActive(bool value, int64_t keepFrom = KeepNone);
+  // Switches sound on or off; both directions stop everything that sounds.
+  void SetActive(bool value);
   bool IsActive() const { return active; }
   void StopBGM();
   // Fades the music out (cubic ease-in) and then stops it.
   void StopBGM(float fadeOutTime);
-  // Stops every effect but those started in frame `keepFrom` or later.
-  void StopFX(int64_t keepFrom = KeepNone);
+  // Stops every effect at once.
+  void StopFX();
   size_t FxCount() const { return fxAudioSources.size(); }
 
  protected:
@@ -44,11 +40,7 @@ class AudioManager : public Engine::Component {
  private:
   Engine::Transform* myTransform = nullptr;
   Engine::Handle<Engine::AudioSource> bgmAudioSource;
-  struct FxPlayer {
-    Engine::Handle<Engine::AudioSource> source;
-    int64_t startFrame = 0;
-  };
-  std::vector<FxPlayer> fxAudioSources;
+  std::vector<Engine::Handle<Engine::AudioSource>> fxAudioSources;
   bool active = false;
 };
 

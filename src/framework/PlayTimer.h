@@ -12,9 +12,10 @@ class PlayTimer : public Engine::Component {
 
   float Time() const { return time; }
   bool IsPlay() const { return isPlay; }
-  void Init() {
+  // Runs from `startTime`: 0 for a new play, the kept time of a play gone on with.
+  void Init(float startTime = 0.0f) {
     isPlay = true;
-    time = 0.0f;
+    time = startTime;
   }
   void Resume() { isPlay = true; }
   void Pause() { isPlay = false; }

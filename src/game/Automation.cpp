@@ -270,6 +270,8 @@ json Automation::Snapshot() {
                   {"scene", scene ? scene->Name() : ""},
                   {"zoom", map->View().Zoom()},
                   {"tiles", tiles}};
+    const GameManager* gm = GameManager::Instance();
+    if (const Kivo::Core::PlayTimer* timer = gm ? gm->PlayTimer() : nullptr) s["board"]["playTime"] = timer->Time();
   }
   return s;
 }

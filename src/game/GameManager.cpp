@@ -4,6 +4,7 @@
 
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
+#include "engine/Logger.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "ui/ResultWindowControl.h"
@@ -63,7 +64,19 @@ void GameManager::ChangeState(GameState state) {
     case GameState::Achievement:
       if (Kivo::Core::PlayTimer* timer = playTimer.Get()) timer->Pause();
       break;
-    case GameState::Play: LoadMap(GameStatus()->CurrentMapSize()); break;
+    case GameState::Play:
+      // From the title (no board loaded) the kept play comes back; Replay
+      // loads a fresh board of the size just played.
+      if (currentSceneName.empty()) {
+        if (std::optional<KeptPlay> kept = GameStatus()->TakeKeptPlay()) {
+          LoadBoard(kept->size, kept->layout, std::move(kept));
+          break;
+        }
+        LoadMap(GameStatus()->CurrentMapSize());
+      } else {
+        LoadMap(boardSize);
+      }
+      break;
     case GameState::Title:
       if (AudioManager* audio = AudioManager::Instance()) audio->PlayBGM(BGMName::Track00);
       break;
@@ -74,19 +87,32 @@ void GameManager::LoadMap(MapSize mapSize) {
   // The size is checked before anything is shown or subscribed, so a size
   // outside the three boards leaves no loading screen and no stray handler.
   if (!IsBoardSize(mapSize)) return;
+  LoadBoard(mapSize, Engine::Random::Range(1, BoardLayouts + 1), std::nullopt);
+}
+
+void GameManager::LoadBoard(MapSize mapSize, int layout, std::optional<KeptPlay> kept) {
   // A result still waiting to pop up belongs to the board being replaced
   // (the settings window can change the size in the two seconds after an end).
   StopRoutine("PopResultWindow");
-  boardRequestFrame = Engine::Time::FrameCount();
+  Orvel::MineSweeper::GameStatus* status = GameStatus();
+  if (!kept) {
+    // A new board replaces the play in progress, which is then not kept either.
+    status->SetPlayInProgress(std::nullopt);
+    status->KeepPlayInProgress();
+  }
+  playToRestore = std::move(kept);
+  boardSize = mapSize;
+  boardLayout = layout;
+  boardReady = false;
   UI()->SetActiveLoadingScreen(true);
   Engine::World& world = Engine::World::Get();
   if (sceneLoadedToken) world.SceneLoaded().Unsubscribe(sceneLoadedToken);
   sceneLoadedToken = world.SceneLoaded().Subscribe([this](Engine::Scene& scene) { OnMapSceneLoaded(scene); });
-  const std::string sceneName = BoardSceneName(mapSize, Engine::Random::Range(1, BoardLayouts + 1));
+  const std::string sceneName = BoardSceneName(mapSize, layout);
   if (!currentSceneName.empty()) world.UnloadSceneAsync(currentSceneName);
   currentSceneName = sceneName;
   SetState(GameState::Play);
-  GameStatus()->SetCurrentMapSize(mapSize);
+  status->SetCurrentMapSize(mapSize);
   world.LoadSceneAsync(sceneName);
 }
 
@@ -102,23 +128,54 @@ void GameManager::InitPlay() {
   Orvel::MineSweeper::GameStatus* status = GameStatus();
   SetLightLevel(status->LightLevel());
   AudioManager* audio = AudioManager::Instance();
-  if (audio) audio->SetActive(status->SoundOnOff(), boardRequestFrame);
+  if (audio) audio->SetActive(status->SoundOnOff());
   MapManager* map = MapManager::Instance();
+  std::optional<KeptPlay> kept = std::move(playToRestore);
+  playToRestore.reset();
+  if (kept && !(map && map->RestoreFrom(kept->board))) {
+    Engine::LogWarning(
+        fmt::format("The kept play does not fit the board {}; starting a new play on it", currentSceneName));
+    kept.reset();
+  }
   if (map) {
     map->SetMapSize(status->CurrentMapSize());
-    UI()->SetNoPredictMines(map->NoMines());
+    UI()->SetNoPredictMines(map->NoMines() - (kept ? kept->board.FlagCount() : 0));
   }
   if (playTimer->OnUpdateUI) playTimer->OnUpdateUI();
   if (map) UI()->SetMapInfo(map->MapSize());
-  playTimer->Init();
+  playTimer->Init(kept ? kept->playTime : 0.0f);
   if (audio) {
-    audio->StopFX(boardRequestFrame);
+    audio->StopFX();
     audio->PlayBGMByStage();
   }
-  if (!status->HelpPlayed()) {
-    TransitionState(GameState::Help);
-    status->SetHelpPlayed(true);
-  }
+  boardReady = true;
+  status->SetPlayInProgress(std::move(kept));
+  // A kept play was begun after the guide, so it is not shown again.
+  if (!status->HelpPlayed() && !status->PlayInProgress()) TransitionState(GameState::Help);
+  status->SetHelpPlayed(true);
+}
+
+std::optional<KeptPlay> GameManager::CurrentPlay() const {
+  const MapManager* map = MapManager::Instance();
+  if (!boardReady || !map || map->GetMapState() != MapState::Playing || !map->HasMoves()) return std::nullopt;
+  return KeptPlay{map->MapSize(), boardLayout, playTimer->Time(), map->Snapshot()};
+}
+
+void GameManager::KeepPlay() {
+  Orvel::MineSweeper::GameStatus* status = GameStatus();
+  status->SetPlayInProgress(CurrentPlay());
+  status->KeepPlayInProgress();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  // The status saved on the way to the background keeps the play with its clock.
+  if (paused && boardReady) GameStatus()->SetPlayInProgress(CurrentPlay());
+  Kivo::Core::GameManager<GameManager, GameState>::OnApplicationPause(paused);
+}
+
+void GameManager::OnApplicationQuit() {
+  if (boardReady) GameStatus()->SetPlayInProgress(CurrentPlay());
+  Kivo::Core::GameManager<GameManager, GameState>::OnApplicationQuit();
 }
 
 void GameManager::Replay() { TransitionState(GameState::Play); }
@@ -127,6 +184,9 @@ void GameManager::UnLoadMap() {
   if (currentSceneName.empty()) return;
   Engine::World::Get().UnloadSceneAsync(currentSceneName);
   currentSceneName.clear();
+  boardReady = false;
+  GameStatus()->SetPlayInProgress(std::nullopt);
+  GameStatus()->KeepPlayInProgress();
 }
 
 void GameManager::ResumePlayTimer() {
@@ -137,7 +197,13 @@ void GameManager::ResumePlayTimer() {
 
 void GameManager::FinishPlay(const std::string& windowName) {
   playTimer->Pause();
-  isNewBestRecord = GameStatus()->UpdateResult(windowName == "ClearWindow");
+  Orvel::MineSweeper::GameStatus* status = GameStatus();
+  // Counted under the size of the board played, whatever the settings say now.
+  isNewBestRecord = status->UpdateResult(boardSize, windowName == "ClearWindow");
+  // Counted at once, and the kept play dropped in the same save: a kill from
+  // here on neither loses the play nor brings it back.
+  status->SetPlayInProgress(std::nullopt);
+  status->Save();
   if (Engine::Backend* backend = Engine::World::Get().GetBackend()) backend->KeepSaves();
   if (AudioManager* audio = AudioManager::Instance()) audio->StopBGM(2.0f);
   StartRoutine("PopResultWindow", PopResultWindow(windowName));

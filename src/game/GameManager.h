@@ -2,8 +2,7 @@
 // The game's one persistent manager: the state machine over GameState, board
 // loading behind the loading screen, the start and end of a play, replay and
 // the light level.
-#include <cstdint>
-#include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/Routine.h"
@@ -29,6 +28,8 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   void UnLoadMap();
   void Replay();
   void FinishPlay(const std::string& windowName);
+  // Keeps the play in progress in the save store; the board calls it after each move.
+  void KeepPlay();
   // A window closing over the board lets the play time count on, unless the
   // board was already won or lost: its time is final.
   void ResumePlayTimer();
@@ -46,8 +47,15 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   void ChangeState(GameState state) override;
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
  private:
+  // Loads layout `layout` of `mapSize`, going on with `kept` when given.
+  void LoadBoard(MapSize mapSize, int layout, std::optional<KeptPlay> kept);
+  // The play on the loaded board as the store keeps it; none before the
+  // first move, once it ended, or while another board loads.
+  std::optional<KeptPlay> CurrentPlay() const;
   void OnMapSceneLoaded(Engine::Scene& scene);
   void InitPlay();
   Engine::Routine PopResultWindow(std::string windowName);
@@ -55,9 +63,11 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   Engine::Handle<Kivo::Core::PlayTimer> playTimer;
   Engine::Handle<Engine::Light> directionalLight;
   std::string currentSceneName;
-  // The frame that asked for the board being loaded: the sound of that action
-  // (the title's touch, Replay, the settings' close) outlives the play's set-up.
-  int64_t boardRequestFrame = std::numeric_limits<int64_t>::max();
+  // The size and layout of the board loaded or loading, and whether its play is set up.
+  MapSize boardSize = MapSize::Easy;
+  int boardLayout = 0;
+  bool boardReady = false;
+  std::optional<KeptPlay> playToRestore;
   bool isNewBestRecord = false;
   Engine::SubscriptionToken sceneLoadedToken = 0;
 };

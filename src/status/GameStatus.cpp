@@ -29,6 +29,9 @@ constexpr std::string_view kPlayCount = "PlayCount";
 constexpr std::string_view kPlayWin = "PlayWin";
 constexpr std::string_view kBestPlayTime = "BestPlayTime";
 constexpr std::string_view kTotalPlayTime = "TotalPlayTime";
+// Not one of the status keys below: a store without it loads as before, and a
+// build that does not know it loads a store with it.
+constexpr std::string_view kKeptPlay = "KeptPlay";
 
 constexpr std::array<std::string_view, 10> kAllKeys{kCurrentMapSize,  kLightLevel,   kSoundOnOff, kHelpPlayed,
                                                     kReviewRequested, kNickname,     kPlayCount,  kPlayWin,
@@ -221,6 +224,13 @@ void GameStatus::TakeAsCurrent(const Stored& stored) {
   for (std::size_t i = 0; i < kBoardSizes.size(); ++i) mapRecords[kBoardSizes[i]] = stored.records[i];
 }
 
+GameStatus::Stored GameStatus::WithSettingsOf(Stored values, const Stored& own) {
+  values.currentMapSize = own.currentMapSize;
+  values.lightLevel = own.lightLevel;
+  values.soundOnOff = own.soundOnOff;
+  return values;
+}
+
 GameStatus::Stored GameStatus::MergedInto(const Stored& theirs) const {
   if (!synced_) return theirs;
   const Stored& base = *synced_;
@@ -247,8 +257,15 @@ GameStatus::Stored GameStatus::MergedInto(const Stored& theirs) const {
 void GameStatus::Load() {
   std::vector<std::string> fixes;
   const Stored theirs = ReadStore(Engine::Saves(), fixes);
-  TakeAsCurrent(MergedInto(theirs));
-  synced_ = theirs;
+  if (synced_) {
+    // The settings' base stays this copy's own last saved choice, so a
+    // setting changed here and not yet saved still wins at the next save.
+    TakeAsCurrent(WithSettingsOf(MergedInto(theirs), Current()));
+    synced_ = WithSettingsOf(theirs, *synced_);
+  } else {
+    TakeAsCurrent(theirs);
+    synced_ = theirs;
+  }
 
   Engine::LogInfo("******************* Load Setting *******************");
   Engine::LogInfo(fmt::format("CurrentMapSize : {}", currentMapSize_));
@@ -298,10 +315,14 @@ void GameStatus::Save() {
   store.SaveIntList(kPlayWin, wins);
   store.SaveFloatList(kBestPlayTime, bests);
   store.SaveFloatList(kTotalPlayTime, totals);
+  std::optional<std::vector<std::int32_t>> written;
+  StageKeptPlay(store, false, written);
   // On failure the store logs once and the next save tries again; the status stays in memory.
   if (!batch.Commit()) return;
-  TakeAsCurrent(merged);
-  synced_ = merged;
+  const Stored taken = WithSettingsOf(merged, Current());
+  TakeAsCurrent(taken);
+  synced_ = taken;
+  keptWritten_ = std::move(written);
 }
 
 void GameStatus::SaveSetting() {
@@ -313,8 +334,58 @@ void GameStatus::SaveSetting() {
   store.SaveInt(kLightLevel, merged.lightLevel);
   store.SaveBool(kSoundOnOff, merged.soundOnOff);
   if (!batch.Commit()) return;
-  lightLevel_ = synced_->lightLevel = merged.lightLevel;
-  soundOnOff_ = synced_->soundOnOff = merged.soundOnOff;
+  synced_->lightLevel = lightLevel_;
+  synced_->soundOnOff = soundOnOff_;
+}
+
+void GameStatus::StageKeptPlay(Engine::SaveStore& store, bool afterMove,
+                               std::optional<std::vector<std::int32_t>>& written) {
+  written = keptWritten_;
+  const auto stored = store.TryLoadIntList(kKeptPlay);
+  const bool storedIsOurs = stored.IsFound() && keptWritten_ && stored.value == *keptWritten_;
+  const bool noneKept = stored.status == LookupStatus::Absent || (stored.IsFound() && stored.value.empty());
+  if (!playInProgress_) {
+    // An ended or replaced play is never brought back; another copy's play stays kept.
+    if (storedIsOurs && !stored.value.empty()) store.SaveIntList(kKeptPlay, std::vector<std::int32_t>{});
+    written.reset();
+    return;
+  }
+  std::vector<std::int32_t> encoded = playInProgress_->Encode();
+  if (storedIsOurs && stored.value == encoded) return;
+  // A save without a move keeps this copy's play only where another copy has
+  // not moved its own play since: the play moved last is the one kept.
+  if (!afterMove && !storedIsOurs && !noneKept) return;
+  store.SaveIntList(kKeptPlay, encoded);
+  written = std::move(encoded);
+}
+
+bool GameStatus::KeepPlayInProgress() {
+  if (!playInProgress_ && !keptWritten_) return true;  // nothing of this copy's is kept
+  auto& store = Engine::Saves();
+  // Each move is one commit; the disk is synced at the next Save.
+  Engine::SaveStore::Batch batch(store, Engine::Durability::KilledProcess);
+  std::optional<std::vector<std::int32_t>> written;
+  StageKeptPlay(store, true, written);
+  if (!batch.Commit()) return false;
+  keptWritten_ = std::move(written);
+  return true;
+}
+
+std::optional<KeptPlay> GameStatus::TakeKeptPlay() {
+  const auto stored = Engine::Saves().TryLoadIntList(kKeptPlay);
+  if (stored.status == LookupStatus::Absent || (stored.IsFound() && stored.value.empty())) return std::nullopt;
+  if (!stored.IsFound()) {
+    Engine::LogWarning(fmt::format("Stored \"{}\" is not a list of 32-bit integers; starting a new board", kKeptPlay));
+    return std::nullopt;
+  }
+  std::string problem;
+  std::optional<KeptPlay> play = KeptPlay::Decode(stored.value, problem);
+  if (!play) {
+    Engine::LogWarning(fmt::format("Stored \"{}\" {}; starting a new board", kKeptPlay, problem));
+    return std::nullopt;
+  }
+  keptWritten_ = stored.value;
+  return play;
 }
 
 GameStatus::MapRecord GameStatus::GetMapRecord(MapSize mapSize) const {
@@ -323,12 +394,12 @@ GameStatus::MapRecord GameStatus::GetMapRecord(MapSize mapSize) const {
   return found != mapRecords.end() ? found->second : MapRecord{};
 }
 
-bool GameStatus::UpdateResult(bool win) {
-  if (!IsBoardSize(currentMapSize_)) {
-    Engine::LogWarning(fmt::format("UpdateResult with CurrentMapSize {}; the play is not counted", currentMapSize_));
+bool GameStatus::UpdateResult(MapSize boardSize, bool win) {
+  if (!IsBoardSize(boardSize)) {
+    Engine::LogWarning(fmt::format("UpdateResult with the size {}; the play is not counted", boardSize));
     return false;
   }
-  const auto found = mapRecords.find(currentMapSize_);
+  const auto found = mapRecords.find(boardSize);
   MapRecord record = found != mapRecords.end() ? found->second : MapRecord{0, 0, kNoBestTime, 0.0f};
   const float playTime = playTimeSource_ ? playTimeSource_() : 0.0f;
 
@@ -343,7 +414,7 @@ bool GameStatus::UpdateResult(bool win) {
   }
   record.playCount = CountWithin(std::int64_t{record.playCount} + 1);
   record.totalPlayTime = TimeWithin(double{record.totalPlayTime} + playTime);
-  mapRecords[currentMapSize_] = record;
+  mapRecords[boardSize] = record;
   return newBest;
 }
 

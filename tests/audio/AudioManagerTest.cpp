@@ -1,4 +1,4 @@
-// The crash-sound table, the music fade and the named constants.
+// The crash-sound table and the music fade.
 #include <gtest/gtest.h>
 
 #include "audio/AudioManager.h"
@@ -22,16 +22,6 @@ TEST(TileCrashIndex, ChoosesByTheNumberOfTilesOpened) {
     for (int tiles : {1, 9}) seen.insert(AudioManager::TileCrashIndex(tiles));
   }
   EXPECT_EQ(seen, (std::set<int>{3, 4}));
-}
-
-TEST(Enumeration, ComparesByIdWithinOneClass) {
-  const BGMName a{1, "One"}, b{1, "Other name"};
-  const FXName fx{1, "One"};
-  EXPECT_TRUE(a.Equals(&b));
-  EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
-  EXPECT_FALSE(a.Equals(&fx));
-  EXPECT_FALSE(a.Equals(nullptr));
-  EXPECT_THROW(BGMName::Track01.CompareTo(nullptr), std::invalid_argument);
 }
 
 class AudioManagerTest : public ::testing::Test {

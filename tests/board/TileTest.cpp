@@ -10,6 +10,7 @@ struct MineCase {
   int columns, rows;
   std::initializer_list<std::pair<int, int>> mines;
   std::vector<int> codes;  // row-major
+  const char* types;       // row-major: S safe, A adjacency, M mine
 };
 
 TEST_F(BoardTest, MineCodesCountEveryNeighbouringMineAndNineForOwnMine) {
@@ -18,30 +19,45 @@ TEST_F(BoardTest, MineCodesCountEveryNeighbouringMineAndNineForOwnMine) {
        3,
        3,
        {{1, 1}, {0, 0}, {0, 1}, {0, 2}},
-       {11, 12, 11, 3, 12, 3, 1, 1, 1}},
+       {11, 12, 11, 3, 12, 3, 1, 1, 1},
+       "MMMAMAAAA"},
       {"eight neighbouring mines",
        3,
        3,
        {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}},
-       {11, 13, 11, 13, 8, 13, 11, 13, 11}},
-      {"a corner mine adds to exactly three tiles", 4, 4, {{0, 0}}, {9, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"side-by-side mines each hold 10", 4, 4, {{2, 1}, {2, 2}}, {0, 0, 0, 0, 1, 2, 2, 1, 1, 10, 10, 1, 1, 2, 2, 1}},
+       {11, 13, 11, 13, 8, 13, 11, 13, 11},
+       "MMMMAMMMM"},
+      {"a corner mine adds to exactly three tiles",
+       4,
+       4,
+       {{0, 0}},
+       {9, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       "MASSAASSSSSSSSSS"},
+      {"side-by-side mines each hold 10",
+       4,
+       4,
+       {{2, 1}, {2, 2}},
+       {0, 0, 0, 0, 1, 2, 2, 1, 1, 10, 10, 1, 1, 2, 2, 1},
+       "SSSSAAAAAMMAAAAA"},
   };
   for (const MineCase& c : cases) {
     SCOPED_TRACE(c.name);
     StartWorld();
     MapManager& map = LoadBoard(c.columns, c.rows, c.mines);
     ASSERT_EQ(map.Tiles().size(), c.codes.size());
+    ASSERT_EQ(std::string(c.types).size(), c.codes.size());
     for (size_t i = 0; i < c.codes.size(); ++i) {
       const Tile& tile = *map.Tiles()[i];
       const int code = c.codes[i];
       SCOPED_TRACE(fmt::format("tile {}", i));
       EXPECT_EQ(tile.NoAdjacencyMines(), code);
-      EXPECT_EQ(tile.IsMine(), code > 8);
-      EXPECT_EQ(tile.IsAdjacencyMines(), code >= 1 && code <= 8);
-      EXPECT_EQ(tile.IsSafeTile(), code == 0);
-      const Tile::Type type = code > 8 ? Tile::Type::Mine : code > 0 ? Tile::Type::Adjacency : Tile::Type::Safe;
-      EXPECT_EQ(tile.TileType(), type);
+      const char type = c.types[i];
+      EXPECT_EQ(tile.TileType(), type == 'M'   ? Tile::Type::Mine
+                                 : type == 'A' ? Tile::Type::Adjacency
+                                               : Tile::Type::Safe);
+      EXPECT_EQ(tile.IsMine(), type == 'M');
+      EXPECT_EQ(tile.IsAdjacencyMines(), type == 'A');
+      EXPECT_EQ(tile.IsSafeTile(), type == 'S');
       // Exactly the figure of its number is switched on, inside the hidden holder.
       for (int k = 1; k <= 8; ++k)
         EXPECT_EQ(tile.GetGameObject().FindChild(fmt::format("Tile_Nums/num00{}", k))->ActiveSelf(), k == code);

@@ -1,11 +1,13 @@
 // Asset paths: one rule keeps every read inside the assets folder, whichever
-// way the read goes (the backend's, or the engine's own without one).
+// way the read goes (the backend's, or the engine's own without one). Web
+// addresses: one rule says which a backend may open.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/Assets.h"
 #include "engine/World.h"
@@ -79,6 +81,28 @@ TEST_F(AssetReadTest, EveryReadKeepsTheRule) {
     EXPECT_EQ(text, "untouched");
   }
   Engine::World::Get().SetBackend(nullptr);
+}
+
+TEST(WebAddress, OnlyHttpAndHttpsAddressesReachTheBackend) {
+  const struct {
+    const char* url;
+    bool opened;
+  } cases[] = {
+      {"https://play.example.com/store/apps/details?id=x", true},
+      {"http://example.com", true},
+      {"HTTPS://EXAMPLE.COM", true},
+      {"https://", false},
+      {"", false},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"market://details?id=x", false},
+      {" https://example.com", false},
+      {"httpsx://example.com", false},
+  };
+  Engine::HeadlessBackend backend;
+  for (const auto& c : cases) EXPECT_EQ(backend.OpenURL(c.url), c.opened) << c.url;
+  EXPECT_EQ(backend.OpenedUrls(), (std::vector<std::string>{cases[0].url, cases[1].url, cases[2].url}))
+      << "a refused address never reaches the backend";
 }
 
 }  // namespace

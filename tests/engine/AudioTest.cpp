@@ -9,6 +9,7 @@
 #include "SaveStoreTestSupport.h"
 #include "engine/Audio.h"
 #include "engine/Logger.h"
+#include "engine/TimedVoices.h"
 
 using namespace Engine;
 using namespace EngineTesting;
@@ -170,6 +171,35 @@ TEST_P(AudioSourceTest, PlaysOnlyWhileActiveAndEnabled) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioSourceTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "HeadlessBackend" : "NoBackend"; });
+
+TEST(TimedVoices, LastTheirClipsLengthUnlessLoopedOrStopped) {
+  double now = 0.0;
+  TimedVoices voices([&] { return now; });
+  voices.Start(1, 0.5, false);
+  voices.Start(2, 0.5, true);
+  voices.Start(3, 2.0, false);
+  now = 0.49;
+  EXPECT_TRUE(voices.IsPlaying(1));
+  now = 0.5;
+  EXPECT_FALSE(voices.IsPlaying(1));
+  EXPECT_TRUE(voices.IsPlaying(2));
+  voices.Start(4, 0.5, false);  // drops the ended voice
+  EXPECT_FALSE(voices.IsPlaying(1));
+  voices.Stop(2);
+  voices.Stop(3);
+  EXPECT_FALSE(voices.IsPlaying(2));
+  EXPECT_FALSE(voices.IsPlaying(3));
+  EXPECT_FALSE(voices.IsPlaying(99));
+}
+
+TEST_F(EngineTest, TimedVoicesRunOnTheEngineClockByDefault) {
+  TimedVoices voices;
+  voices.Start(1, 0.5, false);
+  Frames(29);
+  EXPECT_TRUE(voices.IsPlaying(1)) << "29 frames are 0.483 s";
+  Frames(1);
+  EXPECT_FALSE(voices.IsPlaying(1));
+}
 
 class AudioAssetTest : public EngineTest {
  protected:

@@ -38,20 +38,13 @@ class SceneTest : public EngineTest {
   }
 };
 
-TEST_F(SceneTest, AsyncLoadRequestedBetweenFramesCompletesInTheNextFrame) {
-  World().LoadSceneAsync("Board");
-  EXPECT_EQ(World().FindScene("Board"), nullptr);
-  EXPECT_TRUE(EventLog().empty());
-  Frames(1);
-  EXPECT_NE(World().FindScene("Board"), nullptr);
-  EXPECT_EQ(CountEvents("BoardManager:OnEnable"), 1u);
-}
-
-TEST_F(SceneTest, AsyncLoadNeverCompletesInTheFrameOfTheRequest) {
-  std::vector<int64_t> loadedIn;
+// Asked for between frames, from a per-frame step or from inside the loaded
+// notification: a load completes in the next frame, never in its request's.
+TEST_F(SceneTest, AsyncLoadCompletesInTheFrameAfterItsRequestWhereverItIsAsked) {
+  std::vector<std::pair<std::string, int64_t>> loadedIn;
   World().SceneLoaded().Subscribe([&](Scene& s) {
-    loadedIn.push_back(Time::FrameCount());
-    if (s.Name() == "Board") World().LoadSceneAsync("Menu");  // from inside a load: next frame too
+    loadedIn.emplace_back(s.Name(), Time::FrameCount());
+    if (s.Name() == "Board") World().LoadSceneAsync("Menu");
   });
   Recorder& requester = GameObject::Create("Requester").AddComponent<Recorder>();
   requester.onUpdate = [](Recorder& self) {
@@ -59,14 +52,20 @@ TEST_F(SceneTest, AsyncLoadNeverCompletesInTheFrameOfTheRequest) {
     World().LoadSceneAsync("Board");
     self.onUpdate = nullptr;
   };
-  Frames(3);
+  World().LoadSceneAsync("BigBoard");
+  EXPECT_EQ(World().FindScene("BigBoard"), nullptr);
+  EXPECT_EQ(CountEvents("BigManager:OnCreate"), 0u);
+  Frames(1);
+  EXPECT_NE(World().FindScene("BigBoard"), nullptr);
+  EXPECT_EQ(CountEvents("BigManager:OnEnable"), 1u);
+  Frames(2);
   EXPECT_EQ(World().FindScene("Board"), nullptr);
   Frames(1);
   EXPECT_NE(World().FindScene("Board"), nullptr);
   EXPECT_EQ(World().FindScene("Menu"), nullptr);
   Frames(1);
   EXPECT_NE(World().FindScene("Menu"), nullptr);
-  EXPECT_EQ(loadedIn, (std::vector<int64_t>{4, 5}));
+  EXPECT_EQ(loadedIn, (std::vector<std::pair<std::string, int64_t>>{{"BigBoard", 1}, {"Board", 4}, {"Menu", 5}}));
 }
 
 TEST_F(SceneTest, AnAsyncLoadWaitsForItsAssetAndAnUnloadMayCancelIt) {

@@ -207,20 +207,6 @@ constexpr const char* kButtons = R"({"objects": [
 constexpr glm::vec2 kPlay{540, 960};
 constexpr glm::vec2 kQuit{540, 660};
 
-TEST_F(WidgetTest, PressAndReleaseOnTheSameButtonIsAClick) {
-  Scene& scene = Load(kButtons);
-  int clicks = 0;
-  On<Button>(scene, "UI/Play").OnClick().Subscribe([&] { ++clicks; });
-  Press(kPlay, kPlay + glm::vec2(60, -30));
-  EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(EventsOf("Ping"), (Events{"Target"}));
-
-  EventLog().clear();
-  Press(kQuit, kQuit);
-  EXPECT_EQ(EventsOf("Mark(9)"), (Events{"Target"}));
-  EXPECT_EQ(clicks, 1);
-}
-
 TEST_F(WidgetTest, APressFindsAButtonWhereItWasMoved) {
   Scene& scene = Load(kButtons);
   Button& play = On<Button>(scene, "UI/Play");
@@ -230,36 +216,45 @@ TEST_F(WidgetTest, APressFindsAButtonWhereItWasMoved) {
   EXPECT_EQ(World().Events().WidgetAt(kPlay + glm::vec2(0, 300)), &play);
 }
 
-TEST_F(WidgetTest, PressAndReleaseInOneFrameIsAClick) {
+// A press and release on the same button is its click, in two frames or in
+// one; anywhere else it is nobody's.
+struct PressCase {
+  const char* name;
+  glm::vec2 down, up;
+  bool oneFrame;
+  Events pings, marks;  // who heard the play button's click, the quit button's
+};
+
+class WidgetPressTest : public WidgetTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(WidgetPressTest, OnlyAPressAndReleaseOnOneButtonClicksIt) {
+  const PressCase& c = GetParam();
   Scene& scene = Load(kButtons);
   int clicks = 0;
   On<Button>(scene, "UI/Play").OnClick().Subscribe([&] { ++clicks; });
-  backend_.QueuePointer(PointerAction::Down, kPlay);
-  backend_.QueuePointer(PointerAction::Up, kPlay);
-  Frames(1);
-  EXPECT_EQ(clicks, 1);
+  if (c.oneFrame) {
+    backend_.QueuePointer(PointerAction::Down, c.down);
+    backend_.QueuePointer(PointerAction::Up, c.up);
+    Frames(1);
+  } else {
+    Press(c.down, c.up);
+  }
+  EXPECT_EQ(EventsOf("Ping"), c.pings);
+  EXPECT_EQ(EventsOf("Mark(9)"), c.marks);
+  EXPECT_EQ(clicks, int(c.pings.size())) << "code subscribers hear the same clicks as the scene's";
 }
 
-struct MissCase {
-  const char* name;
-  glm::vec2 down, up;
-};
-
-class WidgetMissTest : public WidgetTest, public ::testing::WithParamInterface<MissCase> {};
-
-TEST_P(WidgetMissTest, PressAndReleaseOnDifferentPlacesIsNoClick) {
-  Load(kButtons);
-  Press(GetParam().down, GetParam().up);
-  EXPECT_TRUE(EventsOf("Ping").empty());
-  EXPECT_TRUE(EventsOf("Mark(9)").empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Pointer, WidgetMissTest,
-                         ::testing::Values(MissCase{"PlayThenQuit", kPlay, kQuit},
-                                           MissCase{"QuitThenPlay", kQuit, kPlay},
-                                           MissCase{"OutsideThenPlay", {50, 50}, kPlay},
-                                           MissCase{"PlayThenOutside", kPlay, {50, 50}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const Events kTarget{"Target"};
+INSTANTIATE_TEST_SUITE_P(
+    Pointer, WidgetPressTest,
+    ::testing::Values(PressCase{"PlayMovedWithin", kPlay, kPlay + glm::vec2(60, -30), false, kTarget, {}},
+                      PressCase{"PlayInOneFrame", kPlay, kPlay, true, kTarget, {}},
+                      PressCase{"Quit", kQuit, kQuit, false, {}, kTarget},
+                      PressCase{"PlayThenQuit", kPlay, kQuit, false, {}, {}},
+                      PressCase{"QuitThenPlay", kQuit, kPlay, false, {}, {}},
+                      PressCase{"OutsideThenPlay", {50, 50}, kPlay, false, {}, {}},
+                      PressCase{"PlayThenOutside", kPlay, {50, 50}, false, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetTest, PanelWithAnImageOverAButtonBlocksIt) {
   Scene& scene = Load(kButtons);

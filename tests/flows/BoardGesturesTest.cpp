@@ -72,6 +72,10 @@ TEST_F(BoardGestures, ADragIsNotATapWhileAStillHoldStillFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A new player each time: no play kept from the case before.
+    Engine::World::Reset();
+    Engine::CloseSaves();
+    std::filesystem::remove_all(saveDir_);
     Boot(kPhoneWidth, kPhoneHeight);
     StartPlay();
     Step(0.5);

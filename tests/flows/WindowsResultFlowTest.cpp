@@ -101,16 +101,15 @@ TEST_F(WindowsFlowTest, TheReviewRequestOpensTheStorePageAndGoesBackToTheTitle) 
 }
 
 // The title's touch, Replay and the settings' close with a new size ask for a
-// board; the board's set-up stops older effects but not the sound of that action.
-TEST_F(WindowsFlowTest, TheSoundOfTheActionThatAsksForABoardPlaysToItsEnd) {
+// board; preparing its play stops every effect, that action's sound included,
+// so nothing of the screen before plays on under the new board.
+TEST_F(WindowsFlowTest, PreparingAPlayStopsEveryEffect) {
   Step(2.0);
   Click("TouchScreen");
+  ASSERT_EQ(Sounding("title_start").size(), 1u) << State()["audio"].dump();
   Frames(2);
   ASSERT_NE(Map(), nullptr);
-  Step(0.5);
-  auto title = Sounding("title_start");
-  ASSERT_EQ(title.size(), 1u) << State()["audio"].dump();
-  EXPECT_GT(title[0]["time"].get<double>(), 0.5);
+  EXPECT_TRUE(Sounding("title_start").empty()) << State()["audio"].dump();
   if (Game()->State() == GameState::Help) Click("UI/Help/CloseButton");
 
   FinishAndWaitForResult("FailWindow");
@@ -118,7 +117,7 @@ TEST_F(WindowsFlowTest, TheSoundOfTheActionThatAsksForABoardPlaysToItsEnd) {
   Click("UI/Result/FailWindow/Window/ReplayButton");
   Frames(2);
   ASSERT_EQ(Game()->State(), GameState::Play);
-  EXPECT_EQ(Sounding("button").size(), 1u) << State()["audio"].dump();
+  EXPECT_TRUE(Sounding("button").empty()) << State()["audio"].dump();
   EXPECT_TRUE(Sounding("fail").empty()) << "the loss sound outlived the new board's set-up";
 
   OpenSettings();
@@ -126,7 +125,8 @@ TEST_F(WindowsFlowTest, TheSoundOfTheActionThatAsksForABoardPlaysToItsEnd) {
   CloseSettings();
   Frames(2);
   ASSERT_EQ(Map()->MapSize(), MapSize::Hard);
-  EXPECT_EQ(Sounding("button").size(), 1u) << State()["audio"].dump();
+  EXPECT_TRUE(Sounding("button").empty()) << State()["audio"].dump();
+  EXPECT_FALSE(Sounding("bgm_2").empty()) << "the new board's music plays";
 }
 
 TEST_F(WindowsFlowTest, RankingFromTheResultClosesBackToTheSameResult) {

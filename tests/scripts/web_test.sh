@@ -12,5 +12,6 @@ fi
 /usr/bin/python3 "$(dirname "$0")/web_phone_test.py" "$WEB_BUILD/site"
 /usr/bin/python3 "$(dirname "$0")/web_screens_test.py" "$WEB_BUILD/site"
 /usr/bin/python3 "$(dirname "$0")/web_records_test.py" "$WEB_BUILD/site"
+/usr/bin/python3 "$(dirname "$0")/web_kept_play_test.py" "$WEB_BUILD/site"
 /usr/bin/python3 "$(dirname "$0")/web_test.py" "$WEB_BUILD/site"
 exec /usr/bin/python3 "$(dirname "$0")/web_app_test.py" "$WEB_BUILD/site"

@@ -101,7 +101,8 @@ StatusValues TwoCopiesInterleave(GameStatusFaultTest&) {
   EXPECT_EQ(RunInChild(SecondCopyPlays), "");
   Finish(first, true, 50.0f);
   first.Save();
-  EXPECT_EQ(first.LightLevel(), 0) << "the save takes in what the other copy stored";
+  EXPECT_EQ(first.GetMapRecord(MapSize::Normal).playCount, 6) << "the save takes in the other copy's plays";
+  EXPECT_EQ(first.LightLevel(), PlayedStatus().lightLevel) << "but applies its own light until the next start";
   first.SetSoundOnOff(true);
   first.Save();
   StatusValues expected = PlayedWithNormal({6, 4, 50.0f, 462.0f});
@@ -123,7 +124,8 @@ StatusValues TwoTabsInterleave(GameStatusFaultTest& test) {
   first.Save();
   first.Load();  // the tab comes back to the front
   second.Load();
-  EXPECT_EQ(ValuesOf(first), ValuesOf(second));
+  EXPECT_TRUE(first.mapRecords == second.mapRecords);
+  EXPECT_NE(first.LightLevel(), second.LightLevel()) << "each tab applies its own light";
   StatusValues expected = PlayedWithNormal({6, 4, 50.0f, 462.0f});
   expected.lightLevel = 0;
   return expected;

@@ -68,13 +68,13 @@ class TimedBackend final : public Engine::Backend {
   bool NeedsRedraw() const override { return inner_.NeedsRedraw(); }
   void MayWait(double seconds) override { inner_.MayWait(seconds); }
   Engine::AudioDevice& Audio() override { return inner_.Audio(); }
-  bool OpenURL(const std::string& url) override { return inner_.OpenURL(url); }
   double LastRenderCpu() const { return renderCpu_; }
 
  protected:
   bool ReadAssetFile(const std::string& path, std::string& contents) override {
     return inner_.ReadAsset(path, contents);
   }
+  bool OpenWebAddress(const std::string& url) override { return inner_.OpenURL(url); }
 
  private:
   Engine::SdlBackend& inner_;

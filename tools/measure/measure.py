@@ -384,6 +384,10 @@ def report(build, runs):
               10, "bench: BM_LoadAssembleAndMineHardBoard")
     bench_row("Status save", "BM_StatusSave", "real", "ms", 1e3, 5, "bench: BM_StatusSave, wall time (commit to disk)")
     bench_row("Status load", "BM_StatusLoad", "real", "ms", 1e3, 2, "bench: BM_StatusLoad")
+    bench_row("Play kept after a move, 11×17", "BM_KeepPlayAfterAMove/0", "real", "ms", 1e3, 1,
+              "bench: BM_KeepPlayAfterAMove/0, wall time (commit, no wait for the disk)")
+    bench_row("Play kept after a move, browser's record", "BM_KeepPlayAfterAMove/1", "real", "ms", 1e3, 1,
+              "bench: BM_KeepPlayAfterAMove/1, native code over storage in memory")
 
     game_binary = os.path.join(build, "minesweeper3d")
     have_mines = install_mines()

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DemoScene.h"
 #include "engine/Logger.h"
 #include "engine/sdl/SdlBackend.h"
@@ -51,7 +52,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     else if (a == "--board" && value(v) && ParsePair(v, o.scene.columns, o.scene.rows)) continue;
     else if (a == "--size" && value(v) && ParsePair(v, o.backend.width, o.backend.height)) continue;
     else if (a == "--light" && value(v)) o.scene.lightIntensity = std::stof(std::string(v));
-    else if (a == "--safe-area" && value(v) && (o.backend.safeArea = Engine::ParseSafeArea(v))) continue;
+    else if (a == "--safe-area" && value(v) && (o.backend.safeArea = ParseSafeArea(v))) continue;
     else {
       error = "bad option '" + std::string(a) + "'";
       return false;

@@ -89,8 +89,9 @@ bool GameDriver::IsShown(const std::string& path) const {
 
 bool GameDriver::Click(const std::string& path) { return Run({{"cmd", "click"}, {"object", "UI/" + path}}); }
 
-void GameDriver::Pause(int frames) {
+void GameDriver::Pause(int frames, const std::function<void()>& whilePaused) {
   Run({{"cmd", "pause"}});
+  if (whilePaused) whilePaused();
   Frames(frames - 1);
   Run({{"cmd", "resume"}});
 }

@@ -55,7 +55,9 @@ class GameDriver final : public Engine::FrameDriver {
   bool Click(const std::string& path);
   bool IsShown(const std::string& path) const;
 
-  void Pause(int frames);
+  // Pauses the app for `frames` frames, the resume's included; `whilePaused`
+  // runs right after the pause, before any frame of the game runs again.
+  void Pause(int frames, const std::function<void()>& whilePaused = {});
   // The quit event; the world stays until the next Boot.
   void Quit();
 

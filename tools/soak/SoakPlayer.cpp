@@ -312,15 +312,17 @@ void SoakPlayer::PauseAndCheckSave() {
   Orvel::MineSweeper::GameManager* gm = driver_.Game();
   if (!gm || !gm->GameStatus()) return driver_.Frame();
   // The pause saves before anything else of its frame runs, so the file must
-  // hold the status as it was just before.
+  // hold the status as it was just before. (The resume frame plays on, and a
+  // play it ends is saved at once, so the file is read while still paused.)
   const StatusCopy beforePause = StatusCopy::Of(*gm->GameStatus());
-  driver_.Pause(Between(1, 4));
-  Orvel::MineSweeper::GameStatus stored;
-  stored.Load();
-  const StatusCopy onDisk = StatusCopy::Of(stored);
-  if (!(beforePause == onDisk))
-    watch_.Fail(fmt::format("a pause did not save the status\n  memory: {}\n  saved:  {}", beforePause.Describe(),
-                            onDisk.Describe()));
+  driver_.Pause(Between(1, 4), [&] {
+    Orvel::MineSweeper::GameStatus stored;
+    stored.Load();
+    const StatusCopy onDisk = StatusCopy::Of(stored);
+    if (!(beforePause == onDisk))
+      watch_.Fail(fmt::format("a pause did not save the status\n  memory: {}\n  saved:  {}", beforePause.Describe(),
+                              onDisk.Describe()));
+  });
 }
 
 void SoakPlayer::VisitSettings() {

@@ -19,7 +19,7 @@ void HeadlessBackend::Render(const DrawList& drawList) {
   for (auto& pass : drawList.passes) lastMeshes_ += static_cast<int>(pass.meshes.size());
 }
 
-bool HeadlessBackend::OpenURL(const std::string& url) {
+bool HeadlessBackend::OpenWebAddress(const std::string& url) {
   openedUrls_.push_back(url);
   LogInfo("open URL: " + url);
   return true;

@@ -1,6 +1,14 @@
 #pragma once
 // The headless platform: no window, a fixed time step, a scripted pointer and
 // silent sound that keeps each clip's real length.
+//
+// Optional Backend features:
+//  [x] WantsDrawList  draw lists only when asked for (SetRecordDrawList)
+//  [x] MayWait        records the wait the engine allows; the next frame comes when scripted
+//  [ ] NeedsRedraw    nothing is shown, so no picture is lost
+//  [ ] KeepSaves      the save files are the platform's to keep
+//  [ ] ReadAssetFile  the engine's reader, from Assets::Folder()
+//  [ ] AudioDevice::Prepare  silent: nothing to ready
 #include <string>
 #include <vector>
 
@@ -20,7 +28,6 @@ class HeadlessBackend : public Backend {
   bool WantsDrawList() const override { return recordDrawList_; }
   void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override { return audio_; }
-  bool OpenURL(const std::string& url) override;
 
   // Scripting: events queued here reach the next frame, in order.
   void QueuePointer(PointerAction action, glm::vec2 position, PointerButton button = PointerButton::Primary);
@@ -35,6 +42,10 @@ class HeadlessBackend : public Backend {
   int RenderCount() const { return renders_; }
   double LastMayWait() const { return mayWait_; }
   const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+
+ protected:
+  // Records the address, opening nothing.
+  bool OpenWebAddress(const std::string& url) override;
 
  private:
   double step_;

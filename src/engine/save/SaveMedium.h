@@ -26,6 +26,9 @@ class SaveMedium {
   // the browser: as far as one task without waits keeps other tabs out), so
   // a save may read, merge and write.
   virtual bool Begin() = 0;
+  // How far the saves begun from now on must survive; a medium without the
+  // choice keeps every save as well as it can.
+  virtual void SetDurability(Durability) {}
   virtual bool Put(std::string_view key, const SaveValue& value) = 0;
   virtual bool Commit() = 0;
   virtual void Rollback() = 0;

@@ -99,8 +99,9 @@ void SaveStore::ReportSaveWorks() {
 
 // ---- batches ----
 
-void SaveStore::BeginBatch() {
+void SaveStore::BeginBatch(Durability durability) {
   inBatch_ = true;
+  medium_->SetDurability(durability);
   batchFailed_ = !medium_->Begin();
   batchError_ = batchFailed_ ? medium_->LastError() : std::string();
 }
@@ -126,12 +127,12 @@ void SaveStore::AbandonBatch() {
   medium_->Rollback();
 }
 
-SaveStore::Batch::Batch(SaveStore& store) : store_(store) {
+SaveStore::Batch::Batch(SaveStore& store, Durability durability) : store_(store) {
   if (store_.inBatch_) {
     joined_ = true;
     return;
   }
-  store_.BeginBatch();
+  store_.BeginBatch(durability);
 }
 
 SaveStore::Batch::~Batch() {

@@ -61,7 +61,7 @@ class SaveStore {
   // another is open joins it; the outer one commits.
   class Batch {
    public:
-    explicit Batch(SaveStore& store);
+    explicit Batch(SaveStore& store, Durability durability = Durability::PowerLoss);
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
@@ -81,7 +81,7 @@ class SaveStore {
   Lookup<T> Find(std::string_view key);
   bool Write(std::string_view key, SaveValue value);
 
-  void BeginBatch();
+  void BeginBatch(Durability durability);
   bool CommitBatch();
   void AbandonBatch();
   void ReportSaveFailure(std::string_view reason);

@@ -29,6 +29,12 @@ using SaveValue = std::variant<std::int32_t, bool, std::string, std::vector<std:
 inline constexpr std::array<std::string_view, 5> kSaveTypeNames = {"int", "bool", "string", "int_list", "float_list"};
 static_assert(kSaveTypeNames.size() == std::variant_size_v<SaveValue>);
 
+// What a committed save must survive. PowerLoss waits for the disk at each
+// commit; KilledProcess leaves the commit to the system's cache (a killed app
+// loses nothing, a power cut may lose the last such saves), for saves made so
+// often that waiting would cost frames.
+enum class Durability { PowerLoss, KilledProcess };
+
 inline std::string_view TypeNameOf(const SaveValue& value) { return kSaveTypeNames[value.index()]; }
 
 }  // namespace Engine

@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,13 +71,7 @@ bool SdlAudioDevice::TryOpen() {
   return false;
 }
 
-SdlAudioDevice::SdlAudioDevice(SilentVoices::Clock clock) : clock_(std::move(clock)) {
-  if (!clock_)
-    clock_ = [] {
-      using namespace std::chrono;
-      return duration<double>(steady_clock::now().time_since_epoch()).count();
-    };
-  silent_ = SilentVoices(clock_);
+SdlAudioDevice::SdlAudioDevice(TimedVoices::Clock clock) : silent_(std::move(clock)) {
   channelVoice_.fill(-1);
   opener_ = std::thread([this] {
     openedDevice_ = TryOpen();
@@ -124,7 +117,7 @@ void SdlAudioDevice::HandOver(const WaitingVoice& w) {
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&frequency, &format, &channels);
-  const double elapsed = clock_() - w.startedAt;
+  const double elapsed = silent_.Now() - w.startedAt;
   const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(format) / 8) * size_t(std::max(channels, 1));
   const size_t skip = size_t(std::max(elapsed, 0.0) * frequency) * frameBytes;
   // A loop starts over from its beginning; a single sound from where it has got to.
@@ -219,7 +212,7 @@ int SdlAudioDevice::Play(const ClipData& clip, float volume, bool loop) {
   Settle();
   if (!IsOpen()) {
     int voice = PlaySilently(clip, loop, kWaitingSlot);
-    waiting_.push_back({voice, clip, volume, loop, clock_()});
+    waiting_.push_back({voice, clip, volume, loop, silent_.Now()});
     return voice;
   }
   if (output_ == Output::Silent || clip.Samples().empty()) return PlaySilently(clip, loop, kSilentSlot);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
-#include "engine/sdl/SilentVoices.h"
+#include "engine/TimedVoices.h"
 
 struct Mix_Chunk;
 
@@ -29,9 +29,9 @@ class SdlAudioDevice final : public AudioDevice {
   static constexpr int kChannels = 32;
 
   // Starts opening the device. Make it after the window: the dummy-driver
-  // fallback sets a process-wide SDL hint. `clock` times silent voices
-  // (steady clock when empty).
-  explicit SdlAudioDevice(SilentVoices::Clock clock = {});
+  // fallback sets a process-wide SDL hint. `clock` times the voices no mixer
+  // channel plays (the engine clock when empty).
+  explicit SdlAudioDevice(TimedVoices::Clock clock = {});
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -79,7 +79,6 @@ class SdlAudioDevice final : public AudioDevice {
   // The voice now on a free channel (`voice`, or a new id when negative); -1 when none is free.
   int StartOnChannel(Mix_Chunk* chunk, float volume, bool loop, int voice);
 
-  SilentVoices::Clock clock_;
   Output output_ = Output::Silent;
   std::thread opener_;
   std::atomic<bool> openerDone_{false};
@@ -90,7 +89,7 @@ class SdlAudioDevice final : public AudioDevice {
   std::array<int, kChannels> channelVoice_{};
   std::array<ChunkPtr, kChannels> tails_;  // the rest of a handed-over clip, started part way in
   int nextSerial_ = 1;
-  SilentVoices silent_;
+  TimedVoices silent_;
 };
 
 }  // namespace Engine

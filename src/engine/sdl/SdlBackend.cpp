@@ -4,18 +4,17 @@
 #include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
-#include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/Clock.h"
+#include "engine/FrameClock.h"
 #include "engine/Logger.h"
 #include "engine/gles/Fonts.h"
 #include "engine/gles/GlRenderer.h"
 #include "engine/gles/SoftwareRenderer.h"
 #include "engine/gles/StbRasterizer.h"
 #include "engine/sdl/DisplayLoss.h"
-#include "engine/sdl/FrameClock.h"
 #include "engine/sdl/ImageWriter.h"
 #include "engine/sdl/RendererQuery.h"
 #include "engine/sdl/SdlAudioDevice.h"
@@ -50,11 +49,6 @@ constexpr double kLongestWait = 0.25;
 
 // Frames in a row with refused X requests before presenting boxes is given up.
 constexpr int kFramesWithXErrorsBeforeSwapping = 3;
-
-double Seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -123,7 +117,8 @@ bool SdlBackend::Open(std::string& error) {
   SDL_DisplayMode mode{};
   int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
   if (options_.refreshHz > 0) refresh = options_.refreshHz;
-  clock_ = std::make_unique<FrameClock>(refresh > 0 ? refresh : 60, vsync);
+  clock_ = std::make_unique<FrameClock>(refresh > 0 ? refresh : 60,
+                                        vsync ? FrameClock::Pacing::Vsync : FrameClock::Pacing::Sleep);
 
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
   std::string shaderError;
@@ -223,9 +218,9 @@ void SdlBackend::PollEvents(FrameEvents& events) {
   const double wait = std::min(events_->Paused() ? kLongestWait : mayWait_, kLongestWait);
   mayWait_ = 0.0;
   SDL_Event event;
-  const double waitStart = Seconds();
+  const double waitStart = SteadySeconds();
   bool pending = wait > 0.0 && SDL_WaitEventTimeout(&event, static_cast<int>(std::lround(wait * 1000.0))) == 1;
-  waited_ = wait > 0.0 ? Seconds() - waitStart : 0.0;
+  waited_ = wait > 0.0 ? SteadySeconds() - waitStart : 0.0;
   events.idleSeconds = waited_;
   RefreshSize();
   WindowScale scale{windowWidth_, windowHeight_, drawableWidth_, drawableHeight_};
@@ -263,7 +258,7 @@ ScreenInfo SdlBackend::Screen() const {
 }
 
 void SdlBackend::Render(const DrawList& drawList) {
-  double start = Seconds();
+  double start = SteadySeconds();
   if (presenter_ && bufferStale_) FollowWindowSize();
   renderer_->Render(drawList, drawableWidth_, drawableHeight_);
   if (presenter_) {
@@ -281,7 +276,7 @@ void SdlBackend::Render(const DrawList& drawList) {
     SDL_GL_SwapWindow(window_);
     lastPresented_ = {Rect{0, 0, float(drawableWidth_), float(drawableHeight_)}};
   }
-  lastRenderSeconds_ = Seconds() - start;
+  lastRenderSeconds_ = SteadySeconds() - start;
   needsRedraw_ = false;
   if (!loggedDrawCalls_) {
     spdlog::debug("First frame: {} draw calls", renderer_->LastDrawCalls());
@@ -361,8 +356,7 @@ bool SdlBackend::RebuildContext(std::string& error) {
 
 AudioDevice& SdlBackend::Audio() { return *audio_; }
 
-bool SdlBackend::OpenURL(const std::string& url) {
-  if (url.empty()) return false;
+bool SdlBackend::OpenWebAddress(const std::string& url) {
   if (SDL_OpenURL(url.c_str()) != 0) {
     LogWarning("Cannot open " + url + ": " + SDL_GetError());
     return false;
@@ -388,26 +382,5 @@ std::filesystem::path SdlPreferencePath(const std::string& folder) {
 }
 
 void LimitSoftwareRasterizerThreads() { SDL_setenv("LP_NUM_THREADS", "4", 0); }
-
-std::optional<Rect> ParseSafeArea(std::string_view text) {
-  float values[4];
-  const char* at = text.data();
-  const char* end = text.data() + text.size();
-  for (int i = 0; i < 4; ++i) {
-    while (at < end && *at == ' ') ++at;
-    auto [next, ec] = std::from_chars(at, end, values[i]);
-    if (ec != std::errc() || !std::isfinite(values[i])) return std::nullopt;
-    at = next;
-    while (at < end && *at == ' ') ++at;
-    if (i < 3) {
-      if (at == end || *at != ',') return std::nullopt;
-      ++at;
-    }
-  }
-  if (at != end) return std::nullopt;
-  Rect r{values[0], values[1], values[2], values[3]};
-  if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0) return std::nullopt;
-  return r;
-}
 
 }  // namespace Engine

@@ -2,6 +2,14 @@
 // The backend for desktops and phones: an SDL2 window with an OpenGL ES 3
 // context, SDL_mixer sound, mouse and touch, a real clock. SDL and GL stay
 // inside the sdl sources; this header is safe to include anywhere.
+//
+// Optional Backend features:
+//  [x] NeedsRedraw    after an exposed window or a GL context made again
+//  [x] MayWait        waits for an event when nothing moves (at most a quarter second)
+//  [x] ReadAssetFile  through SDL's file access, which reads inside a phone's app package
+//  [ ] WantsDrawList  every frame that changed is drawn
+//  [ ] KeepSaves      the save files are the platform's to keep
+//  [ ] AudioDevice::Prepare  SDL_mixer's chunk is made at a clip's first play
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -58,7 +66,6 @@ class SdlBackend final : public Backend {
   bool NeedsRedraw() const override { return needsRedraw_; }
   void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override;
-  bool OpenURL(const std::string& url) override;
 
   // Draw calls issued by the last Render.
   int LastDrawCalls() const;
@@ -79,6 +86,7 @@ class SdlBackend final : public Backend {
 
  protected:
   bool ReadAssetFile(const std::string& relativePath, std::string& contents) override;
+  bool OpenWebAddress(const std::string& url) override;
 
  private:
   bool Open(std::string& error);
@@ -124,8 +132,5 @@ std::filesystem::path SdlPreferencePath(const std::string& folder);
 // fast for half the CPU. Sets that unless the user chose a number; other GL
 // drivers ignore it.
 void LimitSoftwareRasterizerThreads();
-
-// Reads "x,y,w,h" (pixels, origin bottom-left), as given to --safe-area.
-std::optional<Rect> ParseSafeArea(std::string_view text);
 
 }  // namespace Engine

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace Engine {
 namespace {
@@ -108,7 +107,7 @@ EM_JS(void, ms3d_audio_hold, (bool held), {
 
 }  // namespace
 
-WebAudioDevice::WebAudioDevice(Clock clock) : clock_(std::move(clock)) { ms3d_audio_open(); }
+WebAudioDevice::WebAudioDevice(TimedVoices::Clock clock) : voices_(std::move(clock)) { ms3d_audio_open(); }
 
 WebAudioDevice::~WebAudioDevice() { ms3d_audio_close(); }
 
@@ -131,27 +130,18 @@ void WebAudioDevice::Prepare(const ClipData& clip) {
 int WebAudioDevice::Play(const ClipData& clip, float volume, bool loop) {
   int voice = nextVoice_++;
   if (!clip.Samples().empty()) ms3d_audio_play(voice, ClipId(clip), volume, loop);
-  double endsAt = loop ? std::numeric_limits<double>::infinity() : clock_() + clip.lengthSeconds;
-  voices_.push_back({voice, endsAt});
+  voices_.Start(voice, clip.lengthSeconds, loop);
   return voice;
 }
 
 void WebAudioDevice::Stop(int voice) {
   ms3d_audio_stop(voice);
-  std::erase_if(voices_, [&](const Voice& v) { return v.id == voice; });
+  voices_.Stop(voice);
 }
 
 void WebAudioDevice::SetVolume(int voice, float volume) { ms3d_audio_volume(voice, volume); }
 
-void WebAudioDevice::DropFinished() const {
-  double now = clock_();
-  std::erase_if(voices_, [&](const Voice& v) { return v.endsAt <= now; });
-}
-
-bool WebAudioDevice::IsPlaying(int voice) const {
-  DropFinished();
-  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice; });
-}
+bool WebAudioDevice::IsPlaying(int voice) const { return voices_.IsPlaying(voice); }
 
 void WebAudioDevice::Hold(bool held) { ms3d_audio_hold(held); }
 

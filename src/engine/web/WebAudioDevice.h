@@ -2,22 +2,20 @@
 // Sound through the page's Web Audio context: one AudioBuffer per distinct
 // clip, a buffer source and a gain node per voice. Browsers keep the context
 // suspended until the first touch, which resumes it. Whether a voice is
-// playing is timed here from the clip's length on the given clock (the
-// engine's), so the game sees the same timing while the context is still
-// suspended, missing or held with the page hidden.
-#include <functional>
+// playing is timed from the clip's length on the engine clock, so the game
+// sees the same timing while the context is still suspended, missing or held
+// with the page hidden.
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/Backend.h"
+#include "engine/TimedVoices.h"
 
 namespace Engine {
 
 class WebAudioDevice final : public AudioDevice {
  public:
-  using Clock = std::function<double()>;  // seconds
-  explicit WebAudioDevice(Clock clock);
+  explicit WebAudioDevice(TimedVoices::Clock clock = {});
   ~WebAudioDevice() override;
   WebAudioDevice(const WebAudioDevice&) = delete;
   WebAudioDevice& operator=(const WebAudioDevice&) = delete;
@@ -32,16 +30,10 @@ class WebAudioDevice final : public AudioDevice {
   void Hold(bool held);
 
  private:
-  struct Voice {
-    int id;
-    double endsAt;  // seconds; infinite for a loop
-  };
   int ClipId(const ClipData& clip);
-  void DropFinished() const;
 
-  Clock clock_;
+  TimedVoices voices_;
   std::unordered_map<std::string, int> clips_;
-  mutable std::vector<Voice> voices_;
   int nextVoice_ = 1;
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/Assets.h"
+#include "engine/Clock.h"
 #include "engine/Logger.h"
 #include "engine/World.h"
 #include "engine/gles/Fonts.h"
@@ -77,8 +78,6 @@ EM_JS(void, ms3d_mark_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
 // clang-format on
-
-double Seconds() { return emscripten_get_now() / 1000.0; }
 
 bool DrawsInSoftware() {
   char name[256];
@@ -207,7 +206,7 @@ bool WebBackend::Open(std::string& error) {
   }
   emscripten_webgl_make_context_current(context_);
   input_ = std::make_unique<WebInput>();
-  audio_ = std::make_unique<WebAudioDevice>([] { return World::Exists() ? World::Get().Time() : 0.0; });
+  audio_ = std::make_unique<WebAudioDevice>();
   Relayout();
   if (!StartRenderer(error)) return false;
   g_backend = this;
@@ -304,7 +303,7 @@ void WebBackend::UpdateAway() {
     lifecycle_.pause = true;
     if (options_.onLifecycle) options_.onLifecycle();
   } else {
-    RestartClock();
+    clock_.Restart();          // the time away is not played
     lifecycle_.resume = true;  // with the next frame, when animation frames come again
     Wake();
   }
@@ -330,15 +329,13 @@ void WebBackend::OnContextRestored() {
   Wake();
 }
 
-void WebBackend::RestartClock() { lastTick_ = -1.0; }
-
 void WebBackend::Wake() {
   if (options_.onWake) options_.onWake();
 }
 
 void WebBackend::MayWait(double seconds) {
   mayWait_ = seconds;
-  idleStart_ = Seconds();
+  idleStart_ = SteadySeconds();
 }
 
 void WebBackend::PollEvents(FrameEvents& events) {
@@ -348,7 +345,7 @@ void WebBackend::PollEvents(FrameEvents& events) {
   events.quit = std::exchange(lifecycle_.quit, false);
   // A page that went without frames was waiting for this: that time passed,
   // but nothing played through it (a hold starts from zero at its press).
-  idle_ = mayWait_ > 0.0 && options_.fixedStep <= 0.0 ? Seconds() - idleStart_ : 0.0;
+  idle_ = mayWait_ > 0.0 && options_.fixedStep <= 0.0 ? SteadySeconds() - idleStart_ : 0.0;
   events.idleSeconds = idle_;
   mayWait_ = 0.0;
   if (layoutDirty_) Relayout();
@@ -357,11 +354,8 @@ void WebBackend::PollEvents(FrameEvents& events) {
 
 double WebBackend::FrameDelta() {
   if (options_.fixedStep > 0.0) return options_.fixedStep;
-  double now = Seconds();
   // The time waited is not cut, so routines still wake on time after it.
-  double delta = lastTick_ < 0.0 ? 1.0 / 60.0 : std::clamp(now - lastTick_, 0.0, 0.1 + idle_);
-  lastTick_ = now;
-  return delta;
+  return clock_.Next(idle_);
 }
 
 ScreenInfo WebBackend::Screen() const {
@@ -403,12 +397,7 @@ void WebBackend::KeepSaves() {
   ms3d_persist_storage();
 }
 
-bool WebBackend::OpenURL(const std::string& url) {
-  // Only web addresses: anything else (javascript:, data:) could run in the page.
-  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-    LogWarning("Not opening " + url + ": only http and https addresses are opened");
-    return false;
-  }
+bool WebBackend::OpenWebAddress(const std::string& url) {
   ms3d_open_url(url.c_str());
   return true;
 }

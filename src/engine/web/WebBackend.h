@@ -4,11 +4,20 @@
 // the page's packaged file system. Page lifecycle arrives while no frame runs
 // (a hidden page gets no animation frames): it waits in the next PollEvents,
 // and `onLifecycle` asks the page's owner to run that frame at once.
+//
+// Optional Backend features:
+//  [x] NeedsRedraw    after the WebGL context is restored
+//  [x] MayWait        asks for no animation frame until an event or the wait's end
+//  [x] KeepSaves      asks the browser for persistent storage, once a page
+//  [x] ReadAssetFile  the page's packaged file system, under the options' assets folder
+//  [x] AudioDevice::Prepare  builds a clip's AudioBuffer as it arrives
+//  [ ] WantsDrawList  every frame that changed is drawn
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/Backend.h"
+#include "engine/FrameClock.h"
 
 namespace Engine {
 
@@ -54,7 +63,6 @@ class WebBackend final : public Backend {
   // infinity: until input or a page event).
   double MayWaitSeconds() const { return mayWait_; }
   AudioDevice& Audio() override;
-  bool OpenURL(const std::string& url) override;
   void KeepSaves() override;
 
   // Draws the last frame again (after a restored context, or on request).
@@ -63,11 +71,10 @@ class WebBackend final : public Backend {
   // upright" notice: the game is paused and frames are not drawn.
   bool Hidden() const { return away_; }
   bool ContextLost() const { return contextLost_; }
-  // Starts the frame clock afresh, so time spent away is not played.
-  void RestartClock();
 
  protected:
   bool ReadAssetFile(const std::string& relativePath, std::string& contents) override;
+  bool OpenWebAddress(const std::string& url) override;
 
  private:
   bool Open(std::string& error);
@@ -97,7 +104,8 @@ class WebBackend final : public Backend {
   bool heldSideways_ = false;  // turned sideways during the game, under the notice
   bool away_ = false;          // hidden or held sideways: paused
   bool contextLost_ = false;
-  double lastTick_ = -1.0;
+  // The page's animation frames pace the frames.
+  FrameClock clock_{60, FrameClock::Pacing::Caller};
   double mayWait_ = 0.0;
   double idleStart_ = 0.0;             // when the last frame allowed a wait
   double idle_ = 0.0;                  // seconds the page went without frames before this one

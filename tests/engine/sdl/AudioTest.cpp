@@ -9,7 +9,6 @@
 
 #include "engine/Logger.h"
 #include "engine/sdl/SdlAudioDevice.h"
-#include "engine/sdl/SilentVoices.h"
 
 namespace Engine {
 namespace {
@@ -26,24 +25,6 @@ ClipData Tone(std::string name, double seconds, int rate = 22050, int channels =
     for (int c = 0; c < channels; ++c) samples.push_back(static_cast<int16_t>(8000 * std::sin(double(i) * 0.05)));
   clip.pcm = std::make_shared<std::vector<int16_t>>(std::move(samples));
   return clip;
-}
-
-TEST(SilentVoices, LastTheirClipsLengthUnlessLoopedOrStopped) {
-  double now = 0.0;
-  SilentVoices voices([&] { return now; });
-  voices.Start(1, 0.5, false);
-  voices.Start(2, 0.5, true);
-  voices.Start(3, 2.0, false);
-  now = 0.49;
-  EXPECT_TRUE(voices.IsPlaying(1));
-  now = 0.5;
-  EXPECT_FALSE(voices.IsPlaying(1));
-  EXPECT_TRUE(voices.IsPlaying(2));
-  voices.Stop(2);
-  voices.Stop(3);
-  EXPECT_FALSE(voices.IsPlaying(2));
-  EXPECT_FALSE(voices.IsPlaying(3));
-  EXPECT_FALSE(voices.IsPlaying(99));
 }
 
 // SDL's dummy driver consumes sound in real time, like a device nobody hears.
@@ -89,13 +70,17 @@ TEST_F(MixerDevice, AnOldVoiceIdCannotTouchTheSoundThatReusedItsChannel) {
 }
 
 TEST_F(MixerDevice, ClipsWithoutSamplesStillLastTheirLength) {
-  SdlAudioDevice audio;
+  double now = 0.0;  // the engine clock, as a frame would move it
+  SdlAudioDevice audio([&] { return now; });
+  ASSERT_NE(audio.Mode(), SdlAudioDevice::Output::Silent);
   ClipData lengthOnly;
   lengthOnly.name = "decoded elsewhere";
   lengthOnly.lengthSeconds = 0.05;
   int voice = audio.Play(lengthOnly, 1.0f, false);
+  now = 0.049;
   EXPECT_TRUE(audio.IsPlaying(voice));
-  EXPECT_TRUE(WaitUntilStopped(audio, voice));
+  now = 0.05;
+  EXPECT_FALSE(audio.IsPlaying(voice));
 }
 
 TEST_F(MixerDevice, SoundsAskedForWhileOpeningAreHandedToTheMixer) {

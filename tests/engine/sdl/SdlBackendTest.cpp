@@ -15,18 +15,19 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "BackendPixels.h"
 #include "DemoScene.h"
+#include "engine/FrameClock.h"
 #include "engine/FrameLoop.h"
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Widgets.h"
 #include "engine/World.h"
 #include "engine/draw/Render.h"
-#include "engine/sdl/FrameClock.h"
 
 namespace Engine {
 namespace {
@@ -574,12 +575,6 @@ TEST_F(SdlBackendTest, AssetsAreReadFromTheAssetsFolderOnly) {
   EXPECT_FALSE(backend_->ReadAsset("/etc/hostname", missing));
 }
 
-TEST_F(SdlBackendTest, AStallIsClampedToATenthOfASecond) {
-  backend_->FrameDelta();
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  EXPECT_DOUBLE_EQ(backend_->FrameDelta(), 0.1);
-}
-
 TEST(SdlBackendStart, FailsWithAMessageInsteadOfCrashing) {
   SdlOptions bad;
   bad.width = 0;
@@ -599,34 +594,43 @@ TEST(SdlBackendStart, FailsWithAMessageInsteadOfCrashing) {
   else unsetenv("DISPLAY");
 }
 
-TEST(SdlBackendStart, TheSoftwareRasterizersThreadsAreCappedUnlessTheUserChose) {
-  const char* before = std::getenv("LP_NUM_THREADS");
-  const std::string saved = before ? before : "";
-  unsetenv("LP_NUM_THREADS");
-  LimitSoftwareRasterizerThreads();
-  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "4");
-  setenv("LP_NUM_THREADS", "12", 1);
-  LimitSoftwareRasterizerThreads();
-  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "12");
-  if (before) setenv("LP_NUM_THREADS", saved.c_str(), 1);
+// Mesa's software rasteriser threads (it names them "llvmpipe-N") once a
+// window of the backend has drawn, with LP_NUM_THREADS as `chosen`; 0 on
+// another renderer.
+int RasterizerThreadsWith(const char* chosen) {
+  if (chosen) setenv("LP_NUM_THREADS", chosen, 1);
   else unsetenv("LP_NUM_THREADS");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.assetsFolder = MS3D_SOURCE_ASSETS;
+  std::string error;
+  auto backend = SdlBackend::Create(options, error);
+  if (!backend) return -1;
+  backend->Render(DrawList{});
+  int threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    threads += name.rfind("llvmpipe-", 0) == 0;
+  }
+  return threads;
 }
 
-TEST(SdlBackendStart, ParsesSafeAreaOverrides) {
-  struct Case {
-    const char* text;
-    std::optional<Rect> want;
-  } cases[] = {
-      {"0,100,540,800", Rect{0, 100, 540, 800}},
-      {" 1.5 , 2,3 ,4", Rect{1.5f, 2, 3, 4}},
-      {"1,2,3", std::nullopt},
-      {"1,2,3,4,5", std::nullopt},
-      {"a,b,c,d", std::nullopt},
-      {"0,0,0,10", std::nullopt},
-      {"-1,0,10,10", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParseSafeArea(c.text), c.want) << c.text;
+TEST(SdlBackendStart, MesasSoftwareRasterizerRunsFourThreadsWhenTheUserChoseNone) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  const int threads = RasterizerThreadsWith(nullptr);
+  if (threads == 0) GTEST_SKIP() << "not drawing with Mesa's llvmpipe";
+  EXPECT_EQ(threads, std::min(4, int(std::thread::hardware_concurrency())));
+}
+
+TEST(SdlBackendStart, MesasSoftwareRasterizerRunsTheThreadsTheUserChose) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  const int threads = RasterizerThreadsWith("2");
+  if (threads == 0) GTEST_SKIP() << "not drawing with Mesa's llvmpipe";
+  EXPECT_EQ(threads, 2);
 }
 
 TEST(SdlBackendStart, PreferencePathIsAWritableFolderOfTheGivenName) {

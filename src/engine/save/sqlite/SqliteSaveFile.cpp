@@ -278,6 +278,22 @@ class Connection {
   const std::string& ReadOnlyReason() const { return readOnlyReason_; }
 
   bool Begin() { return Run(begin_.get()); }
+  // FULL syncs the WAL at each commit. NORMAL leaves that to the checkpoints,
+  // and those (a copy into save.db with two syncs, every 1000 pages) wait for
+  // the next FULL commit: run inside a commit that should not wait, one would
+  // stall one move in a thousand by some 15 ms.
+  bool SyncEachCommit(bool full) {
+    if (full == syncsEachCommit_) return true;
+    SqlFailure failure;
+    if (!Execute(full ? "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000"
+                      : "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0",
+                 failure)) {
+      lastError_ = failure.message;
+      return false;
+    }
+    syncsEachCommit_ = full;
+    return true;
+  }
   bool Commit() { return Run(commit_.get()); }
   void RollbackIfOpen() {
     if (!sqlite3_get_autocommit(db_.get())) Run(rollback_.get());
@@ -362,6 +378,7 @@ class Connection {
   Statement select_, upsert_, begin_, commit_, rollback_;
   std::string lastError_;
   std::string readOnlyReason_;
+  bool syncsEachCommit_ = true;
 };
 
 }  // namespace
@@ -374,6 +391,7 @@ class SqliteSaveFile final : public SaveMedium {
 
   Lookup<SaveValue> Read(std::string_view key) override;
   bool Begin() override;
+  void SetDurability(Durability durability) override { durability_ = durability; }
   bool Put(std::string_view key, const SaveValue& value) override;
   bool Commit() override;
   void Rollback() override;
@@ -399,6 +417,7 @@ class SqliteSaveFile final : public SaveMedium {
   bool readFailureLogged_ = false;
   bool hiddenWalLogged_ = false;
   bool saveFailed_ = false;
+  Durability durability_ = Durability::PowerLoss;
 };
 
 // ---- opening ----
@@ -571,6 +590,7 @@ bool SqliteSaveFile::Begin() {
   saveFailed_ = false;
   error_.clear();
   if (!EnsureWritable()) return Fail(openError_);
+  if (!connection_->SyncEachCommit(durability_ == Durability::PowerLoss)) return Fail(connection_->LastError());
   return connection_->Begin() || Fail(connection_->LastError());
 }
 

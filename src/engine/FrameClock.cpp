@@ -1,11 +1,10 @@
-#include "engine/sdl/FrameClock.h"
+#include "engine/FrameClock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 
+#include "engine/Clock.h"
 #include "engine/Logger.h"
 
 namespace Engine {
@@ -13,25 +12,18 @@ namespace {
 
 constexpr size_t kVsyncSamples = 30;
 
-double SteadySeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-void SleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
 }  // namespace
 
-FrameClock::FrameClock(double refreshHz, bool vsync, Now now, Sleep sleep)
+FrameClock::FrameClock(double refreshHz, Pacing pacing, Now now, Sleep sleep)
     : now_(now ? std::move(now) : Now(SteadySeconds)),
       sleep_(sleep ? std::move(sleep) : Sleep(SleepSeconds)),
       period_(1.0 / (refreshHz > 1.0 ? refreshHz : 60.0)),
       last_(now_()),
       deadline_(last_ + period_),
-      capping_(!vsync) {}
+      pacing_(pacing) {}
 
 void FrameClock::CheckVsync(double delta) {
-  if (capping_ || vsyncSamples_.size() >= kVsyncSamples) return;
+  if (pacing_ != Pacing::Vsync || vsyncSamples_.size() >= kVsyncSamples) return;
   vsyncSamples_.push_back(delta);
   if (vsyncSamples_.size() < kVsyncSamples) return;
   std::vector<double> sorted = vsyncSamples_;
@@ -39,7 +31,7 @@ void FrameClock::CheckVsync(double delta) {
   double median = sorted[sorted.size() / 2];
   // Frames far quicker than the refresh mean the swap does not wait.
   if (median < 0.5 * period_) {
-    capping_ = true;
+    pacing_ = Pacing::Sleep;
     deadline_ = now_() + period_;
     LogInfo("Vsync has no effect here; frames are capped at " + std::to_string(int(std::lround(1.0 / period_))) +
             " Hz");
@@ -53,7 +45,7 @@ void FrameClock::Restart() {
 
 double FrameClock::Next(double waited) {
   double now = now_();
-  if (capping_) {
+  if (pacing_ == Pacing::Sleep) {
     if (now < deadline_) {
       sleep_(deadline_ - now);
       now = std::max(now_(), deadline_);

@@ -1,0 +1,39 @@
+# What the browser build needs of its own before the layers: emscripten's
+# quirks on Debian (3.1.6) and the header-only libraries it shares with the
+# native build. Included by the top CMakeLists.txt when the toolchain is
+# emscripten's (the web preset).
+
+# Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# A phone downloads and compiles every byte before the title, so the wasm is
+# optimised across files at link time, which drops and folds code. -O2 and not
+# -Os or -Oz: those are about 50 KB smaller gzipped but make a frame two to
+# three times slower.
+add_compile_options($<$<CONFIG:Release>:-O2> $<$<CONFIG:Release>:-flto>)
+add_link_options($<$<CONFIG:Release>:-O2> $<$<CONFIG:Release>:-flto>)
+# The shim below uses the coroutine TS names that this clang (LLVM 14) still has.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# <coroutine> for emscripten's libc++, ahead of everything else.
+include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/web/compat)
+
+# Debian's header-only libraries, seen through a folder of links: putting
+# /usr/include itself on the path would mix the host's C library in.
+set(MS3D_THIRD_PARTY ${CMAKE_BINARY_DIR}/third_party)
+file(MAKE_DIRECTORY ${MS3D_THIRD_PARTY})
+foreach(folder glm nlohmann spdlog fmt tweeny stb)
+  if(NOT EXISTS /usr/include/${folder})
+    message(FATAL_ERROR "/usr/include/${folder} is missing: run `make deps`")
+  endif()
+  file(CREATE_LINK /usr/include/${folder} ${MS3D_THIRD_PARTY}/${folder} SYMBOLIC)
+endforeach()
+function(ms3d_header_only name)
+  add_library(${name} INTERFACE IMPORTED)
+  target_include_directories(${name} SYSTEM INTERFACE ${MS3D_THIRD_PARTY})
+  target_compile_definitions(${name} INTERFACE ${ARGN})
+endfunction()
+ms3d_header_only(glm::glm)
+ms3d_header_only(fmt::fmt FMT_HEADER_ONLY FMT_STATIC_THOUSANDS_SEPARATOR=0 FMT_USE_LONG_DOUBLE=0 FMT_USE_INT128=0)
+ms3d_header_only(spdlog::spdlog FMT_HEADER_ONLY SPDLOG_NO_THREAD_ID)
+ms3d_header_only(nlohmann_json::nlohmann_json)
