@@ -1,6 +1,6 @@
 #pragma once
 // The board camera's magnification: pinch, two-finger drag, the mouse wheel
-// and a middle drag zoom and move the picture of the board, bounded so that
+// and a right or middle drag zoom and move the picture of the board, bounded so that
 // what shows always lies inside the framing at rest (the board never leaves
 // the screen), and back at rest for each new board.
 #include <glm/glm.hpp>

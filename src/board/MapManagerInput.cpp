@@ -1,6 +1,7 @@
 // Touch input: tap to open, hold to flag (with the gauge), a right click to
-// flag at once, pinch and wheel to zoom the board's camera, and the input
-// lock that windows and the end of play set.
+// flag at once (a right drag moves the view instead), pinch and wheel to
+// zoom the board's camera, and the input lock that windows and the end of
+// play set.
 #include "board/MapManager.h"
 
 #include "engine/GameObject.h"
@@ -37,13 +38,13 @@ void MapManager::OnUpdate() {
   const Engine::World::PointerState& pointer = world.Pointer();
   // Without a pointer event, a gesture or a press in progress nothing below
   // can act, so the game state is not even asked.
-  if (!pointer.down && !pointer.up && !pointer.cancelled && !pointer.secondaryDown && !isPressed &&
+  if (!pointer.down && !pointer.up && !pointer.cancelled && !pointer.secondaryClick && !isPressed &&
       world.Gestures().empty())
     return;
   if (!IsPlayState()) return;
 
   StepView();
-  if (pointer.secondaryDown && !pointer.down && !isPressed) ToggleFlagAt(pointer.position);
+  if (pointer.secondaryClick && !pointer.down && !isPressed) ToggleFlagAt(pointer.position);
   if (pointer.down) StepPress(pointer.position);
   if (!pointer.down) StepDrag(pointer.position);
   StepHold();

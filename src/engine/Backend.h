@@ -32,7 +32,7 @@ struct PointerEvent {
   glm::vec2 position{0.0f};  // screen pixels, origin bottom-left
 };
 
-// A pinch, a two-finger drag, the mouse wheel or a middle-button drag: the
+// A pinch, a two-finger drag, the mouse wheel or a right or middle drag: the
 // view zooms by `zoom` about `focus` and moves by `pan` (screen pixels,
 // origin bottom-left).
 struct ViewGesture {

@@ -9,6 +9,7 @@
 #include "engine/Logger.h"
 #include "engine/Registry.h"
 #include "engine/RoutineScheduler.h"
+#include "engine/TouchGestures.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "engine/draw/RenderGather.h"
@@ -252,11 +253,15 @@ void World::Frame(double dt, const FrameEvents& events) {
   const PlayColumn column = Column();
   for (PointerEvent& e : events_.pointer) e.position = column.FromWindow(e.position);
   for (ViewGesture& g : events_.gestures) g.focus = column.FromWindow(g.focus);
-  pointer_.down = pointer_.up = pointer_.cancelled = pointer_.secondaryDown = false;
+  pointer_.down = pointer_.up = pointer_.cancelled = pointer_.secondaryClick = false;
   for (const PointerEvent& e : events_.pointer) {
     pointer_.position = glm::vec3(e.position, 0.0f);
     if (e.button == PointerButton::Secondary) {
-      if (e.action == PointerAction::Down) pointer_.secondaryDown = true;
+      if (e.action == PointerAction::Down) secondaryPressedAt_ = e.position;
+      if (e.action == PointerAction::Up && secondaryPressedAt_) {
+        pointer_.secondaryClick = glm::distance(*secondaryPressedAt_, e.position) <= TapSlopPixels(column.screen);
+        secondaryPressedAt_.reset();
+      }
       continue;
     }
     if (e.action == PointerAction::Down) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,13 +106,15 @@ class World {
     bool down = false, up = false, held = false;
     // The press in progress ended without being a tap (a second finger made it a pinch).
     bool cancelled = false;
-    bool secondaryDown = false;
+    // The secondary button (a mouse's right) was clicked this frame: pressed
+    // and released with no more travel than a tap's; a right drag moves the view.
+    bool secondaryClick = false;
     glm::vec3 position{0.0f};
   };
   const PointerState& Pointer() const { return pointer_; }
   // This frame's pointer events, in the game's screen (the play column).
   const std::vector<PointerEvent>& PointerEvents() const { return events_.pointer; }
-  // This frame's pinches, two-finger drags, wheel turns and middle drags, in the game's screen.
+  // This frame's pinches, two-finger drags, wheel turns and right or middle drags, in the game's screen.
   const std::vector<ViewGesture>& Gestures() const { return events_.gestures; }
   // The game's screen: the play column of the window (PlayColumn.h).
   ScreenInfo Screen() const { return Column().screen; }
@@ -210,6 +213,7 @@ class World {
   float deltaTime_ = 0.0f;
   int64_t frame_ = 0;
   PointerState pointer_;
+  std::optional<glm::vec2> secondaryPressedAt_;
   FrameEvents events_;
   ScreenInfo screenOverride_;
   bool hasScreenOverride_ = false;

@@ -38,8 +38,8 @@ void SdlEventTranslator::Mouse(const SDL_Event& event, const WindowScale& scale,
     // SDL repeats every touch as a mouse event; the finger already reported it.
     if (event.motion.which == SDL_TOUCH_MOUSEID) return;
     pointer.action = PointerAction::Move;
-    // A middle drag moves the view, as two fingers do.
-    if (event.motion.state & SDL_BUTTON_MMASK) {
+    // A right or middle drag moves the view, as two fingers do.
+    if ((event.motion.state & (SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) && !(event.motion.state & SDL_BUTTON_LMASK)) {
       const glm::vec2 at = FromWindow(event.motion.x, event.motion.y, scale);
       const glm::vec2 before =
           FromWindow(event.motion.x - event.motion.xrel, event.motion.y - event.motion.yrel, scale);

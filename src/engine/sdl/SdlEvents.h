@@ -1,7 +1,7 @@
 #pragma once
 // Turns SDL events into the engine's FrameEvents: mouse and the first touch
 // finger as pointers in drawable pixels (origin bottom-left, y up), two
-// fingers, the wheel and a middle drag as view gestures, app and window
+// fingers, the wheel and a right or middle drag as view gestures, app and window
 // lifecycle as pause/resume reported once per transition, and quit.
 #include <SDL.h>
 

@@ -45,7 +45,7 @@ void WebInput::MouseUp(int button, double x, double y) {
 void WebInput::MouseMove(int buttons, double x, double y, double movedX, double movedY) {
   const bool rightOnly = (buttons & 2) && !(buttons & 1);
   Push(PointerAction::Move, rightOnly ? PointerButton::Secondary : PointerButton::Primary, x, y);
-  if (buttons & 4) {  // a middle drag moves the view, as two fingers do
+  if ((buttons & 6) && !(buttons & 1)) {  // a right or middle drag moves the view, as two fingers do
     const glm::vec2 at = ToScreen(x, y);
     pending_.gestures.push_back({at, 1.0f, at - ToScreen(x - movedX, y - movedY)});
   }

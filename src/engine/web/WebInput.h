@@ -2,7 +2,7 @@
 // Touch and mouse in CSS pixels (origin top-left) to the engine's input in
 // canvas pixels (origin bottom-left): the first finger is the pointer until it
 // lifts, and a second finger makes the touch a pinch (TouchGestures.h); a
-// right button is Secondary; the wheel and a middle drag zoom and move the view.
+// right button is Secondary; the wheel and a right or middle drag zoom and move the view.
 #include "engine/Backend.h"
 #include "engine/TouchGestures.h"
 

@@ -128,7 +128,7 @@ TEST(SdlEvents, ASecondFingerTurnsThePressIntoAPinch) {
   EXPECT_NEAR(out.gestures[1].zoom, glm::distance(b, b2) / glm::distance(a, b2), 1e-5f);
 }
 
-TEST(SdlEvents, TheWheelZoomsAboutThePointerAndAMiddleDragPans) {
+TEST(SdlEvents, TheWheelZoomsAboutThePointerAndARightOrMiddleDragPans) {
   SDL_Event wheel{};
   wheel.type = SDL_MOUSEWHEEL;
   wheel.wheel.y = 2;
@@ -137,13 +137,16 @@ TEST(SdlEvents, TheWheelZoomsAboutThePointerAndAMiddleDragPans) {
   SDL_Event drag = MouseMotion(100, 240, SDL_BUTTON_MMASK);
   drag.motion.xrel = 10;
   drag.motion.yrel = -5;
+  SDL_Event rightDrag = drag;
+  rightDrag.motion.state = SDL_BUTTON_RMASK;
   SdlEventTranslator t;
-  FrameEvents out = Feed(t, {wheel, drag});
-  ASSERT_EQ(out.gestures.size(), 2u);
+  FrameEvents out = Feed(t, {wheel, drag, rightDrag, MouseMotion(100, 240, SDL_BUTTON_LMASK)});
+  ASSERT_EQ(out.gestures.size(), 3u) << "a left drag is the pointer's, not the view's";
   EXPECT_EQ(out.gestures[0].focus, glm::vec2(200, 480));
   EXPECT_NEAR(out.gestures[0].zoom, 1.15f * 1.15f, 1e-5f);
   EXPECT_EQ(out.gestures[1].zoom, 1.0f);
   EXPECT_EQ(out.gestures[1].pan, glm::vec2(20, 10));  // drawable pixels, y up
+  EXPECT_EQ(out.gestures[2].pan, glm::vec2(20, 10));
 }
 
 TEST(SdlEvents, LifecycleTransitionsAreReportedOnce) {
