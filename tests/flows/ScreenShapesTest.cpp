@@ -98,8 +98,9 @@ TEST_P(ScreenShapes, ANewPlayerReachesEveryWindowByPressingWhatIsDrawn) {
   Step(3.5);  // a board of the new size loads, and input returns
   ASSERT_EQ(Game()->State(), GameState::Play);
   ASSERT_EQ(Map()->MapSize(), MapSize::Normal);
-  for (auto& tile : State()["board"]["tiles"]) {
-    const Engine::Rect usable = Usable();
+  const nlohmann::json board = State()["board"];
+  const Engine::Rect usable = Usable();
+  for (auto& tile : board["tiles"]) {
     const float x = tile["x"], y = tile["y"];
     EXPECT_TRUE(x > usable.x && x < usable.x + usable.width && y > usable.y && y < usable.y + usable.height)
         << "tile " << tile["row"] << "," << tile["column"] << " at " << x << "," << y << " is off the screen";
