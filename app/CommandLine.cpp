@@ -53,6 +53,7 @@ const char* Usage() {
          "  --save-dir DIR         keep save.db in DIR (default: the per-user data folder)\n"
          "  --window WxH           window size in pixels (default 540x960)\n"
          "  --fullscreen           fill the screen\n"
+         "  --reduce-motion        keep the title still and the camera steady\n"
          "  --safe-area x,y,w,h    simulate a phone's safe area (pixels, origin bottom-left)\n"
          "  --headless             run without a window (fixed time step, silent)\n"
          "  --screen WxH           headless screen size (default 1080x1920)\n"
@@ -82,6 +83,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       out.headless = true;
     } else if (arg == "--fullscreen") {
       out.fullscreen = true;
+    } else if (arg == "--reduce-motion") {
+      out.reduceMotion = true;
     } else if (arg == "--control") {
       if (!value(v)) return false;
       if (v != "stdio") {

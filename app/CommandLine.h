@@ -12,6 +12,7 @@ struct CommandLine {
   bool headless = false;
   bool control = false;  // --control stdio
   bool fullscreen = false;
+  bool reduceMotion = false;  // the player asks for less motion
   std::optional<unsigned long long> seed;
   std::string saveDir;
   std::string assetsDir;

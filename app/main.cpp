@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
     std::printf("minesweeper3d %s\n", Engine::Application::Version().c_str());
     return 0;
   }
+  Engine::Application::SetReducedMotion(options.reduceMotion);
   Engine::FrameLoop::QuitOnSignals();
   std::filesystem::path assets;
   if (!ChooseAssetFolder(options.assetsDir, assets, error)) {

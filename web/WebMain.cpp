@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "engine/Application.h"
 #include "engine/FrameLoop.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
@@ -43,6 +44,14 @@ EM_JS(bool, ms3d_url_has, (const char* name), {
 EM_JS(double, ms3d_url_integer, (const char* name), {
   const text = new URLSearchParams(location.search).get(UTF8ToString(name));
   return text !== null && /^[0-9]{1,15}$/.test(text) ? Number(text) : -1;
+});
+
+// The system's wish for less motion, now and whenever the player changes it.
+EM_JS(bool, ms3d_follow_reduced_motion, (), {
+  if (!window.matchMedia) return false;
+  const query = matchMedia("(prefers-reduced-motion: reduce)");
+  query.addEventListener("change", (e) => Module.ccall("ms3d_reduced_motion", null, ["number"], [e.matches ? 1 : 0]));
+  return query.matches;
 });
 
 EM_JS(void, ms3d_page_ready, (bool automation), {
@@ -135,6 +144,11 @@ std::string AnswerWithoutAutomation(const char* line) {
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void ms3d_reduced_motion(int reduced) {
+  Engine::Application::SetReducedMotion(reduced != 0);
+  WakeFrames();
+}
+
 // One automation command line in, its answer line out (docs/automation.md).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
   if (!g_app.automation) {
@@ -164,6 +178,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ms3d_control(const char* line) {
 
 int main() {
   Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
+  Engine::Application::SetReducedMotion(ms3d_follow_reduced_motion());
   const bool automated = ms3d_url_has("automation");
   double seed = ms3d_url_integer("seed");
   Engine::Random::Seed(seed >= 0 ? static_cast<unsigned long long>(seed)

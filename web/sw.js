@@ -1,7 +1,8 @@
 // Keeps the whole site for offline play. The cache's name carries the build's
-// content hash, and a new build's worker only takes over once no page of the
-// old one is open, so a page never mixes one build's loader with another's
-// wasm or data.
+// content hash, and a new build's worker takes over only when no page of the
+// old one is open, or when a page tells it to: a page on the title, which
+// starts again on the new build at once. So a page never mixes one
+// build's loader with another's wasm or data.
 "use strict";
 const PREFIX = "minesweeper3d-";
 const CACHE = PREFIX + "@SITE_HASH@";
@@ -11,6 +12,10 @@ self.addEventListener("install", (event) => {
   // Revalidated with the host, so that nothing comes from an older build in the HTTP cache.
   const requests = FILES.map((file) => new Request(file, { cache: "no-cache" }));
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(requests)));
+});
+
+self.addEventListener("message", (event) => {
+  if (event.data === "take-over") self.skipWaiting();
 });
 
 self.addEventListener("activate", (event) => {

@@ -13,6 +13,7 @@
 #include "engine/Logger.h"
 #include "engine/Random.h"
 #include "game/GameManager.h"
+#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 
@@ -26,6 +27,8 @@ void MapManager::ReadFields(Engine::FieldReader& f) {
 }
 
 void MapManager::OnFirstFrame() {
+  // A new board: the last board's keyboard cursor goes with it.
+  if (GameManager* gm = GameManager::Instance(); gm && gm->UI()) gm->UI()->HideTileCursor();
   mapState = MapState::Playing;
   ResetView();
   SortTiles();

@@ -87,6 +87,13 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   Engine::Routine UnlockInput(float second);
   void ToggleFlagAt(glm::vec3 screenPoint);
 
+  // Keyboard play: arrows move a cursor over the tiles, Space or Enter opens
+  // (or presses a number), F plants or lifts a flag.
+  bool StepKeys();
+  void MoveCursor(int rowStep, int columnStep);
+  void ActivateCursor();
+  void ShowCursor() const;
+
   // Opening.
   void DestroyTile();
   void DestroyTile(int row, int column);
@@ -110,6 +117,8 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   Engine::Handle<Tile> pressedTile;
   bool isPressNumberTile = false;
   BoardView view;
+  int cursorRow = -1;  // no cursor until the first arrow key
+  int cursorColumn = 0;
   int columns = 0;
   int rows = 0;
   int noMines = 0;
@@ -125,5 +134,8 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   std::optional<BoardSnapshot> keptBoard;
   bool moved = false;
 };
+
+// What a screen reader says of a tile: "row 3, column 5: 2", "... closed", "... flagged".
+std::string DescribeTile(const Tile& tile);
 
 }  // namespace Orvel::MineSweeper

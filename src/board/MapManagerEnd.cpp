@@ -4,8 +4,10 @@
 
 #include "audio/AudioManager.h"
 #include "engine/Animator.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "game/GameManager.h"
+#include "game/Haptics.h"
 
 namespace Orvel::MineSweeper {
 
@@ -14,11 +16,12 @@ bool MapManager::FailMap() {
   mapState = MapState::Fail;
   LockInput();
   GameManager* gm = GameManager::Instance();
-  if (gm) {
+  if (gm && !Engine::Application::ReducedMotion()) {
     if (Engine::GameObject* cameraPos = gm->GetGameObject().FindChild("CameraPos"))
       if (auto* shake = cameraPos->GetComponent<Engine::Animator>()) shake->SetTrigger("Shake");
   }
   PlayEffect(FXName::Explosion);
+  Haptics::MineExploded();
   CrashAllTiles();
   if (gm) gm->FinishPlay("FailWindow");
   return true;

@@ -34,6 +34,7 @@ void MapManager::OnUpdate() {
   // Moves made since the last update by anything but the pointer below.
   KeepMoves();
   if (isLockInput) return;
+  if (StepKeys()) return;
   Engine::World& world = Engine::World::Get();
   const Engine::World::PointerState& pointer = world.Pointer();
   // Without a pointer event, a gesture or a press in progress nothing below
@@ -79,6 +80,10 @@ void MapManager::ResetView() {
 }
 
 void MapManager::StepPress(const glm::vec3& pointerPosition) {
+  if (cursorRow >= 0 && !isPressed) {  // a finger again: the keyboard's cursor goes
+    cursorRow = -1;
+    if (UIManager* ui = Interface()) ui->HideTileCursor();
+  }
   longPressStarted = false;
   isPressed = true;
   pressedTime = 0.0f;

@@ -3,8 +3,11 @@
 // neighbours), and the flood count behind the crash sound and the win check.
 #include "board/MapManager.h"
 
+#include <fmt/format.h>
+
 #include "audio/AudioManager.h"
 #include "board/BoardNeighbours.h"
+#include "engine/Application.h"
 
 namespace Orvel::MineSweeper {
 
@@ -19,7 +22,11 @@ void MapManager::DestroyTile(int row, int column) {
   noDestroyableTiles = 0;
   CountDestroyableTiles(row, column);
   if (AudioManager* audio = AudioManager::Instance()) audio->PlayTileCrashFx(noDestroyableTiles);
+  const int opened = noDestroyableTiles;
   DestoryTiles(row, column);
+  Tile* tile = GetTile(row, column);
+  if (tile && tile->IsDestroyed() && !tile->IsMine())
+    Engine::Application::Announce(DescribeTile(*tile) + (opened > 1 ? fmt::format(". {} tiles opened", opened) : ""));
 }
 
 int MapManager::CountDestroyableTiles(int row, int col) {

@@ -8,6 +8,7 @@
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
 #include "game/GameManager.h"
+#include "game/Haptics.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
@@ -127,11 +128,13 @@ void Tile::SetFlag() {
     hasFlag = false;
     ChangeMinesLeft(+1);
     PlaySound(FXName::FlagRemove);
+    Haptics::FlagToggled();
   } else {
     Show(flagSoldier, true);
     hasFlag = true;
     ChangeMinesLeft(-1);
     PlaySound(FXName::FlagInstall);
+    Haptics::FlagToggled();
   }
   if (MapManager* map = MapManager::Instance()) map->MarkMoved();
 }

@@ -32,6 +32,18 @@ struct PointerEvent {
   glm::vec2 position{0.0f};  // screen pixels, origin bottom-left
 };
 
+// The keys a game is played with, by what they do on any keyboard layout.
+enum class Key : uint8_t { Up, Down, Left, Right, Space, Enter, Escape, Tab, F };
+
+struct KeyPress {
+  Key key = Key::Enter;
+  bool shift = false;
+};
+
+// A key by the name a browser gives it (KeyboardEvent.key: "ArrowUp", " ",
+// "Enter", "f"), which automation uses too; false for any other key.
+bool KeyFromName(std::string_view name, Key& key);
+
 // A pinch, a two-finger drag, the mouse wheel or a right or middle drag: the
 // view zooms by `zoom` about `focus` and moves by `pan` (screen pixels,
 // origin bottom-left).
@@ -45,9 +57,10 @@ struct ViewGesture {
 struct FrameEvents {
   std::vector<PointerEvent> pointer;
   std::vector<ViewGesture> gestures;
-  bool pause = false;   // application went to the background
-  bool resume = false;  // application came back
-  bool quit = false;    // window closed, or a signal to end (SIGTERM, SIGINT, SIGHUP)
+  std::vector<KeyPress> keys;  // pressed this frame, a held key's repeats included
+  bool pause = false;          // application went to the background
+  bool resume = false;         // application came back
+  bool quit = false;           // window closed, or a signal to end (SIGTERM, SIGINT, SIGHUP)
   // Seconds the backend waited for an event before this frame: real time
   // that passed, but not time anything played through, so no frame's delta.
   double idleSeconds = 0.0;
@@ -108,6 +121,11 @@ class Backend {
   // (and a warning) for anything but an http or https address, whatever the
   // backend: another scheme (javascript:, file:, a custom one) may run code.
   bool OpenURL(const std::string& url);
+  // A short buzz a player feels: milliseconds on, off, on, ... Where the
+  // device cannot vibrate (a desktop) nothing happens.
+  virtual void Vibrate(std::span<const int> /*pattern*/) {}
+  // Tells a screen reader something worth hearing (the page's live region).
+  virtual void Announce(const std::string& /*text*/) {}
   // Reads an asset file relative to the assets folder; false when missing or
   // when the path is not a safe asset path (Assets.h), whatever the backend.
   bool ReadAsset(const std::string& relativePath, std::string& contents);

@@ -1,9 +1,11 @@
 #include "engine/Widgets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 
+#include "engine/Application.h"
 #include "engine/FieldReader.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -180,7 +182,10 @@ void Text::ReadFields(FieldReader& f) {
   f.Bool("bold", bold_);
 }
 
-void Selectable::ReadFields(FieldReader& f) { f.Bool("interactable", interactable_); }
+void Selectable::ReadFields(FieldReader& f) {
+  f.Bool("interactable", interactable_);
+  f.String("accessibleName", accessibleName_);
+}
 
 void Button::Press() {
   onClick_.Invoke();
@@ -303,10 +308,88 @@ void EventSystem::SetPressed(Selectable* pressed, bool inside) {
   MarkPictureChanged();  // the control's pressed look comes and goes
 }
 
+bool EventSystem::CanFocus(Selectable& widget) const {
+  if (!widget.IsActiveAndEnabled() || !widget.Interactable()) return false;
+  const RectTransform* rt = widget.GetGameObject().GetComponent<RectTransform>();
+  if (!rt) return false;
+  const Rect r = rt->ScreenRect();
+  return WidgetAt({r.x + r.width * 0.5f, r.y + r.height * 0.5f}) == &widget;
+}
+
+std::vector<Selectable*> EventSystem::Reachable() const {
+  std::vector<Selectable*> out;
+  for (GameObject* canvas : CanvasesInOrder(World::Get()))
+    for (Selectable* widget : canvas->GetComponentsInChildren<Selectable>())
+      if (CanFocus(*widget)) out.push_back(widget);
+  return out;
+}
+
+Selectable* EventSystem::Focused() const {
+  Selectable* widget = focused_.Get();
+  return widget && CanFocus(*widget) ? widget : nullptr;
+}
+
+// What a screen reader hears of a widget: its name, or its first label with
+// a word or a figure in it (a tick or a gear alone says nothing), and what it is.
+static std::string Describe(const Selectable& widget) {
+  std::string name = widget.AccessibleName();
+  const auto says = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  };
+  for (const Text* text : widget.GetGameObject().GetComponentsInChildren<Text>())
+    if (name.empty() && says(text->GetText())) {
+      name = text->GetText();
+      break;
+    }
+  if (name.empty()) name = widget.GetGameObject().Name();
+  if (const auto* toggle = dynamic_cast<const Toggle*>(&widget)) return name + (toggle->IsOn() ? ", on" : ", off");
+  return name + ", button";
+}
+
+void EventSystem::SetFocus(Selectable* widget) {
+  if (focused_.Get() == widget) return;
+  focused_ = Handle<Selectable>(widget);
+  MarkPictureChanged();
+  if (widget) Application::Announce(Describe(*widget));
+}
+
+void EventSystem::DispatchKeys(World& world) {
+  if (world.KeyPressed(Key::Up) || world.KeyPressed(Key::Down) || world.KeyPressed(Key::Left) ||
+      world.KeyPressed(Key::Right))
+    SetFocus(nullptr);
+  if (world.KeyPressed(Key::Tab)) {
+    bool back = false;
+    int presses = 0;
+    for (const KeyPress& press : world.KeysPressed())
+      if (press.key == Key::Tab) {
+        back = press.shift;
+        ++presses;
+      }
+    std::vector<Selectable*> reachable = Reachable();
+    if (!reachable.empty()) {
+      const auto at = std::find(reachable.begin(), reachable.end(), Focused());
+      long index = at == reachable.end() ? (back ? 0 : -1) : at - reachable.begin();
+      const long count = static_cast<long>(reachable.size());
+      index = ((index + (back ? -presses : presses)) % count + count) % count;
+      SetFocus(reachable[static_cast<size_t>(index)]);
+    }
+    world.TakeKey(Key::Tab);
+  }
+  Selectable* focused = Focused();
+  if (focused_.Get() && !focused) SetFocus(nullptr);  // it went away or was covered
+  if (focused && (world.KeyPressed(Key::Enter) || world.KeyPressed(Key::Space))) {
+    world.TakeKey(Key::Enter);
+    world.TakeKey(Key::Space);
+    focused->Press();
+    if (Selectable* still = Focused(); still == focused) Application::Announce(Describe(*still));
+  }
+}
+
 void EventSystem::Dispatch(World& world) {
   for (const PointerEvent& e : world.PointerEvents()) {
     if (e.button != PointerButton::Primary) continue;
     if (e.action == PointerAction::Down) {
+      SetFocus(nullptr);
       Selectable* hit = WidgetAt(e.position);
       SetPressed(hit, hit != nullptr);
     } else if (e.action == PointerAction::Move) {
@@ -320,6 +403,7 @@ void EventSystem::Dispatch(World& world) {
       if (pressed && pressed == released) pressed->Press();
     }
   }
+  DispatchKeys(world);
 }
 
 }  // namespace Engine

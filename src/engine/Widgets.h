@@ -155,9 +155,12 @@ class Selectable : public Component {
   void SetInteractable(bool v) { interactable_ = v; }
   void ReadFields(FieldReader& f) override;
   virtual void Press() = 0;  // a completed click
+  // What a screen reader calls it when its label does not say (an icon, a whole-screen tap area).
+  const std::string& AccessibleName() const { return accessibleName_; }
 
  protected:
   bool interactable_ = true;
+  std::string accessibleName_;
 };
 
 class Button : public Selectable {
@@ -215,6 +218,10 @@ std::vector<GameObject*> CanvasesInOrder(World& world);
 std::vector<GameObject*> CanvasesInOrder(std::vector<Canvas*> found);
 
 // Routes the pointer to widgets: a press and a release on the same button is a click.
+// Clicks and toggles from the pointer, and from the keyboard: Tab and
+// Shift+Tab move a focus over the widgets a pointer could reach (in
+// hierarchy order), Enter or Space press the focused one. A pointer press or
+// an arrow key (the board's) puts the focus down.
 class EventSystem {
  public:
   void Dispatch(World& world);
@@ -222,12 +229,19 @@ class EventSystem {
   Selectable* WidgetAt(glm::vec2 screenPoint) const;
   // The control held down with the pointer still on it, which draws pressed; or null.
   Selectable* Pressed() const { return pressedInside_ ? pressed_.Get() : nullptr; }
+  // The widget the keyboard is on, or null.
+  Selectable* Focused() const;
+  void SetFocus(Selectable* widget);
+  // Every widget a pointer could press now, in hierarchy order.
+  std::vector<Selectable*> Reachable() const;
 
  private:
   void SetPressed(Selectable* pressed, bool inside);
-
+  void DispatchKeys(World& world);
+  bool CanFocus(Selectable& widget) const;
   Handle<Selectable> pressed_;
   bool pressedInside_ = false;
+  Handle<Selectable> focused_;
 };
 
 }  // namespace Engine

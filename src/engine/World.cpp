@@ -240,6 +240,16 @@ void World::Deactivate(GameObject& object) {
     if (child && child->activeSelf_) Deactivate(*child);
 }
 
+bool World::KeyPressed(Key key) const {
+  for (const KeyPress& press : events_.keys)
+    if (press.key == key) return true;
+  return false;
+}
+
+void World::TakeKey(Key key) {
+  std::erase_if(events_.keys, [key](const KeyPress& press) { return press.key == key; });
+}
+
 ScreenInfo World::WindowScreen() const {
   if (hasScreenOverride_) return screenOverride_;
   if (backend_) return backend_->Screen();

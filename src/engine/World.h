@@ -116,6 +116,11 @@ class World {
   const std::vector<PointerEvent>& PointerEvents() const { return events_.pointer; }
   // This frame's pinches, two-finger drags, wheel turns and right or middle drags, in the game's screen.
   const std::vector<ViewGesture>& Gestures() const { return events_.gestures; }
+  // Keys pressed this frame. A press the interface used (Tab, or Enter on a
+  // focused button) is taken, so the board does not act on it as well.
+  bool KeyPressed(Key key) const;
+  const std::vector<KeyPress>& KeysPressed() const { return events_.keys; }
+  void TakeKey(Key key);
   // The game's screen: the play column of the window (PlayColumn.h).
   ScreenInfo Screen() const { return Column().screen; }
   // The column and where it sits in the window the backend reports.

@@ -19,6 +19,13 @@
 
 namespace Orvel::MineSweeper {
 namespace {
+
+// Screen pixels per canvas unit of the canvas `go` lies on (1 off any canvas).
+float CanvasScale(const Engine::GameObject& go) {
+  for (const Engine::Transform* t = &go.GetTransform(); t; t = t->Parent())
+    if (const auto* canvas = t->GetGameObject().GetComponent<Engine::Canvas>()) return canvas->ScaleFactor();
+  return 1.0f;
+}
 using nlohmann::json;
 
 std::string PathOf(const Engine::GameObject& go) {
@@ -120,6 +127,7 @@ void Automation::Start(const AutomationCommand& c) {
       return Answer({});
     }
     case Kind::View: pendingGestures_.push_back({{c.x, c.y}, c.zoom, {c.panX, c.panY}}); return Answer({});
+    case Kind::Key: pendingKeys_.push_back(c.key); return Answer({});
     case Kind::Click: {
       if (scriptedDown_) return Fail("the pointer is down; release it first");
       std::string error;
@@ -155,6 +163,8 @@ void Automation::BeforeFrame(Engine::FrameEvents& events) {
   pendingPointer_.clear();
   for (auto& g : pendingGestures_) events.gestures.push_back(g);
   pendingGestures_.clear();
+  events.keys.insert(events.keys.end(), pendingKeys_.begin(), pendingKeys_.end());
+  pendingKeys_.clear();
   if (!scriptedFrames_.empty()) {
     for (auto& e : scriptedFrames_.front()) events.pointer.push_back(e);
     scriptedFrames_.erase(scriptedFrames_.begin());
@@ -189,6 +199,7 @@ json Automation::Snapshot() {
   s["panels"] = panels;
 
   json labels = json::object();
+  json labelBoxes = json::object();  // where each interface label lies, to read it off a screenshot
   std::map<std::string, int> seen;
   ForEachActive([&](Engine::GameObject& go) {
     auto* text = go.GetComponent<Engine::Text>();
@@ -196,8 +207,13 @@ json Automation::Snapshot() {
     std::string key = PathOf(go);
     if (int n = ++seen[key]; n > 1) key += fmt::format("#{}", n);
     labels[key] = text->GetText();
+    if (auto* rect = go.GetComponent<Engine::RectTransform>()) {
+      const Engine::Rect r = rect->ScreenRect();
+      labelBoxes[key] = {r.x, r.y, r.width, r.height, text->FontSize() * CanvasScale(go), text->Bold()};
+    }
   });
   s["labels"] = labels;
+  s["labelBoxes"] = labelBoxes;
 
   // Where each active control sits in the window, so a checker can press it with a real pointer.
   const Engine::PlayColumn column = Engine::World::Get().Column();

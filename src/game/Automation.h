@@ -41,6 +41,7 @@ class Automation : public Engine::FrameDriver {
   int framesLeft_ = 0;
   std::vector<Engine::PointerEvent> pendingPointer_;
   std::vector<Engine::ViewGesture> pendingGestures_;
+  std::vector<Engine::KeyPress> pendingKeys_;
   std::vector<std::vector<Engine::PointerEvent>> scriptedFrames_;  // for clicks
   bool pendingPause_ = false, pendingResume_ = false, pendingQuit_ = false;
   bool scriptedDown_ = false;

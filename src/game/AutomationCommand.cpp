@@ -102,6 +102,24 @@ bool ParseAutomationCommand(const std::string& line, AutomationCommand& out, std
     out.panY = static_cast<float>(panY);
     return true;
   }
+  if (name == "key") {
+    out.kind = AutomationCommand::Kind::Key;
+    if (!OnlyKeys(j, {"cmd", "key", "shift"}, error)) return false;
+    auto key = j.find("key");
+    if (key == j.end() || !key->is_string() || !Engine::KeyFromName(key->get<std::string>(), out.key.key)) {
+      error =
+          "'key' must be one of \"ArrowUp\", \"ArrowDown\", \"ArrowLeft\", \"ArrowRight\", \" \", \"Enter\", "
+          "\"Escape\", \"Tab\", \"f\"";
+      return false;
+    }
+    auto shift = j.find("shift");
+    if (shift != j.end() && !shift->is_boolean()) {
+      error = "'shift' must be true or false";
+      return false;
+    }
+    out.key.shift = shift != j.end() && shift->get<bool>();
+    return true;
+  }
   if (name == "click") {
     out.kind = AutomationCommand::Kind::Click;
     if (!OnlyKeys(j, {"cmd", "object"}, error)) return false;

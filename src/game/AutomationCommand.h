@@ -7,10 +7,12 @@
 //   {"cmd":"pause"} {"cmd":"resume"} {"cmd":"quit"} {"cmd":"state"}
 #include <string>
 
+#include "engine/Backend.h"
+
 namespace Orvel::MineSweeper {
 
 struct AutomationCommand {
-  enum class Kind { Step, Pointer, Click, View, Pause, Resume, Quit, State };
+  enum class Kind { Step, Pointer, Key, Click, View, Pause, Resume, Quit, State };
   enum class Action { Down, Up, Move };
   Kind kind = Kind::State;
   double seconds = 0.0;
@@ -18,6 +20,7 @@ struct AutomationCommand {
   float x = 0.0f, y = 0.0f;
   float zoom = 1.0f, panX = 0.0f, panY = 0.0f;
   std::string object;
+  Engine::KeyPress key;
 };
 
 // Parses one line; false with a message for anything that is not exactly a known command.

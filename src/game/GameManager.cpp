@@ -4,9 +4,11 @@
 
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
+#include "engine/Application.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "ui/Format.h"
 #include "ui/ResultWindowControl.h"
 #include "ui/UIManager.h"
 
@@ -207,6 +209,9 @@ void GameManager::FinishPlay(const std::string& windowName) {
   if (Engine::Backend* backend = Engine::World::Get().GetBackend()) backend->KeepSaves();
   if (AudioManager* audio = AudioManager::Instance()) audio->StopBGM(2.0f);
   StartRoutine("PopResultWindow", PopResultWindow(windowName));
+  const std::string time = TimeText(playTimer->Time());
+  Engine::Application::Announce(windowName == "ClearWindow" ? "Cleared! Your time: " + time
+                                                            : "Boom! A mine went off after " + time);
 }
 
 Engine::Routine GameManager::PopResultWindow(std::string windowName) {

@@ -63,11 +63,11 @@ void AchievementPanel::Fill() {
     earned += a.earned ? 1 : 0;
     if (Engine::Text* t = row.title.Get()) {
       t->SetText(a.title);
-      t->SetColor(a.earned ? Hex(0x263238ff) : Hex(0x90a4aeff));
+      t->SetColor(a.earned ? Hex(0x263238ff) : Hex(0x546e7aff));
     }
     if (Engine::Text* t = row.detail.Get()) {
       t->SetText(a.detail);
-      t->SetColor(a.earned ? Hex(0x546e7aff) : Hex(0xb0bec5ff));
+      t->SetColor(Hex(0x546e7aff));
     }
     if (Engine::Image* image = row.background.Get()) image->SetColor(a.earned ? Hex(0xfff3e0ff) : Hex(0xeceff1b3));
     if (Engine::GameObject* mark = row.check.Get()) mark->SetActive(a.earned);

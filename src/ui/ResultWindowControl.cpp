@@ -7,6 +7,7 @@
 
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
+#include "engine/Application.h"
 #include "game/GameManager.h"
 #include "ui/Format.h"
 
@@ -69,8 +70,8 @@ void ResultWindowControl::OnButtonClickReplay() {
   PlayEffect(FXName::Button);
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  const bool askForReview = GetGameObject().Name() == "ClearWindow" && gm->GameStatus() &&
-                            !gm->GameStatus()->ReviewRequested() && mapSize == MapSize::Normal;
+  const bool askForReview = Engine::Application::HasStorePage() && GetGameObject().Name() == "ClearWindow" &&
+                            gm->GameStatus() && !gm->GameStatus()->ReviewRequested() && mapSize == MapSize::Normal;
   if (askForReview) {
     CallReviewRequest();
     return;

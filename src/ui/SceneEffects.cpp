@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/Application.h"
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -50,7 +51,9 @@ void TurnOBJ::ReadFields(Engine::FieldReader& f) {
   f.Float("Zangle", Zangle);
 }
 
-void TurnOBJ::OnUpdate() { GetTransform().Rotate({Xangle, Yangle, Zangle}); }
+void TurnOBJ::OnUpdate() {
+  if (!Engine::Application::ReducedMotion()) GetTransform().Rotate({Xangle, Yangle, Zangle});
+}
 
 void SoldierAnimControl::OnStateEnter(Engine::Animator&) {
   idlePlayTime = 0.0f;

@@ -107,8 +107,28 @@ void SettingWindowControl::LoadSettingInfo(bool keepPick) {
   if (Engine::Toggle* toggle = ToggleAt(lightLevelToggles, status->LightLevel())) toggle->SetIsOn(true);
   UpdateMapRecord(status->GetMapRecord(keepPick ? static_cast<MapSize>(selectedMapSize) : MapSize::NoMapType));
   if (Engine::Toggle* toggle = soundToggle.Get()) toggle->SetIsOn(status->SoundOnOff());
-  if (status->ReviewRequested())
+  // No store page to send the player to: no "Rate us" at all.
+  if (status->ReviewRequested() || !Engine::Application::HasStorePage())
     if (Engine::Button* button = reviewButton.Get()) button->GetGameObject().SetActive(false);
+  if (Engine::GameObject* row = GetGameObject().FindChild("EtcIcon")) SpreadRow(*row);
+}
+
+void SettingWindowControl::SpreadRow(Engine::GameObject& row) {
+  const auto* rowRect = row.GetComponent<Engine::RectTransform>();
+  std::vector<Engine::RectTransform*> shown;
+  Engine::Transform& t = row.GetTransform();
+  for (size_t i = 0; i < t.ChildCount(); ++i) {
+    Engine::GameObject& child = t.GetChild(i).GetGameObject();
+    if (auto* rect = child.GetComponent<Engine::RectTransform>(); rect && child.ActiveSelf()) shown.push_back(rect);
+  }
+  if (!rowRect || shown.empty()) return;
+  constexpr float gap = 16.0f;
+  const float width = rowRect->SizeDelta().x;
+  const float each = (width - gap * float(shown.size() - 1)) / float(shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    shown[i]->SetSizeDelta({each, shown[i]->SizeDelta().y});
+    shown[i]->SetAnchoredPosition({-width / 2 + each / 2 + float(i) * (each + gap), shown[i]->AnchoredPosition().y});
+  }
 }
 
 void SettingWindowControl::UpdateMapRecord(const GameStatus::MapRecord& mapRecord) {

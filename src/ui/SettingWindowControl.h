@@ -35,6 +35,8 @@ class SettingWindowControl : public Engine::Component {
  private:
   // With `keepPick`, the size picked in the window stays instead of the saved one.
   void LoadSettingInfo(bool keepPick);
+  // Shares the row's width among its shown buttons (the review button may be hidden).
+  static void SpreadRow(Engine::GameObject& row);
   void UpdateMapRecord(const GameStatus::MapRecord& mapRecord);
   void OnClickButtonReview();
   void OnClickButtonRanking();

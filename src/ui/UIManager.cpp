@@ -5,6 +5,7 @@
 
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -79,6 +80,7 @@ void UIManager::OnCreate() {
 
   flagInstall = ObjectHandle(Child(playPanel.Get(), "FlagInstall"));
   gaugeRing = Engine::FindComponent<Engine::Image>(flagInstall.Get(), "GaugeRing");
+  tileCursor = ObjectHandle(Child(playPanel.Get(), "TileCursor"));
 
   resultPanel = ObjectHandle(root.FindChild("Result"));
   rankingButton = Engine::FindComponent<Engine::Button>(resultPanel.Get(), "ButtonRanking");
@@ -135,6 +137,13 @@ void UIManager::StartTitle() {
   Engine::Text* text = startText.Get();
   if (!text) return;
   glm::vec4 color = text->Color();
+  if (Engine::Application::ReducedMotion()) {  // the prompt shows at once and stays
+    color.a = 1.0f;
+    text->SetColor(color);
+    text->GetGameObject().SetActive(true);
+    if (Engine::Button* touch = touchScreen.Get()) touch->GetGameObject().SetActive(true);
+    return;
+  }
   color.a = 0.0f;
   text->SetColor(color);
   Engine::Tweens().FadeText(*text, 1.0f, 1.5f).SetEase(Engine::Ease::CubicOut).OnComplete([this] {
@@ -148,7 +157,8 @@ Engine::Routine UIManager::BlinkStartText(float delay) {
     co_await Engine::WaitForSeconds{delay};
     if (Engine::Text* text = startText.Get()) {
       Engine::GameObject& prompt = text->GetGameObject();
-      prompt.SetActive(!prompt.ActiveSelf());
+      // Asked for less motion while it blinked: it stays shown.
+      prompt.SetActive(Engine::Application::ReducedMotion() || !prompt.ActiveSelf());
     }
   }
 }
@@ -223,14 +233,7 @@ void UIManager::SetActiveLoadingScreen(bool tf) {
 
 void UIManager::ShowInstallFlag(glm::vec3 tileWorldPosition, bool installed) {
   Engine::GameObject* gauge = flagInstall.Get();
-  Engine::Camera* camera = Engine::Camera::Main();
-  if (!gauge || !camera) return;
-  auto* rect = gauge->GetComponent<Engine::RectTransform>();
-  const glm::vec3 viewport = camera->WorldToViewportPoint(tileWorldPosition);
-  Engine::Canvas* canvas = GetGameObject().GetComponent<Engine::Canvas>();
-  const glm::vec2 size = canvas ? canvas->Size() : glm::vec2(1080.0f, 1920.0f);
-  const glm::vec2 fromScreenCentre{viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f};
-  if (rect) rect->SetAnchoredPosition(fromScreenCentre - CentreShift(*gauge, canvas));
+  if (!gauge || !PlaceOver(*gauge, tileWorldPosition)) return;
   gauge->SetActive(true);
   flagInstalled = installed;
   if (Engine::Image* ring = gaugeRing.Get()) ring->SetFillAmount(installed ? 1.0f : 0.0f);
@@ -238,6 +241,64 @@ void UIManager::ShowInstallFlag(glm::vec3 tileWorldPosition, bool installed) {
   t->SetLocalScale(glm::vec3(0.0f));
   Engine::Tweens().To(
       *gauge, [t] { return t->LocalScale(); }, [t](glm::vec3 s) { t->SetLocalScale(s); }, glm::vec3(1.0f), 0.1f);
+}
+
+bool UIManager::PlaceOver(Engine::GameObject& widget, glm::vec3 worldPosition) const {
+  Engine::Camera* camera = Engine::Camera::Main();
+  if (!camera) return false;
+  const glm::vec3 viewport = camera->WorldToViewportPoint(worldPosition);
+  const Engine::Canvas* canvas = GetGameObject().GetComponent<Engine::Canvas>();
+  const glm::vec2 size = canvas ? canvas->Size() : glm::vec2(1080.0f, 1920.0f);
+  const glm::vec2 fromScreenCentre{viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f};
+  if (auto* rect = widget.GetComponent<Engine::RectTransform>())
+    rect->SetAnchoredPosition(fromScreenCentre - CentreShift(widget, canvas));
+  return true;
+}
+
+void UIManager::ShowTileCursor(glm::vec3 tileWorldPosition, float tileWidth) {
+  Engine::GameObject* cursor = tileCursor.Get();
+  Engine::Camera* camera = Engine::Camera::Main();
+  const Engine::Canvas* canvas = GetGameObject().GetComponent<Engine::Canvas>();
+  if (!cursor || !camera || !canvas || !PlaceOver(*cursor, tileWorldPosition)) return;
+  // As wide as the tile looks from the camera, in interface units.
+  const glm::vec3 half{tileWidth * 0.5f, 0.0f, 0.0f};
+  const glm::vec3 left = camera->WorldToViewportPoint(tileWorldPosition - half);
+  const glm::vec3 right = camera->WorldToViewportPoint(tileWorldPosition + half);
+  const float width = std::abs(right.x - left.x) * canvas->Size().x * 1.12f;
+  if (auto* rect = cursor->GetComponent<Engine::RectTransform>()) rect->SetSizeDelta({width, width});
+  cursor->SetActive(true);
+}
+
+void UIManager::HideTileCursor() {
+  if (tileCursor) tileCursor->SetActive(false);
+}
+
+void UIManager::OnUpdate() {
+  Kivo::Core::UIManager<GameState>::OnUpdate();
+  Engine::World& world = Engine::World::Get();
+  if (world.KeysPressed().empty()) return;
+  GameManager* gm = GameManager::Instance();
+  const GameState state = gm ? gm->State() : GameState::Title;
+  if (world.KeyPressed(Engine::Key::Escape)) {
+    world.TakeKey(Engine::Key::Escape);
+    // Escape opens the settings from the board and closes whichever window is up.
+    const std::pair<GameState, const char*> closes[] = {{GameState::Setting, "Setting/ButtonClose"},
+                                                        {GameState::Ranking, "Ranking/CloseButton"},
+                                                        {GameState::Achievement, "Achievement/CloseButton"},
+                                                        {GameState::Help, "Help/CloseButton"}};
+    if (state == GameState::Play && playPanel && playPanel->ActiveInHierarchy()) OnClickButtonSetup();
+    for (const auto& [when, path] : closes)
+      if (state == when)
+        if (auto* close = Engine::FindComponent<Engine::Button>(&GetGameObject(), path);
+            close && close->IsActiveAndEnabled())
+          close->Press();
+  }
+  const bool go = world.KeyPressed(Engine::Key::Enter) || world.KeyPressed(Engine::Key::Space);
+  if (go && state == GameState::Title && touchScreen && touchScreen->IsActiveAndEnabled()) {
+    world.TakeKey(Engine::Key::Enter);
+    world.TakeKey(Engine::Key::Space);
+    OnClickButtonTouchScreen();
+  }
 }
 
 void UIManager::UpdateInstallFlag(float fillAmount) {

@@ -28,6 +28,9 @@ class UIManager : public Kivo::Core::UIManager<GameState> {
   void ShowInstallFlag(glm::vec3 tileWorldPosition, bool flagInstalled);
   void UpdateInstallFlag(float fillAmount);
   void HideInstallFlag();
+  // The keyboard's cursor: a frame over a tile (its world position and width).
+  void ShowTileCursor(glm::vec3 tileWorldPosition, float tileWidth);
+  void HideTileCursor();
 
   // "{0:00}/{1:00}" with the sign in front of the digits.
   static std::string MinesText(int minesLeft, int mines);
@@ -42,9 +45,12 @@ class UIManager : public Kivo::Core::UIManager<GameState> {
  protected:
   void OnCreate() override;
   void RefreshSafeArea() override;
+  void OnUpdate() override;
 
  private:
   void SetCameraFOV();
+  // Moves a widget of the play panel over a world point; false without a camera.
+  bool PlaceOver(Engine::GameObject& widget, glm::vec3 worldPosition) const;
   void StartTitle();
   Engine::Routine BlinkStartText(float delay);
   void OnClickButtonTouchScreen();
@@ -66,6 +72,7 @@ class UIManager : public Kivo::Core::UIManager<GameState> {
   std::array<Engine::Handle<Engine::GameObject>, 3> playMapSize;
   Engine::Handle<Engine::GameObject> flagInstall;
   Engine::Handle<Engine::Image> gaugeRing;
+  Engine::Handle<Engine::GameObject> tileCursor;
   Engine::Handle<Engine::GameObject> resultPanel;
   Engine::Handle<Engine::GameObject> settingPanel;
   Engine::Handle<Engine::GameObject> rankingPanel;

@@ -33,7 +33,9 @@ class FlowTest : public ::testing::Test {
   // A screen of `width` x `height` pixels; the safe area is the whole screen unless given.
   void Boot(int width, int height, uint64_t seed = 7, std::optional<Engine::Rect> safeArea = {}) {
     Engine::World::Reset();
-    Engine::Application::SetIdentity(GameIdentity());  // as the entry points do
+    Engine::Application::Identity identity = GameIdentity();  // as the entry points do
+    identity.storePageUrl = storePageUrl_;
+    Engine::Application::SetIdentity(identity);
     if (saveDir_.empty()) {
       saveDir_ =
           std::filesystem::temp_directory_path() / ("ms3d-flow-" + std::to_string(::getpid()) + "-" +
@@ -144,6 +146,8 @@ class FlowTest : public ::testing::Test {
     ASSERT_NE(Map(), nullptr);
   }
 
+  // A store build's, so that the review flow is there to test; empty is a build without a store.
+  std::string storePageUrl_ = "https://store.example/minesweeper3d";
   std::filesystem::path saveDir_;
   std::unique_ptr<Engine::HeadlessBackend> backend_;
   std::unique_ptr<Automation> automation_;

@@ -87,7 +87,7 @@ TEST_F(WindowsFlowTest, TheReviewRequestOpensTheStorePageAndGoesBackToTheTitle) 
   Click("UI/Result/ClearWindow/Window/ReplayButton");
   ASSERT_TRUE(Shown("Result/ClearWindow/ReviewRequest"));
   Click("UI/Result/ClearWindow/ReviewRequest/RequestButton");
-  EXPECT_EQ(Engine::Application::LastOpenedURL(), GameIdentity().storePageUrl);
+  EXPECT_EQ(Engine::Application::LastOpenedURL(), storePageUrl_);
   EXPECT_EQ(Game()->State(), GameState::Title);
   EXPECT_TRUE(Shown("Title"));
   EXPECT_FALSE(Shown("Result"));
@@ -98,6 +98,28 @@ TEST_F(WindowsFlowTest, TheReviewRequestOpensTheStorePageAndGoesBackToTheTitle) 
   Restart();
   Frames(1);  // the status loads on the first frame
   EXPECT_TRUE(State()["status"]["ReviewRequested"].get<bool>());
+}
+
+// A build with no store page has nowhere to send a rating: no "Rate us" in
+// the settings, and the first Normal win replays like any other.
+TEST_F(WindowsFlowTest, ABuildWithoutAStorePageNeverAsksForAReview) {
+  storePageUrl_.clear();
+  Restart();
+  StartPlayOn(MapSize::Normal);
+  OpenSettings();
+  EXPECT_FALSE(Shown("Setting/EtcIcon/ButtonReview"));
+  EXPECT_TRUE(Shown("Setting/EtcIcon/ButtonRanking"));
+  EXPECT_LT(UiObject("Setting/EtcIcon/ButtonRanking")->GetComponent<Engine::RectTransform>()->AnchoredPosition().x, 0)
+      << "the row closes up over the missing button";
+  CloseSettings();
+  Step(0.5);
+  FinishAndWaitForResult("ClearWindow");
+  Click("UI/Result/ClearWindow/Window/ReplayButton");
+  EXPECT_FALSE(Shown("Result/ClearWindow/ReviewRequest"));
+  Frames(2);
+  EXPECT_EQ(Game()->State(), GameState::Play);
+  EXPECT_FALSE(Status().ReviewRequested());
+  EXPECT_TRUE(backend_->OpenedUrls().empty());
 }
 
 // The title's touch, Replay and the settings' close with a new size ask for a

@@ -148,7 +148,7 @@ TEST_F(WindowsFlowTest, TheReviewButtonOpensTheStorePageAndIsHiddenFromTheNextSh
   StartPlay();
   OpenSettings();
   Click("UI/Setting/EtcIcon/ButtonReview");
-  EXPECT_EQ(Engine::Application::LastOpenedURL(), GameIdentity().storePageUrl);
+  EXPECT_EQ(Engine::Application::LastOpenedURL(), storePageUrl_);
   EXPECT_TRUE(Status().ReviewRequested());
   EXPECT_TRUE(Shown("Setting/EtcIcon/ButtonReview"));
   CloseSettings();

@@ -114,7 +114,9 @@ def cache_names(page):
     return page.driver.execute_async_script("caches.keys().then(arguments[arguments.length - 1])")
 
 
-def test_new_build_replaces_the_cache(driver, folder):
+def test_new_build_arrives_where_nothing_is_lost(driver, folder):
+    """A second build deployed under an open page: it waits through the play,
+    and takes over at the next start (a reload), with a cache of its own."""
     with tempfile.TemporaryDirectory() as scratch:
         site = os.path.join(scratch, "site")
         shutil.copytree(folder, site)
@@ -125,6 +127,8 @@ def test_new_build_replaces_the_cache(driver, folder):
             page.step(0.1)  # the first frame starts what comes after it
             wait_for(page, "window.minesweeper3d.offlineReady", "the first build is kept", timeout=30)
             old = cache_names(page)
+            page.open()  # a second visit, served by the worker
+            enter_play(page)
             page_file = os.path.join(site, "index.html")
             with open(page_file, encoding="utf-8") as f:
                 text = f.read()
@@ -133,29 +137,26 @@ def test_new_build_replaces_the_cache(driver, folder):
             subprocess.run([sys.executable, os.path.join(ROOT, "web", "precache.py"), "--site", site,
                             "--template", os.path.join(ROOT, "web", "sw.js"), "--files", *worker_files(site)],
                            check=True)
-            page.open()
-            page.step(0.1)
-            expect(page.driver.execute_script("return document.title.includes('next build')")
-                   is False, "while a page of the old build is open, the old build is served whole")
+            driver.execute_async_script("navigator.serviceWorker.getRegistration().then(r => r.update())"
+                                        ".then(() => arguments[0](), () => arguments[0]())")
             wait_for(page, "navigator.serviceWorker.getRegistration().then(r => window.waiting = !!(r && r.waiting))"
                      " && window.waiting", "the new build's worker waits", timeout=30)
-            # The last page of the old build goes away; the new worker takes over in its own time.
-            for _ in range(20):
-                driver.get("about:blank")
-                time.sleep(0.25)
-                page.open()
-                if page.driver.execute_script("return document.title.includes('next build')"):
-                    break
-            else:
-                states = page.driver.execute_async_script(
-                    "navigator.serviceWorker.getRegistration().then(r => arguments[0]([r.active && r.active.state,"
-                    " r.waiting && r.waiting.state, r.installing && r.installing.state]))")
-                expect(False, f"the new build is served once the old build's page is gone: {states} {cache_names(page)}")
+            time.sleep(3.0)
+            expect(page.state()["state"] == "Play" and not driver.execute_script(
+                "return document.title.includes('next build')"), "a play goes on undisturbed on its own build")
+            expect(cache_names(page) != [] and old[0] in cache_names(page), "the old build's files stay for its page")
+            page.open()  # the next start: on the title, the new build takes over and the page starts again on it
+            wait_for(page, "document.title.includes('next build')", "the new build at the next start", timeout=30)
+            page.wait_ready(30)
             new = cache_names(page)
             expect(len(old) == 1 and len(new) == 1 and new != old, f"one cache per build, the old one gone: {old} {new}")
+            served = driver.execute_script(
+                "return performance.getEntriesByType('resource').map(e => e.name)"
+                ".filter(n => /minesweeper3d\\.(js|wasm|data)$/.test(n)).length")
+            expect(served >= 1, "the new page loaded its own files")
         finally:
             server.close()
-    print("a new build's worker takes over once the old build's page is gone, with a cache of its own")
+    print("a new build deployed under a play waits through it and arrives at the next start, with a cache of its own")
 
 
 def site_without(folder, scratch, missing):
@@ -182,7 +183,7 @@ def test_files_that_do_not_arrive(driver, folder):
         try:
             Page(driver, server.url).open()
         except SystemExit as failure:
-            expect("a board could not be loaded" in str(failure), f"a missing board is reported: {failure}")
+            expect("A board of the game is missing" in str(failure), f"a missing board is reported: {failure}")
         else:
             expect(False, "a missing board is reported, not waited for")
         finally:
@@ -224,7 +225,7 @@ def main():
         page.folder = folder
         test_installable(page)
         test_second_visit_plays_offline_and_asks_to_keep_the_records(page)
-        test_new_build_replaces_the_cache(driver, folder)
+        test_new_build_arrives_where_nothing_is_lost(driver, folder)
         test_files_that_do_not_arrive(driver, folder)
     finally:
         driver.quit()

@@ -14,4 +14,5 @@ fi
 /usr/bin/python3 "$(dirname "$0")/web_records_test.py" "$WEB_BUILD/site"
 /usr/bin/python3 "$(dirname "$0")/web_kept_play_test.py" "$WEB_BUILD/site"
 /usr/bin/python3 "$(dirname "$0")/web_test.py" "$WEB_BUILD/site"
+/usr/bin/python3 "$(dirname "$0")/web_access_test.py" "$WEB_BUILD/site"
 exec /usr/bin/python3 "$(dirname "$0")/web_app_test.py" "$WEB_BUILD/site"

@@ -35,7 +35,7 @@ SIZES = [
 
 # Okabe-Ito hues, lightened where needed to read on the dark slab; every pair
 # stays apart under protanopia, deuteranopia and tritanopia (docs/art.md).
-NUMBER_COLOURS = ["#56B4E9", "#009E73", "#F07A3A", "#CC79A7", "#E69F00", "#F0E442", "#F5F5F5", "#9C6ADE"]
+NUMBER_COLOURS = ["#56B4E9", "#00A87A", "#F07A3A", "#CC79A7", "#E69F00", "#F0E442", "#F5F5F5", "#A77BEA"]
 
 
 def r4(v):
@@ -117,9 +117,9 @@ def closed_body():
 
 def broken_slab():
     # A low base with two loose chunks on it: a random quarter turn shows.
-    return part("Tile_Destroy", "Box", "#2e3546", (0, 0.03, 0), (0.92, 0.06, 0.92), details=[
-        ("ChunkA", "Box", "#2a3040", (-0.24, 0.05, -0.22), (0.4, 0.07, 0.42), (0, 4, 0)),
-        ("ChunkB", "Box", "#353d50", (0.26, 0.035, 0.25), (0.34, 0.05, 0.36), (0, -8, 0)),
+    return part("Tile_Destroy", "Box", "#252b3a", (0, 0.03, 0), (0.92, 0.06, 0.92), details=[
+        ("ChunkA", "Box", "#222838", (-0.24, 0.05, -0.22), (0.4, 0.07, 0.42), (0, 4, 0)),
+        ("ChunkB", "Box", "#2c3345", (0.26, 0.035, 0.25), (0.34, 0.05, 0.36), (0, -8, 0)),
     ])
 
 

@@ -13,7 +13,7 @@ import json
 import pathlib
 import sys
 
-from scenefile import ASSETS, GOLD, PRIMARY, WHITE, emit, image, node, rect, stretch, text
+from scenefile import ACCENT, ASSETS, GOLD, PRIMARY, WHITE, emit, image, node, rect, stretch, text
 
 NIGHT = "#14202c"
 
@@ -64,13 +64,13 @@ def title_panel():
     return node("Title", [stretch()], [
         node("Shade", [stretch(), image("#0b131c73")]),
         node("Logo", [rect((0, 60), (900, 160), anchor=(0.5, 0.72)), text("MINESWEEPER", 104, WHITE, True)]),
-        node("Logo3D", [rect((0, -120), (600, 220), anchor=(0.5, 0.72)), text("3D", 220, PRIMARY, True)]),
+        node("Logo3D", [rect((0, -120), (600, 220), anchor=(0.5, 0.72)), text("3D", 220, ACCENT, True)]),
         node("Tagline", [rect((0, -280), (900, 80), anchor=(0.5, 0.72)),
                          text("Clear the board. Mind the mines.", 44, "#b0bec5")]),
         node("Start", [rect(size=(900, 100), anchor=(0.5, 0.2)), text("Touch the screen to start", 58, WHITE, True)]),
         node("Version", [rect((-30, 30), (400, 60), anchor=(1, 0), pivot=(1, 0)),
-                         text("", 32, "#90a4ae", align="Right"), {"type": "VersionPrint"}]),
-        node("TouchScreen", [stretch(), image("#00000000"), {"type": "Button"}]),
+                         text("", 40, "#90a4ae", align="Right"), {"type": "VersionPrint"}]),
+        node("TouchScreen", [stretch(), image("#00000000"), {"type": "Button", "accessibleName": "Start the game"}]),
     ])
 
 
@@ -88,15 +88,15 @@ def play_panel():
     ])
     play_time = node("PlayTime", [rect((0, -62), (290, 90), anchor=(0.5, 1))], [
         node("Text", [stretch(), text("00:00:00", 56, WHITE, True)]),
-        node("BestRecord", [rect((0, 4), (290, 46), anchor=(0.5, 0), pivot=(0.5, 1))], [
-            node("Label", [stretch(), text("00:00:00", 34, GOLD)]),
+        node("BestRecord", [rect((0, 6), (290, 50), anchor=(0.5, 0), pivot=(0.5, 1))], [
+            node("Label", [stretch(), text("00:00:00", 40, GOLD)]),
         ], active=False),
     ])
     size_marks = [node(n, [rect((-18, 0), (170, 70), anchor=(1, 0.5), pivot=(1, 0.5)),
-                           text(label, 32, WHITE, True)], active=False)
+                           text(label, 40, WHITE, True)], active=False)
                   for n, label in (("TextEasy", "EASY"), ("TextNormal", "NORMAL"), ("TextHard", "HARD"))]
-    setup = node("Setup", [rect((-20, -80), (290, 110), anchor=(1, 1), pivot=(1, 0.5)),
-                           image(PRIMARY, 55), {"type": "Button"}], [
+    setup = node("Setup", [rect((-20, -80), (290, 112), anchor=(1, 1), pivot=(1, 0.5)),
+                           image(PRIMARY, 55), {"type": "Button", "accessibleName": "Settings"}], [
         node("Gear", [rect((18, 0), (72, 72), anchor=(0, 0.5), pivot=(0, 0.5)), text("\u2699", 62, WHITE, True)]),
         *size_marks,
     ])
@@ -106,7 +106,11 @@ def play_panel():
                            image("#ffd54a", shape="Ring", fillAmount=0.0, ringThickness=0.26)]),
         node("Flag", [rect(size=(60, 60)), text("\u2691", 60, "#e53935", True)]),
     ], active=False)
-    return node("Play", [stretch()], [bar, mine, play_time, setup, gauge], active=False)
+    # The keyboard's cursor over a tile: white inside dark, to show on any tile.
+    cursor = node("TileCursor", [rect(size=(100, 100)), image("#00000000", 16, outline=7, outlineColor=WHITE, raycastTarget=False)], [
+        node("Edge", [stretch(-7), image("#00000000", 22, outline=6, outlineColor="#0b131c", raycastTarget=False)])],
+                  active=False)
+    return node("Play", [stretch()], [bar, mine, play_time, setup, gauge, cursor], active=False)
 
 
 def loading_screen():
@@ -132,7 +136,7 @@ def interface():
         node("Help", prefab="help_panel", active=False),
         loading_screen(),
         node("Log", [rect((20, -170), (1040, 300), anchor=(0, 1), pivot=(0, 1)),
-                     text("", 30, "#ffeb3b", align="Left"), {"type": "Log"}]),
+                     text("", 40, "#ffeb3b", align="Left"), {"type": "Log"}]),
     ])
 
 

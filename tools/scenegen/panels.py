@@ -15,10 +15,10 @@ import sys
 
 from scenefile import ASSETS, GOLD, INK, PRIMARY, WHITE, emit, image, node, rect, stretch, text
 
-MUTED = "#78909c"
+MUTED = "#546e7a"
 CARD = "#fdfbf7f2"
 CHIP = "#eef1f3"
-SECONDARY = "#4fc3f7"
+SECONDARY = "#0277bd"
 GREEN = "#66bb6a"
 SHADE = "#0b131c8c"
 TILE = "#8fb3d9"
@@ -70,14 +70,15 @@ def chip_toggle(panel, group, name, caption, pos, size, method, index, align="Ce
 
 
 def sound_toggle():
-    width, height = 860, 104
+    width, height = 860, 112
     switch_x = width / 2 - 110
     return node("SoundToggle", [
-        rect((0, 40), (width, height)), image(CHIP, 40),
+        rect((0, 22), (width, height)), image(CHIP, 40),
         # On, as the status starts: the first showing then leaves the music alone.
-        {"type": "Toggle", "isOn": True, "checkmark": "UI/Setting/SoundToggle/Switch/On"}], [
+        {"type": "Toggle", "isOn": True, "checkmark": "UI/Setting/SoundToggle/Switch/On",
+         "accessibleName": "Sound and vibration"}], [
         label("Icon", "\u266a", (-width / 2 + 70, 0), (80, 80), 56, PRIMARY, True),
-        label("Label", "Sound", (-width / 2 + 120 + 300, 0), (600, height), 48, INK, True, "Left"),
+        label("Label", "Sound & vibration", (-width / 2 + 120 + 300, 0), (600, height), 44, INK, True, "Left"),
         node("Switch", [rect((switch_x, 0), (150, 80)), image("#cfd8dc", 40)], [
             circle("Knob", (-35, 0), 64, WHITE),
             node("On", [stretch(), image(PRIMARY, 40)], [circle("Knob", (35, 0), 64, WHITE)], active=False),
@@ -92,39 +93,39 @@ def caption(name, value, y):
 def setting_panel():
     sizes = [("Easy", "Easy 7\u00d711"), ("Normal", "Normal 9\u00d714"), ("Hard", "Hard 11\u00d717")]
     levels = [("Dim", "Dim"), ("Normal", "Normal"), ("Bright", "Bright")]
-    tile_select = node("TileSelect", [rect((0, 452), (860, 330)), {"type": "ToggleGroup", "allowSwitchOff": False}],
-                       [chip_toggle("Setting", "TileSelect", key, text_, (0, 113 - 113 * i), (860, 100),
+    tile_select = node("TileSelect", [rect((0, 436), (860, 356)), {"type": "ToggleGroup", "allowSwitchOff": False}],
+                       [chip_toggle("Setting", "TileSelect", key, text_, (0, 122 - 122 * i), (860, 112),
                                     "OnValueChangedMapSize", i, "Left")
                         for i, (key, text_) in enumerate(sizes)])
-    brightness = node("Brightness", [rect((0, 178), (860, 100)), {"type": "ToggleGroup", "allowSwitchOff": False}],
-                      [chip_toggle("Setting", "Brightness", key, text_, (-292 + 292 * i, 0), (276, 100),
+    brightness = node("Brightness", [rect((0, 150), (860, 112)), {"type": "ToggleGroup", "allowSwitchOff": False}],
+                      [chip_toggle("Setting", "Brightness", key, text_, (-292 + 292 * i, 0), (276, 112),
                                    "OnValueChangedLightLevel", i, tick=False)
                        for i, (key, text_) in enumerate(levels)])
-    statistics = node("StatisticText", [rect((0, -208), (860, 250)), image(CHIP, 40)], [
-        node("Text", [rect((0, 0), (780, 230)),
+    statistics = node("StatisticText", [rect((0, -210), (860, 220)), image(CHIP, 40)], [
+        node("Text", [rect((0, 0), (780, 210)),
                       text("Play games: 0\nWin rate:  0.00 % \nBest Time: No Record \nTotal Play Time: 0h0m0s",
                            42, INK, False, "Left")]),
     ])
-    etc = node("EtcIcon", [rect((0, -420), (860, 110))], [
-        button("ButtonReview", "\u2605 Rate us", (-292, 0), (276, 110), SECONDARY, 44),
-        button("ButtonRanking", "Ranking", (0, 0), (276, 110), SECONDARY, 44),
-        button("ButtonAchievement", "Awards", (292, 0), (276, 110), SECONDARY, 44),
+    etc = node("EtcIcon", [rect((0, -398), (860, 112))], [
+        button("ButtonReview", "\u2605 Rate us", (-292, 0), (276, 112), SECONDARY, 44),
+        button("ButtonRanking", "Ranking", (0, 0), (276, 112), SECONDARY, 44),
+        button("ButtonAchievement", "Awards", (292, 0), (276, 112), SECONDARY, 44),
     ])
     return node("Setting", [stretch(), {"type": "SettingWindowControl", "helpButton": "UI/Setting/HelpButton"}], [
         *backdrop("Blur2"),
         card("Card", (0, 0), (940, 1600)),
-        label("Title", "Settings", (0, 712), (700, 110), 84, INK, True),
+        label("Title", "Settings", (0, 716), (700, 110), 84, INK, True),
         caption("SizeCaption", "Board size", 646),
         tile_select,
-        caption("LightCaption", "Light", 258),
+        caption("LightCaption", "Light", 232),
         brightness,
         sound_toggle(),
-        caption("StatisticCaption", "Records of this size", -54),
+        caption("StatisticCaption", "Records of this size", -72),
         statistics,
         etc,
-        button("HelpButton", "How to play", (0, -556), (860, 110), WHITE, 48, "#0288d1", outline=5,
+        button("HelpButton", "How to play", (0, -528), (860, 112), WHITE, 48, SECONDARY, outline=5,
                outlineColor=SECONDARY),
-        button("ButtonClose", "Close", (0, -700), (860, 124), PRIMARY, 56),
+        button("ButtonClose", "Close", (0, -676), (860, 124), PRIMARY, 56),
     ])
 
 
@@ -184,7 +185,7 @@ def result_panel():
 def stat_column(name, caption_text, x, width):
     return node(name, [rect((x, -40), (width, 150))], [
         label("Value", "0", (0, 22), (width, 70), 44, INK, True),
-        label("Caption", caption_text, (0, -40), (width, 50), 32, MUTED),
+        label("Caption", caption_text, (0, -40), (width, 50), 40, MUTED),
     ])
 
 
@@ -221,11 +222,11 @@ def ranking_panel():
 
 def award_row(index, y):
     return node(f"Row{index}", [rect((0, y), (860, 126)), image(CHIP, 36)], [
-        circle("Open", (-370, 0), 76, "#00000000", outline=5, outlineColor="#b0bec5"),
-        circle("Check", (-370, 0), 76, GREEN, [label("Mark", "\u2713", (0, 0), (76, 76), 50, WHITE, True)],
+        circle("Open", (-382, 0), 76, "#00000000", outline=5, outlineColor="#b0bec5"),
+        circle("Check", (-382, 0), 76, GREEN, [label("Mark", "\u2713", (0, 0), (76, 76), 50, WHITE, True)],
                active=False),
-        label("Title", "Award", (50, 22), (720, 56), 40, INK, True, "Left"),
-        label("Detail", "", (50, -30), (720, 44), 32, MUTED, False, "Left"),
+        label("Title", "Award", (50, 24), (760, 56), 40, INK, True, "Left"),
+        label("Detail", "", (50, -30), (760, 48), 40, MUTED, False, "Left"),
     ])
 
 
@@ -250,7 +251,7 @@ def tile(name, pos, opened=False, number=None, flag=False, size=150, glow=False)
     children = []
     if number is not None:
         children.append(label("Number", str(number), (0, 0), (size, size), size * 0.55,
-                              "#1e88e5" if number == 1 else "#43a047", True))
+                              "#1565c0" if number == 1 else "#2e7d32", True))
     if flag:
         children.append(label("Flag", "\u2691", (0, 0), (size, size), size * 0.6, "#e53935", True))
     return node(name, [rect(pos, (size, size)), image(OPENED if opened else TILE, 22, **extra)], children)

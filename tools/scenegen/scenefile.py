@@ -11,7 +11,9 @@ ASSETS = pathlib.Path(__file__).resolve().parents[2] / "assets"
 INK = "#263238"
 WHITE = "#ffffff"
 GOLD = "#ffd54a"
-PRIMARY = "#ff7043"
+# Dark enough for white button text at AA (4.9:1); orange on the dark title is ACCENT.
+PRIMARY = "#c9431a"
+ACCENT = "#ff7043"
 
 
 def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), anchor_max=None):

@@ -65,6 +65,30 @@ struct SceneParts {
   }
 };
 
+// The keyboard's widget gets a ring over everything: white inside dark, so
+// it shows on the light cards and on the dark board alike.
+void AddFocusRing(std::vector<UiDraw>& out) {
+  const Selectable* focused = World::Get().Events().Focused();
+  const RectTransform* rt = focused ? focused->GetGameObject().GetComponent<RectTransform>() : nullptr;
+  if (!rt) return;
+  const Rect r = rt->ScreenRect();
+  const float screen = float(std::min(World::Get().Screen().width, World::Get().Screen().height));
+  const float width = std::max(2.0f, screen * 0.006f);
+  float radius = std::min(r.width, r.height) * 0.5f;
+  if (const Image* img = focused->GetGameObject().GetComponent<Image>(); img && img->CornerRadius() <= 0.0f)
+    radius = 0.0f;
+  const glm::vec4 colours[] = {{0.043f, 0.075f, 0.110f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+  for (int ring = 0; ring < 2; ++ring) {
+    const float grow = width * float(2 - ring);
+    UiDraw& d = out.emplace_back();
+    d.rect = {r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow};
+    d.color = glm::vec4(0.0f);
+    d.cornerRadius = radius > 0.0f ? radius + grow : 0.0f;
+    d.outline = width;
+    d.outlineColor = colours[ring];
+  }
+}
+
 // A control held down draws darker, so a press shows before its release acts.
 constexpr float kPressedShade = 0.72f;
 
@@ -183,6 +207,7 @@ void BuildDrawList(World& world, DrawList& out) {
   // The interface first: it tells which offscreen targets are shown this frame.
   for (GameObject* go : CanvasesInOrder(std::move(parts.canvases)))
     CollectUi(*go, go->GetComponent<Canvas>()->ScaleFactor(), targets, out.ui, world.Events().Pressed());
+  AddFocusRing(out.ui);
   // An offscreen camera whose picture no visible widget shows is not drawn.
   std::vector<std::pair<Camera*, int>> drawn;
   for (Camera* c : cameras) {

@@ -5,6 +5,8 @@
 // Optional Backend features:
 //  [x] WantsDrawList  draw lists only when asked for (SetRecordDrawList)
 //  [x] MayWait        records the wait the engine allows; the next frame comes when scripted
+//  [x] Vibrate        records each pattern (Vibrations)
+//  [ ] Announce       Application::LastAnnouncement keeps the last for tests
 //  [ ] NeedsRedraw    nothing is shown, so no picture is lost
 //  [ ] KeepSaves      the save files are the platform's to keep
 //  [ ] ReadAssetFile  the engine's reader, from Assets::Folder()
@@ -28,6 +30,7 @@ class HeadlessBackend : public Backend {
   bool WantsDrawList() const override { return recordDrawList_; }
   void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override { return audio_; }
+  void Vibrate(std::span<const int> pattern) override { vibrations_.emplace_back(pattern.begin(), pattern.end()); }
 
   // Scripting: events queued here reach the next frame, in order.
   void QueuePointer(PointerAction action, glm::vec2 position, PointerButton button = PointerButton::Primary);
@@ -42,6 +45,7 @@ class HeadlessBackend : public Backend {
   int RenderCount() const { return renders_; }
   double LastMayWait() const { return mayWait_; }
   const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+  const std::vector<std::vector<int>>& Vibrations() const { return vibrations_; }
 
  protected:
   // Records the address, opening nothing.
@@ -57,6 +61,7 @@ class HeadlessBackend : public Backend {
   int renders_ = 0;
   double mayWait_ = 0.0;
   std::vector<std::string> openedUrls_;
+  std::vector<std::vector<int>> vibrations_;
 };
 
 // Runs `frames` frames of the current world on a headless backend.

@@ -7,6 +7,8 @@
 //  [x] NeedsRedraw    after an exposed window or a GL context made again
 //  [x] MayWait        waits for an event when nothing moves (at most a quarter second)
 //  [x] ReadAssetFile  through SDL's file access, which reads inside a phone's app package
+//  [ ] Vibrate        desktops do not vibrate (a phone port would use SDL's haptics)
+//  [ ] Announce       no screen-reader bridge in SDL 2
 //  [ ] WantsDrawList  every frame that changed is drawn
 //  [ ] KeepSaves      the save files are the platform's to keep
 //  [ ] AudioDevice::Prepare  SDL_mixer's chunk is made at a clip's first play

@@ -76,6 +76,27 @@ void SdlEventTranslator::Wheel(const SDL_Event& event, const WindowScale& scale,
   out.gestures.push_back({at, std::pow(kZoomPerNotch, float(notches)), glm::vec2(0.0f)});
 }
 
+void SdlEventTranslator::KeyDown(const SDL_Event& event, FrameEvents& out) {
+  const SDL_Keysym& sym = event.key.keysym;
+  if (sym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+  Key key;
+  switch (sym.sym) {
+    case SDLK_UP: key = Key::Up; break;
+    case SDLK_DOWN: key = Key::Down; break;
+    case SDLK_LEFT: key = Key::Left; break;
+    case SDLK_RIGHT: key = Key::Right; break;
+    case SDLK_SPACE: key = Key::Space; break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: key = Key::Enter; break;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: key = Key::Escape; break;  // a phone's back button
+    case SDLK_TAB: key = Key::Tab; break;
+    case SDLK_f: key = Key::F; break;
+    default: return;
+  }
+  out.keys.push_back({key, (sym.mod & KMOD_SHIFT) != 0});
+}
+
 void SdlEventTranslator::Translate(const SDL_Event& event, const WindowScale& scale, FrameEvents& out) {
   switch (event.type) {
     case SDL_QUIT:
@@ -102,6 +123,7 @@ void SdlEventTranslator::Translate(const SDL_Event& event, const WindowScale& sc
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: Finger(event, scale, out); break;
     case SDL_MOUSEWHEEL: Wheel(event, scale, out); break;
+    case SDL_KEYDOWN: KeyDown(event, out); break;
     default: break;
   }
 }

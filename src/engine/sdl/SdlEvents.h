@@ -30,6 +30,7 @@ class SdlEventTranslator {
   void Mouse(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
   void Finger(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
   void Wheel(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
+  void KeyDown(const SDL_Event& event, FrameEvents& out);
 
   TouchGestures touches_;
   Uint32 windowId_ = 0;

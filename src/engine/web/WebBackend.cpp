@@ -60,6 +60,19 @@ EM_JS(void, ms3d_open_url, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
 });
 
+// Browsers without vibration (desktops, iPhones) have no navigator.vibrate,
+// and one may refuse before the player has touched the page: both are fine.
+// The page's live region: a screen reader says what is written into it.
+EM_JS(void, ms3d_announce, (const char* text), {
+  const region = document.getElementById("announce");
+  if (region) region.textContent = UTF8ToString(text);
+});
+
+EM_JS(void, ms3d_vibrate, (const int* pattern, int count), {
+  if (typeof navigator.vibrate !== "function") return;
+  try { navigator.vibrate(Array.from(HEAP32.subarray(pattern >> 2, (pattern >> 2) + count))); } catch (e) {}
+});
+
 EM_JS(void, ms3d_listen_page_hide, (), {
   window.addEventListener("pagehide", () => Module["_ms3d_page_closing"]());
 });
@@ -121,6 +134,15 @@ struct WebCallbacks {
     return EM_TRUE;  // the page itself does not scroll or zoom
   }
 
+  // Keys reach the page wherever its focus is; the ones the game plays with
+  // do nothing else (no scrolling, no focus leaving for the address bar).
+  static EM_BOOL Key(int, const EmscriptenKeyboardEvent* e, void* user) {
+    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+    if (!Self(user).input_->KeyDown(e->key, e->shiftKey)) return EM_FALSE;
+    Self(user).Wake();
+    return EM_TRUE;
+  }
+
   static EM_BOOL Resize(int, const EmscriptenUiEvent*, void* user) {
     Self(user).layoutDirty_ = true;
     Self(user).OnTurned();
@@ -175,6 +197,7 @@ WebBackend::~WebBackend() {
   emscripten_set_mouseup_callback(canvas, nullptr, true, nullptr);
   emscripten_set_mousemove_callback(canvas, nullptr, true, nullptr);
   emscripten_set_wheel_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
   emscripten_set_orientationchange_callback(nullptr, true, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
@@ -245,6 +268,7 @@ void WebBackend::RegisterCallbacks() {
   emscripten_set_mouseup_callback(canvas, this, true, WebCallbacks::Mouse);
   emscripten_set_mousemove_callback(canvas, this, true, WebCallbacks::Mouse);
   emscripten_set_wheel_callback(canvas, this, true, WebCallbacks::Wheel);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, WebCallbacks::Key);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, WebCallbacks::Resize);
   emscripten_set_orientationchange_callback(this, true, WebCallbacks::Orientation);
   emscripten_set_visibilitychange_callback(this, true, WebCallbacks::Visibility);
@@ -400,6 +424,12 @@ void WebBackend::KeepSaves() {
 bool WebBackend::OpenWebAddress(const std::string& url) {
   ms3d_open_url(url.c_str());
   return true;
+}
+
+void WebBackend::Announce(const std::string& text) { ms3d_announce(text.c_str()); }
+
+void WebBackend::Vibrate(std::span<const int> pattern) {
+  if (!pattern.empty()) ms3d_vibrate(pattern.data(), static_cast<int>(pattern.size()));
 }
 
 bool WebBackend::ReadAssetFile(const std::string& relativePath, std::string& contents) {

@@ -11,6 +11,8 @@
 //  [x] KeepSaves      asks the browser for persistent storage, once a page
 //  [x] ReadAssetFile  the page's packaged file system, under the options' assets folder
 //  [x] AudioDevice::Prepare  builds a clip's AudioBuffer as it arrives
+//  [x] Vibrate        navigator.vibrate, where the browser has it
+//  [x] Announce       the page's live region (#announce)
 //  [ ] WantsDrawList  every frame that changed is drawn
 #include <functional>
 #include <memory>
@@ -63,6 +65,8 @@ class WebBackend final : public Backend {
   // infinity: until input or a page event).
   double MayWaitSeconds() const { return mayWait_; }
   AudioDevice& Audio() override;
+  void Vibrate(std::span<const int> pattern) override;
+  void Announce(const std::string& text) override;
   void KeepSaves() override;
 
   // Draws the last frame again (after a restored context, or on request).

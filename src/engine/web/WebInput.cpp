@@ -51,6 +51,13 @@ void WebInput::MouseMove(int buttons, double x, double y, double movedX, double 
   }
 }
 
+bool WebInput::KeyDown(std::string_view name, bool shift) {
+  Key key;
+  if (!KeyFromName(name, key)) return false;
+  pending_.keys.push_back({key, shift});
+  return true;
+}
+
 void WebInput::Wheel(double x, double y, double deltaY) {
   if (deltaY == 0.0 || !std::isfinite(deltaY)) return;
   pending_.gestures.push_back({ToScreen(x, y), float(std::exp(-deltaY * kZoomPerWheelPixel)), glm::vec2(0.0f)});
@@ -59,8 +66,10 @@ void WebInput::Wheel(double x, double y, double deltaY) {
 void WebInput::Take(FrameEvents& out) {
   out.pointer.insert(out.pointer.end(), pending_.pointer.begin(), pending_.pointer.end());
   out.gestures.insert(out.gestures.end(), pending_.gestures.begin(), pending_.gestures.end());
+  out.keys.insert(out.keys.end(), pending_.keys.begin(), pending_.keys.end());
   pending_.pointer.clear();
   pending_.gestures.clear();
+  pending_.keys.clear();
 }
 
 }  // namespace Engine

@@ -24,6 +24,8 @@ class WebInput {
   // `deltaY` in CSS pixels, positive away from the screen (zooms out).
   void Wheel(double x, double y, double deltaY);
 
+  // A key pressed (KeyboardEvent.key); true when the game plays with it.
+  bool KeyDown(std::string_view name, bool shift);
   // Moves this frame's events to `out`.
   void Take(FrameEvents& out);
   // A finger or the mouse has pressed since the page opened (audio may start).
