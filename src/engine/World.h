@@ -22,10 +22,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/PlayColumn.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Signal.h"
@@ -107,17 +109,28 @@ class World {
   // Pointer state of the current frame.
   struct PointerState {
     bool down = false, up = false, held = false;
-    bool secondaryDown = false;
+    // The press in progress ended without being a tap (a second finger made it a pinch).
+    bool cancelled = false;
+    // The secondary button (a mouse's right) was clicked this frame: pressed
+    // and released with no more travel than a tap's; a right drag moves the view.
+    bool secondaryClick = false;
     glm::vec3 position{0.0f};
   };
   const PointerState& Pointer() const { return pointer_; }
+  // This frame's pointer events, in the game's screen (the play column).
   const std::vector<PointerEvent>& PointerEvents() const { return events_.pointer; }
+  // This frame's pinches, two-finger drags, wheel turns and right or middle drags, in the game's screen.
+  const std::vector<ViewGesture>& Gestures() const { return events_.gestures; }
   // Keys pressed this frame. A press the interface used (Tab, or Enter on a
   // focused button) is taken, so the board does not act on it as well.
   bool KeyPressed(Key key) const;
   const std::vector<KeyPress>& KeysPressed() const { return events_.keys; }
   void TakeKey(Key key);
-  ScreenInfo Screen() const;
+  // The game's screen: the play column of the window (PlayColumn.h).
+  ScreenInfo Screen() const { return Column().screen; }
+  // The column and where it sits in the window the backend reports.
+  PlayColumn Column() const { return FitPlayColumn(WindowScreen()); }
+  ScreenInfo WindowScreen() const;
   void SetScreenOverride(const ScreenInfo& screen) {
     screenOverride_ = screen;
     hasScreenOverride_ = true;
@@ -211,6 +224,7 @@ class World {
   double deltaSeconds_ = 0.0;
   int64_t frame_ = 0;
   PointerState pointer_;
+  std::optional<glm::vec2> secondaryPressedAt_;
   FrameEvents events_;
   ScreenInfo screenOverride_;
   bool hasScreenOverride_ = false;
