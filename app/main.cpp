@@ -1,6 +1,9 @@
 // minesweeper3d: command line, choice of backend, the frame loop.
+#include <fmt/format.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <iostream>
@@ -102,6 +105,13 @@ bool CheckBoardsOrReport() {
   return false;
 }
 
+// A scene that could not be loaded once the game ran (a board file gone, no
+// file descriptors left): the game has saved and quit.
+int ReportFailure(const Engine::FrameLoop& loop) {
+  if (!loop.Failure().empty()) std::fprintf(stderr, "minesweeper3d: cannot go on: %s\n", loop.Failure().c_str());
+  return 1;
+}
+
 // Headless with the automation interface: commands drive the frames, and no
 // frame runs between them. A closed stdin or a signal leaves as a quit would.
 int RunControlled(Engine::HeadlessBackend& backend, double step) {
@@ -124,7 +134,7 @@ int RunControlled(Engine::HeadlessBackend& backend, double step) {
   }
   loop.Quit();
   WriteAnswers(automation);
-  return 0;
+  return loop.Failed() ? ReportFailure(loop) : 0;
 }
 
 // Frames at the backend's pace (a window), or, headless, at the fixed step;
@@ -138,7 +148,7 @@ int RunLoop(Engine::Backend& backend, bool control, double step, long long frame
     if (!loop.Step()) break;
     if (fixed && frames < 0) std::this_thread::sleep_for(std::chrono::duration<double>(step));
   }
-  if (loop.Failed()) return 1;
+  if (loop.Failed()) return ReportFailure(loop);
   loop.Quit();
   return 0;
 }
@@ -162,6 +172,10 @@ int main(int argc, char** argv) {
   }
   Engine::Application::SetReducedMotion(options.reduceMotion);
   Engine::FrameLoop::QuitOnSignals();
+  // A reader that went away (`minesweeper3d 2>&1 | less` with less quit, an
+  // automation client gone) makes writes fail with EPIPE; by default SIGPIPE
+  // would end the game in its quit's save. The lines are dropped instead.
+  std::signal(SIGPIPE, SIG_IGN);
   std::filesystem::path assets;
   if (!ChooseAssetFolder(options.assetsDir, assets, error)) {
     std::fprintf(stderr, "minesweeper3d: cannot start: %s\n", error.c_str());
@@ -209,8 +223,18 @@ int main(int argc, char** argv) {
 
   std::string saveDir = options.saveDir;
 #ifdef MS3D_WITH_SDL
-  if (saveDir.empty() && !std::getenv("MS3D_SAVE_DIR"))
-    saveDir = Engine::SdlPreferencePath(Engine::Application::GetIdentity().preferenceFolder).string();
+  if (saveDir.empty() && !std::getenv("MS3D_SAVE_DIR")) {
+    std::string why;
+    saveDir = Engine::SdlPreferencePath(Engine::Application::GetIdentity().preferenceFolder, why).string();
+    // Never the current folder: a start from another one would show no plays.
+    if (!why.empty() && !saveDir.empty())
+      Engine::LogWarning(
+          fmt::format("Cannot make the save folder {} ({}); the game plays on without saving until "
+                      "it can be made",
+                      saveDir, why));
+    else if (!why.empty())
+      Engine::LogWarning(fmt::format("No folder for saves is known ({}); saving in the current folder", why));
+  }
 #endif
   if (!saveDir.empty()) Engine::SetSaveFolder(saveDir);
 

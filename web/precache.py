@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the site's service worker: the template with the list of the site's
-files and a hash of their names and contents, which names the cache. Files
+files, each file's length and SHA-256 (the worker keeps only whole files),
+and a hash of the template and of the files' names and contents, which names
+the cache (a new worker never serves what an older one kept). Files
 the build no longer makes (left by an older build) are removed, so that the
 folder holds exactly what a host serves. Run after everything else is in it.
 
@@ -41,14 +43,17 @@ def main():
     for folder, _, _ in os.walk(args.site, topdown=False):
         if folder != args.site and not os.listdir(folder):
             os.rmdir(folder)
-    digest = hashlib.sha256()
-    for path in files:
-        digest.update(path.encode() + b"\0")
-        with open(os.path.join(args.site, path), "rb") as f:
-            digest.update(hashlib.sha256(f.read()).digest())
     with open(args.template, encoding="utf-8") as f:
         worker = f.read()
-    worker = worker.replace("@SITE_HASH@", digest.hexdigest()[:16]).replace("@SITE_FILES@", json.dumps(files))
+    digest = hashlib.sha256(worker.encode())
+    whole = {}
+    for path in files:
+        with open(os.path.join(args.site, path), "rb") as f:
+            content = f.read()
+        whole[path] = {"size": len(content), "sha256": hashlib.sha256(content).hexdigest()}
+        digest.update(path.encode() + b"\0" + bytes.fromhex(whole[path]["sha256"]))
+    worker = (worker.replace("@SITE_HASH@", digest.hexdigest()[:16]).replace("@SITE_FILES@", json.dumps(files))
+              .replace("@SITE_WHOLE@", json.dumps(whole, sort_keys=True)))
     target = os.path.join(args.site, WORKER)
     old = open(target, encoding="utf-8").read() if os.path.exists(target) else None
     if worker != old:

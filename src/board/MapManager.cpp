@@ -30,6 +30,7 @@ void MapManager::OnFirstFrame() {
   // A new board: the last board's keyboard cursor goes with it.
   if (GameManager* gm = GameManager::Instance(); gm && gm->UI()) gm->UI()->HideTileCursor();
   mapState = MapState::Playing;
+  ResetView();
   SortTiles();
   if (keptBoard) {
     std::vector<int> mineCells;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "board/BoardView.h"
 #include "board/Tile.h"
 #include "engine/Routine.h"
 #include "framework/MonoSingleton.h"
@@ -32,6 +33,8 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   int Rows() const { return rows; }
   const std::vector<Tile*>& Tiles() const { return tiles; }
   bool IsLockInput() const { return isLockInput; }
+  // The board camera's zoom and pan (pinch, wheel), at rest on a new board.
+  const BoardView& View() const { return view; }
 
   void LandMines();
   void LockInput();
@@ -78,6 +81,9 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   void StepPress(const glm::vec3& pointerPosition);
   void StepHold();
   void StepRelease();
+  void StepDrag(const glm::vec3& pointerPosition);
+  void StepView();
+  void ResetView();
   Engine::Routine UnlockInput(float second);
   void ToggleFlagAt(glm::vec3 screenPoint);
 
@@ -110,6 +116,7 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   glm::vec3 pressedMousePoint{0.0f};
   Engine::Handle<Tile> pressedTile;
   bool isPressNumberTile = false;
+  BoardView view;
   int cursorRow = -1;  // no cursor until the first arrow key
   int cursorColumn = 0;
   int columns = 0;

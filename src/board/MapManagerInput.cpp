@@ -1,9 +1,12 @@
 // Touch input: tap to open, hold to flag (with the gauge), a right click to
-// flag at once, and the input lock that windows and the end of play set.
+// flag at once (a right drag moves the view instead), pinch and wheel to
+// zoom the board's camera, and the input lock that windows and the end of
+// play set.
 #include "board/MapManager.h"
 
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
+#include "engine/TouchGestures.h"
 #include "engine/World.h"
 #include "engine/draw/Render.h"
 #include "game/GameManager.h"
@@ -32,17 +35,48 @@ void MapManager::OnUpdate() {
   KeepMoves();
   if (isLockInput) return;
   if (StepKeys()) return;
-  const Engine::World::PointerState& pointer = Engine::World::Get().Pointer();
-  // Without a pointer event or a press in progress nothing below can act, so
-  // the game state is not even asked.
-  if (!pointer.down && !pointer.up && !pointer.secondaryDown && !isPressed) return;
+  Engine::World& world = Engine::World::Get();
+  const Engine::World::PointerState& pointer = world.Pointer();
+  // Without a pointer event, a gesture or a press in progress nothing below
+  // can act, so the game state is not even asked.
+  if (!pointer.down && !pointer.up && !pointer.cancelled && !pointer.secondaryClick && !isPressed &&
+      world.Gestures().empty())
+    return;
   if (!IsPlayState()) return;
 
-  if (pointer.secondaryDown && !pointer.down && !isPressed) ToggleFlagAt(pointer.position);
+  StepView();
+  if (pointer.secondaryClick && !pointer.down && !isPressed) ToggleFlagAt(pointer.position);
   if (pointer.down) StepPress(pointer.position);
+  if (!pointer.down) StepDrag(pointer.position);
   StepHold();
-  if (pointer.up) StepRelease();
+  // A press that became a pinch ends as a release that opens nothing.
+  if (pointer.cancelled) StepDrag(glm::vec3(1e9f));
+  if (pointer.up || pointer.cancelled) StepRelease();
   KeepMoves();
+}
+
+void MapManager::StepDrag(const glm::vec3& pointerPosition) {
+  // A drag is not a tap: beyond the slop the press lets go of its tile, so
+  // its release opens nothing and its hold plants no flag.
+  if (!isPressed || !pressedTile) return;
+  const float travel = glm::length(glm::vec2(pointerPosition - pressedMousePoint));
+  if (travel <= Engine::TapSlopPixels(Engine::World::Get().Screen())) return;
+  pressedTile = nullptr;
+  if (UIManager* ui = Interface()) ui->HideInstallFlag();
+}
+
+void MapManager::StepView() {
+  Engine::World& world = Engine::World::Get();
+  if (world.Gestures().empty()) return;
+  const Engine::ScreenInfo screen = world.Screen();
+  for (const Engine::ViewGesture& gesture : world.Gestures())
+    view.Apply(gesture, {float(screen.width), float(screen.height)});
+  if (Engine::Camera* camera = Engine::Camera::Main()) view.ApplyTo(*camera);
+}
+
+void MapManager::ResetView() {
+  view.Reset();
+  if (Engine::Camera* camera = Engine::Camera::Main()) view.ApplyTo(*camera);
 }
 
 void MapManager::StepPress(const glm::vec3& pointerPosition) {

@@ -21,7 +21,9 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class PointerAction : uint8_t { Down, Up, Move };
+// Cancel ends a press that became something else (a second finger made it a
+// pinch): it is released without being a tap.
+enum class PointerAction : uint8_t { Down, Up, Move, Cancel };
 enum class PointerButton : uint8_t { Primary, Secondary };
 
 struct PointerEvent {
@@ -42,9 +44,19 @@ struct KeyPress {
 // "Enter", "f"), which automation uses too; false for any other key.
 bool KeyFromName(std::string_view name, Key& key);
 
+// A pinch, a two-finger drag, the mouse wheel or a right or middle drag: the
+// view zooms by `zoom` about `focus` and moves by `pan` (screen pixels,
+// origin bottom-left).
+struct ViewGesture {
+  glm::vec2 focus{0.0f};
+  float zoom = 1.0f;
+  glm::vec2 pan{0.0f};
+};
+
 // Everything a backend reports for one frame.
 struct FrameEvents {
   std::vector<PointerEvent> pointer;
+  std::vector<ViewGesture> gestures;
   std::vector<KeyPress> keys;  // pressed this frame, a held key's repeats included
   bool pause = false;          // application went to the background
   bool resume = false;         // application came back

@@ -43,6 +43,14 @@ bool FrameLoop::Step() {
   world.Frame(backend_.FrameDelta(), events);
   if (driver_) driver_->AfterFrame();
   if (++frames_ == 1) CheckStart();
+  if (!failed_ && !world.SceneLoadFailure().empty()) {
+    failed_ = true;
+    failure_ = world.SceneLoadFailure();
+    if (!world.QuitRequested()) {
+      quitPending_ = true;  // what was played is saved before the game ends
+      Step();
+    }
+  }
   return Running();
 }
 

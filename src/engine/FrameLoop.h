@@ -5,6 +5,7 @@
 // signal), the driver's scripted events, World::Frame, the driver's after-
 // frame step; after the first frame, the start check, with the title on screen.
 #include <functional>
+#include <string>
 
 #include "engine/Backend.h"
 
@@ -39,7 +40,11 @@ class FrameLoop {
   // and nothing happens after it.
   void Quit();
   bool Running() const;
+  // The start check failed, or a scene could not be loaded later on (the
+  // game then quits, saving, since a play cannot go on without its board).
   bool Failed() const { return failed_; }
+  // Why a scene could not be loaded; empty when it was the start check.
+  const std::string& Failure() const { return failure_; }
 
   // SIGTERM, SIGINT and SIGHUP make the next frame a quit frame.
   static void QuitOnSignals();
@@ -51,6 +56,7 @@ class FrameLoop {
   std::function<bool()> startCheck_;
   bool checked_ = false;
   bool failed_ = false;
+  std::string failure_;
   bool quitPending_ = false;
   long long frames_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/SceneLoader.h"
 
 #include <fmt/format.h>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include <iterator>
@@ -381,8 +382,13 @@ bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, S
 bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string& error) {
   const std::string file = fmt::format("scenes/{}.json", sceneName);
   std::string text;
+  errno = 0;
   if (!Assets::Read(file, text)) {
-    error = fmt::format("{}: file not found or unreadable", file);
+    // Out of file descriptors, the file is there but cannot be opened: say which.
+    const bool noDescriptors = errno == EMFILE || errno == ENFILE;
+    error = fmt::format(
+        "{}: {}", file,
+        noDescriptors ? "cannot be opened, too many files are open (ulimit -n)" : "file not found or unreadable");
     return false;
   }
   return BuildSceneFromJson(file, text, scene, error);

@@ -301,6 +301,13 @@ Selectable* EventSystem::WidgetAt(glm::vec2 point) const {
   return nullptr;
 }
 
+void EventSystem::SetPressed(Selectable* pressed, bool inside) {
+  if (pressed_.Get() == pressed && pressedInside_ == inside) return;
+  pressed_ = Handle<Selectable>(pressed);
+  pressedInside_ = inside;
+  MarkPictureChanged();  // the control's pressed look comes and goes
+}
+
 bool EventSystem::CanFocus(Selectable& widget) const {
   if (!widget.IsActiveAndEnabled() || !widget.Interactable()) return false;
   const RectTransform* rt = widget.GetGameObject().GetComponent<RectTransform>();
@@ -383,11 +390,16 @@ void EventSystem::Dispatch(World& world) {
     if (e.button != PointerButton::Primary) continue;
     if (e.action == PointerAction::Down) {
       SetFocus(nullptr);
-      pressed_ = Handle<Selectable>(WidgetAt(e.position));
+      Selectable* hit = WidgetAt(e.position);
+      SetPressed(hit, hit != nullptr);
+    } else if (e.action == PointerAction::Move) {
+      if (Selectable* pressed = pressed_.Get()) SetPressed(pressed, WidgetAt(e.position) == pressed);
+    } else if (e.action == PointerAction::Cancel) {
+      SetPressed(nullptr, false);
     } else if (e.action == PointerAction::Up) {
       Selectable* released = WidgetAt(e.position);
       Selectable* pressed = pressed_.Get();
-      pressed_ = nullptr;
+      SetPressed(nullptr, false);
       if (pressed && pressed == released) pressed->Press();
     }
   }

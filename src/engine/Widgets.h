@@ -227,6 +227,8 @@ class EventSystem {
   void Dispatch(World& world);
   // Topmost interactive widget under a screen point, or null.
   Selectable* WidgetAt(glm::vec2 screenPoint) const;
+  // The control held down with the pointer still on it, which draws pressed; or null.
+  Selectable* Pressed() const { return pressedInside_ ? pressed_.Get() : nullptr; }
   // The widget the keyboard is on, or null.
   Selectable* Focused() const;
   void SetFocus(Selectable* widget);
@@ -234,9 +236,11 @@ class EventSystem {
   std::vector<Selectable*> Reachable() const;
 
  private:
+  void SetPressed(Selectable* pressed, bool inside);
   void DispatchKeys(World& world);
   bool CanFocus(Selectable& widget) const;
   Handle<Selectable> pressed_;
+  bool pressedInside_ = false;
   Handle<Selectable> focused_;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/Logger.h"
 #include "engine/Registry.h"
 #include "engine/RoutineScheduler.h"
+#include "engine/TouchGestures.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "engine/draw/RenderGather.h"
@@ -186,6 +187,7 @@ void World::ProcessSceneRequests() {
       loadedIds.push_back(loaded->id_);
     } else {
       LogError(fmt::format("cannot load scene '{}': {}", r.name, error));
+      if (sceneLoadFailure_.empty()) sceneLoadFailure_ = fmt::format("cannot load scene '{}': {}", r.name, error);
       sceneLoadFailed_.Invoke(r.name, error);
     }
   }
@@ -253,7 +255,7 @@ void World::TakeKey(Key key) {
   std::erase_if(events_.keys, [key](const KeyPress& press) { return press.key == key; });
 }
 
-ScreenInfo World::Screen() const {
+ScreenInfo World::WindowScreen() const {
   if (hasScreenOverride_) return screenOverride_;
   if (backend_) return backend_->Screen();
   return ScreenInfo{};
@@ -262,11 +264,19 @@ ScreenInfo World::Screen() const {
 void World::Frame(double dt, const FrameEvents& events) {
   // 1. input and lifecycle events
   events_ = events;
-  pointer_.down = pointer_.up = pointer_.secondaryDown = false;
-  for (const PointerEvent& e : events.pointer) {
+  // Backends report window pixels; the game sees its column.
+  const PlayColumn column = Column();
+  for (PointerEvent& e : events_.pointer) e.position = column.FromWindow(e.position);
+  for (ViewGesture& g : events_.gestures) g.focus = column.FromWindow(g.focus);
+  pointer_.down = pointer_.up = pointer_.cancelled = pointer_.secondaryClick = false;
+  for (const PointerEvent& e : events_.pointer) {
     pointer_.position = glm::vec3(e.position, 0.0f);
     if (e.button == PointerButton::Secondary) {
-      if (e.action == PointerAction::Down) pointer_.secondaryDown = true;
+      if (e.action == PointerAction::Down) secondaryPressedAt_ = e.position;
+      if (e.action == PointerAction::Up && secondaryPressedAt_) {
+        pointer_.secondaryClick = glm::distance(*secondaryPressedAt_, e.position) <= TapSlopPixels(column.screen);
+        secondaryPressedAt_.reset();
+      }
       continue;
     }
     if (e.action == PointerAction::Down) {
@@ -274,6 +284,9 @@ void World::Frame(double dt, const FrameEvents& events) {
       pointer_.held = true;
     } else if (e.action == PointerAction::Up) {
       pointer_.up = true;
+      pointer_.held = false;
+    } else if (e.action == PointerAction::Cancel) {
+      pointer_.cancelled = true;
       pointer_.held = false;
     }
   }
@@ -297,7 +310,7 @@ void World::Frame(double dt, const FrameEvents& events) {
   ++frame_;
   // A wait for input is no frame's time: a hold that starts after it, or a
   // clock, counts only from the frame before; routines still wake on time.
-  deltaTime_ = static_cast<float>(std::max(0.0, dt - events.idleSeconds));
+  deltaSeconds_ = std::max(0.0, dt - events.idleSeconds);
   time_ = fixedStep_ > 0.0 ? static_cast<double>(frame_) * fixedStep_ : time_ + dt;
 
   // 3. scenes
@@ -310,7 +323,7 @@ void World::Frame(double dt, const FrameEvents& events) {
   // 7. routines
   routines_->Resume(time_, frame_);
   // 8. tweens
-  tweens_->Advance(deltaTime_);
+  tweens_->Advance(DeltaTime());
   audio_->Update(*this);
   // 9. destruction
   ProcessDestroyQueue();
@@ -321,7 +334,8 @@ void World::Frame(double dt, const FrameEvents& events) {
 }
 
 void World::DrawIfChanged() {
-  const ScreenInfo screen = Screen();
+  // The window, not the column: a wider window with the same column has new bands to fill.
+  const ScreenInfo screen = WindowScreen();
   const uint64_t revision = PictureRevision();
   const bool wantsList = backend_ && backend_->WantsDrawList();
   const bool changed = frameCounts_.drawn == 0 || revision != drawnRevision_ || !(screen == drawnScreen_);

@@ -22,10 +22,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Backend.h"
+#include "engine/PlayColumn.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Signal.h"
@@ -74,6 +76,9 @@ class World {
   Signal<Scene&>& SceneLoaded() { return sceneLoaded_; }
   // A requested scene that could not be built: its name and why (also logged).
   Signal<const std::string&, const std::string&>& SceneLoadFailed() { return sceneLoadFailed_; }
+  // Why the first scene that could not be built failed (empty while none did):
+  // a play waiting for it would wait for ever.
+  const std::string& SceneLoadFailure() const { return sceneLoadFailure_; }
   std::vector<Scene*> LoadedScenes() const;
   Scene* FindScene(std::string_view name) const;
   Scene& PersistentScene() { return *persistent_; }
@@ -98,23 +103,36 @@ class World {
 
   // Time. The clock is in seconds; in headless runs it is frames × step exactly.
   double Time() const { return time_; }
-  float DeltaTime() const { return deltaTime_; }
+  float DeltaTime() const { return static_cast<float>(deltaSeconds_); }
+  // The same in full precision, for clocks that add up frames for hours.
+  double DeltaSeconds() const { return deltaSeconds_; }
   int64_t FrameCount() const { return frame_; }
 
   // Pointer state of the current frame.
   struct PointerState {
     bool down = false, up = false, held = false;
-    bool secondaryDown = false;
+    // The press in progress ended without being a tap (a second finger made it a pinch).
+    bool cancelled = false;
+    // The secondary button (a mouse's right) was clicked this frame: pressed
+    // and released with no more travel than a tap's; a right drag moves the view.
+    bool secondaryClick = false;
     glm::vec3 position{0.0f};
   };
   const PointerState& Pointer() const { return pointer_; }
+  // This frame's pointer events, in the game's screen (the play column).
   const std::vector<PointerEvent>& PointerEvents() const { return events_.pointer; }
+  // This frame's pinches, two-finger drags, wheel turns and right or middle drags, in the game's screen.
+  const std::vector<ViewGesture>& Gestures() const { return events_.gestures; }
   // Keys pressed this frame. A press the interface used (Tab, or Enter on a
   // focused button) is taken, so the board does not act on it as well.
   bool KeyPressed(Key key) const;
   const std::vector<KeyPress>& KeysPressed() const { return events_.keys; }
   void TakeKey(Key key);
-  ScreenInfo Screen() const;
+  // The game's screen: the play column of the window (PlayColumn.h).
+  ScreenInfo Screen() const { return Column().screen; }
+  // The column and where it sits in the window the backend reports.
+  PlayColumn Column() const { return FitPlayColumn(WindowScreen()); }
+  ScreenInfo WindowScreen() const;
   void SetScreenOverride(const ScreenInfo& screen) {
     screenOverride_ = screen;
     hasScreenOverride_ = true;
@@ -202,12 +220,14 @@ class World {
   std::vector<SceneRequest> requests_;
   Signal<Scene&> sceneLoaded_;
   Signal<const std::string&, const std::string&> sceneLoadFailed_;
+  std::string sceneLoadFailure_;
 
   double time_ = 0.0;
   double fixedStep_ = 0.0;
-  float deltaTime_ = 0.0f;
+  double deltaSeconds_ = 0.0;
   int64_t frame_ = 0;
   PointerState pointer_;
+  std::optional<glm::vec2> secondaryPressedAt_;
   FrameEvents events_;
   ScreenInfo screenOverride_;
   bool hasScreenOverride_ = false;
@@ -241,6 +261,7 @@ class World {
 namespace Time {
 inline double Now() { return World::Get().Time(); }
 inline float DeltaTime() { return World::Get().DeltaTime(); }
+inline double DeltaSeconds() { return World::Get().DeltaSeconds(); }
 inline int64_t FrameCount() { return World::Get().FrameCount(); }
 }  // namespace Time
 

@@ -6,7 +6,7 @@ namespace Kivo::Core {
 
 void PlayTimer::OnUpdate() {
   if (!isPlay) return;
-  time += Engine::Time::DeltaTime();
+  time += Engine::Time::DeltaSeconds();
   if (OnUpdateUI) OnUpdateUI();
   // The shown time moves on with every frame, even those that do not change
   // its last digit: the engine must not wait for input meanwhile.

@@ -10,7 +10,10 @@ class PlayTimer : public Engine::Component {
  public:
   std::function<void()> OnUpdateUI;
 
-  float Time() const { return time; }
+  // The record keeps the time as a 32-bit float; the clock itself is a
+  // double, since a float summed frame by frame drifts by percents within a
+  // day and stops growing at 2^19 s.
+  float Time() const { return static_cast<float>(time); }
   bool IsPlay() const { return isPlay; }
   // Runs from `startTime`: 0 for a new play, the kept time of a play gone on with.
   void Init(float startTime = 0.0f) {
@@ -24,7 +27,7 @@ class PlayTimer : public Engine::Component {
   void OnUpdate() override;
 
  private:
-  float time = 0.0f;
+  double time = 0.0;
   bool isPlay = false;
 };
 

@@ -126,6 +126,7 @@ void Automation::Start(const AutomationCommand& c) {
       pendingPointer_.push_back(e);
       return Answer({});
     }
+    case Kind::View: pendingGestures_.push_back({{c.x, c.y}, c.zoom, {c.panX, c.panY}}); return Answer({});
     case Kind::Key: pendingKeys_.push_back(c.key); return Answer({});
     case Kind::Click: {
       if (scriptedDown_) return Fail("the pointer is down; release it first");
@@ -135,7 +136,8 @@ void Automation::Start(const AutomationCommand& c) {
       auto* rect = target->GetComponent<Engine::RectTransform>();
       if (!rect) return Fail(fmt::format("'{}' is not an interface widget", c.object));
       const Engine::Rect r = rect->ScreenRect();
-      const glm::vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+      // Pointer events are the window's pixels, as a finger's are.
+      const glm::vec2 centre = Engine::World::Get().Column().ToWindow({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
       scriptedFrames_.push_back({{Engine::PointerAction::Down, Engine::PointerButton::Primary, centre}});
       scriptedFrames_.push_back({{Engine::PointerAction::Up, Engine::PointerButton::Primary, centre}});
       framesLeft_ = 2;
@@ -159,6 +161,8 @@ void Automation::Start(const AutomationCommand& c) {
 void Automation::BeforeFrame(Engine::FrameEvents& events) {
   for (auto& e : pendingPointer_) events.pointer.push_back(e);
   pendingPointer_.clear();
+  for (auto& g : pendingGestures_) events.gestures.push_back(g);
+  pendingGestures_.clear();
   events.keys.insert(events.keys.end(), pendingKeys_.begin(), pendingKeys_.end());
   pendingKeys_.clear();
   if (!scriptedFrames_.empty()) {
@@ -211,14 +215,16 @@ json Automation::Snapshot() {
   s["labels"] = labels;
   s["labelBoxes"] = labelBoxes;
 
-  // Where each active control sits, so a checker can press it with a real pointer.
+  // Where each active control sits in the window, so a checker can press it with a real pointer.
+  const Engine::PlayColumn column = Engine::World::Get().Column();
   json controls = json::object();
   ForEachActive([&](Engine::GameObject& go) {
     auto* control = go.GetComponent<Engine::Selectable>();
     auto* rect = go.GetComponent<Engine::RectTransform>();
     if (!control || !rect || !control->IsActiveAndEnabled()) return;
     const Engine::Rect r = rect->ScreenRect();
-    controls[PathOf(go)] = {r.x, r.y, r.width, r.height};
+    const glm::vec2 corner = column.ToWindow({r.x, r.y});
+    controls[PathOf(go)] = {corner.x, corner.y, r.width, r.height};
   });
   s["controls"] = controls;
 
@@ -248,10 +254,11 @@ json Automation::Snapshot() {
   });
   s["audio"] = audio;
 
-  const Engine::ScreenInfo screen = Engine::World::Get().Screen();
+  const Engine::ScreenInfo screen = Engine::World::Get().WindowScreen();
   s["screen"] = {{"width", screen.width},
                  {"height", screen.height},
-                 {"safeArea", {screen.safeArea.x, screen.safeArea.y, screen.safeArea.width, screen.safeArea.height}}};
+                 {"safeArea", {screen.safeArea.x, screen.safeArea.y, screen.safeArea.width, screen.safeArea.height}},
+                 {"column", {column.origin.x, column.origin.y, column.screen.width, column.screen.height}}};
   const Engine::World::FrameCounts& frames = Engine::World::Get().Frames();
   s["frames"] = {{"drawn", frames.drawn}, {"skipped", frames.skipped}};
 
@@ -265,7 +272,7 @@ json Automation::Snapshot() {
                 {"opened", tile->IsDestroyed()},
                 {"flagged", tile->HasFlag()}};
       if (auto* collider = tile->GetGameObject().GetComponent<Engine::BoxCollider>(); collider && camera) {
-        const glm::vec3 p = camera->WorldToScreenPoint(collider->WorldTopCenter());
+        const glm::vec2 p = column.ToWindow(glm::vec2(camera->WorldToScreenPoint(collider->WorldTopCenter())));
         t["x"] = p.x;
         t["y"] = p.y;
       }
@@ -277,6 +284,7 @@ json Automation::Snapshot() {
                   {"mines", map->NoMines()},
                   {"mapState", std::string(ToString(map->GetMapState()))},
                   {"scene", scene ? scene->Name() : ""},
+                  {"zoom", map->View().Zoom()},
                   {"tiles", tiles}};
     const GameManager* gm = GameManager::Instance();
     if (const Kivo::Core::PlayTimer* timer = gm ? gm->PlayTimer() : nullptr) s["board"]["playTime"] = timer->Time();

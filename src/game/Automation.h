@@ -40,6 +40,7 @@ class Automation : public Engine::FrameDriver {
   double step_;
   int framesLeft_ = 0;
   std::vector<Engine::PointerEvent> pendingPointer_;
+  std::vector<Engine::ViewGesture> pendingGestures_;
   std::vector<Engine::KeyPress> pendingKeys_;
   std::vector<std::vector<Engine::PointerEvent>> scriptedFrames_;  // for clicks
   bool pendingPause_ = false, pendingResume_ = false, pendingQuit_ = false;

@@ -78,6 +78,30 @@ bool ParseAutomationCommand(const std::string& line, AutomationCommand& out, std
     out.y = static_cast<float>(y);
     return true;
   }
+  if (name == "view") {
+    out.kind = AutomationCommand::Kind::View;
+    if (!OnlyKeys(j, {"cmd", "x", "y", "zoom", "panX", "panY"}, error)) return false;
+    double x = 0, y = 0, zoom = 1, panX = 0, panY = 0;
+    if (!Number(j, "x", x, error) || !Number(j, "y", y, error)) return false;
+    if ((j.contains("zoom") && !Number(j, "zoom", zoom, error)) ||
+        (j.contains("panX") && !Number(j, "panX", panX, error)) ||
+        (j.contains("panY") && !Number(j, "panY", panY, error)))
+      return false;
+    if (std::abs(x) > 1e6 || std::abs(y) > 1e6 || std::abs(panX) > 1e6 || std::abs(panY) > 1e6) {
+      error = "'x', 'y', 'panX' and 'panY' must be screen coordinates";
+      return false;
+    }
+    if (zoom <= 0 || zoom > 100) {
+      error = "'zoom' must be a factor above 0 and at most 100";
+      return false;
+    }
+    out.x = static_cast<float>(x);
+    out.y = static_cast<float>(y);
+    out.zoom = static_cast<float>(zoom);
+    out.panX = static_cast<float>(panX);
+    out.panY = static_cast<float>(panY);
+    return true;
+  }
   if (name == "key") {
     out.kind = AutomationCommand::Kind::Key;
     if (!OnlyKeys(j, {"cmd", "key", "shift"}, error)) return false;

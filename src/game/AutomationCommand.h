@@ -3,6 +3,7 @@
 //   {"cmd":"step","seconds":S}
 //   {"cmd":"pointer","action":"down"|"up"|"move","x":X,"y":Y}
 //   {"cmd":"click","object":NAME}
+//   {"cmd":"view","x":X,"y":Y,"zoom":Z,"panX":DX,"panY":DY}  (a pinch or wheel; zoom and pan optional)
 //   {"cmd":"pause"} {"cmd":"resume"} {"cmd":"quit"} {"cmd":"state"}
 #include <string>
 
@@ -11,12 +12,13 @@
 namespace Orvel::MineSweeper {
 
 struct AutomationCommand {
-  enum class Kind { Step, Pointer, Key, Click, Pause, Resume, Quit, State };
+  enum class Kind { Step, Pointer, Key, Click, View, Pause, Resume, Quit, State };
   enum class Action { Down, Up, Move };
   Kind kind = Kind::State;
   double seconds = 0.0;
   Action action = Action::Move;
   float x = 0.0f, y = 0.0f;
+  float zoom = 1.0f, panX = 0.0f, panY = 0.0f;
   std::string object;
   Engine::KeyPress key;
 };

@@ -42,14 +42,16 @@ constexpr float kNoBestTime = -1.0f;
 
 std::string_view BoolText(bool value) { return value ? "True" : "False"; }
 
-// What one Load had to repair; logged after the loaded values.
-using Fixes = std::vector<std::string>;
+using Fixes = GameStatus::ReadReport;
 
 template <typename T>
 T OrDefault(const Engine::Lookup<T>& found, std::string_view key, std::string_view typeName, T fallback,
             std::string_view fallbackText, Fixes& fixes) {
-  if (found.status == LookupStatus::WrongType)
+  if (found.status == LookupStatus::Unreadable) fixes.unreadable = true;
+  if (found.status == LookupStatus::WrongType) {
     fixes.push_back(fmt::format("Stored \"{}\" is not {}; using the default {}", key, typeName, fallbackText));
+    fixes.unknown.push_back(key);
+  }
   return found.ValueOr(std::move(fallback));
 }
 
@@ -72,8 +74,10 @@ std::array<T, 3> LoadPerSize(const Engine::Lookup<std::vector<T>>& found, std::s
                              std::string_view typeName, T fallback, Fixes& fixes) {
   std::array<T, 3> values;
   values.fill(fallback);
+  if (found.status == LookupStatus::Unreadable) fixes.unreadable = true;
   if (found.status == LookupStatus::WrongType) {
     fixes.push_back(fmt::format("Stored \"{}\" is not {}; using the defaults", key, typeName));
+    fixes.unknown.push_back(key);
     return values;
   }
   if (!found.IsFound()) return values;
@@ -88,8 +92,10 @@ std::array<T, 3> LoadPerSize(const Engine::Lookup<std::vector<T>>& found, std::s
   return values;
 }
 
-// Counts cannot be negative, wins cannot outnumber plays, times must be real numbers.
-MapRecord Repaired(MapSize size, MapRecord record, Fixes& fixes) {
+// Counts cannot be negative, wins cannot outnumber plays, times must be real
+// numbers. Plays that could not be read are at least the wins: an unreadable
+// count must not wipe out the wins beside it.
+MapRecord Repaired(MapSize size, MapRecord record, bool countsRead, Fixes& fixes) {
   const auto fix = [&](std::string_view key, auto stored, auto replacement) {
     fixes.push_back(fmt::format("Stored \"{}\" of {} is {}; using {}", key, size, stored, replacement));
     return replacement;
@@ -97,6 +103,10 @@ MapRecord Repaired(MapSize size, MapRecord record, Fixes& fixes) {
   if (record.playCount < 0) record.playCount = fix(kPlayCount, record.playCount, 0);
   if (record.playWin < 0) {
     record.playWin = fix(kPlayWin, record.playWin, 0);
+  } else if (record.playWin > record.playCount && !countsRead) {
+    fixes.push_back(fmt::format("\"{}\" of {} could not be read; counting its {} {} as plays", kPlayCount, size,
+                                record.playWin, kPlayWin));
+    record.playCount = record.playWin;
   } else if (record.playWin > record.playCount) {
     fixes.push_back(fmt::format("Stored \"{}\" of {} is {}, above its {} {}; using {}", kPlayWin, size, record.playWin,
                                 kPlayCount, record.playCount, record.playCount));
@@ -164,7 +174,7 @@ void LogRecord(MapSize size, const MapRecord& record) {
 }
 
 void LogFixes(const Fixes& fixes) {
-  for (const auto& line : fixes) Engine::LogWarning(line);
+  for (const auto& line : fixes.lines) Engine::LogWarning(line);
 }
 
 }  // namespace
@@ -174,7 +184,7 @@ float GameStatus::MapRecord::WinRate() const {
   return static_cast<float>(playWin) / static_cast<float>(playCount) * 100.0f;
 }
 
-GameStatus::Stored GameStatus::ReadStore(Engine::SaveStore& store, std::vector<std::string>& fixes) {
+GameStatus::Stored GameStatus::ReadStore(Engine::SaveStore& store, ReadReport& fixes) {
   Stored read;
   read.currentMapSize = static_cast<MapSize>(LoadThreeWay(store, kCurrentMapSize, 0, "Easy", fixes));
   read.lightLevel = LoadThreeWay(store, kLightLevel, kDefaultLightLevel, "1", fixes);
@@ -183,14 +193,16 @@ GameStatus::Stored GameStatus::ReadStore(Engine::SaveStore& store, std::vector<s
   read.reviewRequested = LoadFlag(store, kReviewRequested, false, fixes);
   read.nickname = OrDefault(store.TryLoadString(kNickname), kNickname, "a string", std::string(), "\"\"", fixes);
 
-  const auto counts = LoadPerSize(store.TryLoadIntList(kPlayCount), kPlayCount, "a list of 32-bit integers", 0, fixes);
+  const auto storedCounts = store.TryLoadIntList(kPlayCount);
+  const auto counts = LoadPerSize(storedCounts, kPlayCount, "a list of 32-bit integers", 0, fixes);
   const auto wins = LoadPerSize(store.TryLoadIntList(kPlayWin), kPlayWin, "a list of 32-bit integers", 0, fixes);
   const auto bests =
       LoadPerSize(store.TryLoadFloatList(kBestPlayTime), kBestPlayTime, "a list of 32-bit floats", kNoBestTime, fixes);
   const auto totals =
       LoadPerSize(store.TryLoadFloatList(kTotalPlayTime), kTotalPlayTime, "a list of 32-bit floats", 0.0f, fixes);
+  const bool countsRead = storedCounts.status != LookupStatus::WrongType;
   for (std::size_t i = 0; i < kBoardSizes.size(); ++i)
-    read.records[i] = Repaired(kBoardSizes[i], MapRecord{counts[i], wins[i], bests[i], totals[i]}, fixes);
+    read.records[i] = Repaired(kBoardSizes[i], MapRecord{counts[i], wins[i], bests[i], totals[i]}, countsRead, fixes);
   return read;
 }
 
@@ -254,9 +266,30 @@ GameStatus::Stored GameStatus::MergedInto(const Stored& theirs) const {
   return merged;
 }
 
+GameStatus::Stored GameStatus::Defaults() {
+  Stored defaults;
+  defaults.lightLevel = kDefaultLightLevel;
+  defaults.soundOnOff = true;
+  defaults.records.fill(MapRecord{0, 0, kNoBestTime, 0.0f});
+  return defaults;
+}
+
 void GameStatus::Load() {
-  std::vector<std::string> fixes;
-  const Stored theirs = ReadStore(Engine::Saves(), fixes);
+  ReadReport fixes;
+  Stored theirs = ReadStore(Engine::Saves(), fixes);
+  if (fixes.unreadable && synced_) {
+    Engine::LogWarning("The stored status cannot be read now; keeping the one in play");
+    return;
+  }
+  // On a first load that cannot read, the game plays on defaults; taking them
+  // as what was read makes the first save that can read merge this game's
+  // plays into what is stored, not replace it.
+  if (fixes.unreadable) {
+    Engine::LogWarning(
+        "The stored status cannot be read; playing on default values, and saving this game's plays into it once it "
+        "can be read");
+    theirs = Defaults();
+  }
   if (synced_) {
     // The settings' base stays this copy's own last saved choice, so a
     // setting changed here and not yet saved still wins at the next save.
@@ -286,9 +319,18 @@ void GameStatus::Save() {
   }
   auto& store = Engine::Saves();
   Engine::SaveStore::Batch batch(store);
-  std::vector<std::string> fixes;
+  ReadReport fixes;
   // An emptied store (the file or record removed meanwhile) gets this copy's whole status.
   const Stored merged = HoldsAnyKey(store) ? MergedInto(ReadStore(store, fixes)) : Current();
+  // What was merged from a value that could not be read must not be written;
+  // the save fails as a whole (the store says so) and the next one tries again.
+  if (batch.Failed()) {
+    batch.Commit();
+    return;
+  }
+  // A value of a type the game cannot read is kept as it is under another key.
+  std::vector<std::pair<std::string_view, std::string>> keptAside;
+  for (const std::string_view key : fixes.unknown) keptAside.emplace_back(key, store.KeepAside(key));
 
   Engine::LogInfo("******************* Save Setting *******************");
   Engine::LogInfo(fmt::format("CurrentMapSize : {}", merged.currentMapSize));
@@ -319,6 +361,8 @@ void GameStatus::Save() {
   StageKeptPlay(store, false, written);
   // On failure the store logs once and the next save tries again; the status stays in memory.
   if (!batch.Commit()) return;
+  for (const auto& [key, name] : keptAside)
+    Engine::LogWarning(fmt::format("Kept the stored \"{}\" the game could not read as \"{}\"", key, name));
   const Stored taken = WithSettingsOf(merged, Current());
   TakeAsCurrent(taken);
   synced_ = taken;
@@ -329,8 +373,14 @@ void GameStatus::SaveSetting() {
   if (!synced_) return;
   auto& store = Engine::Saves();
   Engine::SaveStore::Batch batch(store);
-  std::vector<std::string> fixes;
+  ReadReport fixes;
   const Stored merged = MergedInto(ReadStore(store, fixes));
+  if (batch.Failed()) {
+    batch.Commit();
+    return;
+  }
+  for (const std::string_view key : {kLightLevel, kSoundOnOff})
+    if (std::find(fixes.unknown.begin(), fixes.unknown.end(), key) != fixes.unknown.end()) store.KeepAside(key);
   store.SaveInt(kLightLevel, merged.lightLevel);
   store.SaveBool(kSoundOnOff, merged.soundOnOff);
   if (!batch.Commit()) return;

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/IGameStatus.h"
@@ -74,6 +75,16 @@ class GameStatus : public Kivo::Core::IGameStatus {
   // Where UpdateResult reads the finished play's time (0 when unset).
   void SetPlayTimeSource(std::function<float()> source) { playTimeSource_ = std::move(source); }
 
+  // What reading the store found besides the values: lines to log about
+  // values it repaired, the keys that hold a type the game cannot read, and
+  // whether a read failed outright.
+  struct ReadReport {
+    std::vector<std::string> lines;
+    std::vector<std::string_view> unknown;
+    bool unreadable = false;
+    void push_back(std::string line) { lines.push_back(std::move(line)); }
+  };
+
   MapSize CurrentMapSize() const { return currentMapSize_; }
   void SetCurrentMapSize(MapSize size) { currentMapSize_ = size; }
   std::int32_t LightLevel() const { return lightLevel_; }
@@ -99,7 +110,9 @@ class GameStatus : public Kivo::Core::IGameStatus {
     std::array<MapRecord, 3> records{};
   };
   // Every key as the store holds it now; what had to be repaired goes to `fixes`.
-  static Stored ReadStore(Engine::SaveStore& store, std::vector<std::string>& fixes);
+  static Stored ReadStore(Engine::SaveStore& store, ReadReport& fixes);
+  // What a first start holds.
+  static Stored Defaults();
   Stored Current() const;
   void TakeAsCurrent(const Stored& stored);
   // The settings a copy applies (board size, light, sound) stay its own while

@@ -83,6 +83,14 @@ TEST_F(BoardTest, RightClickFlagsAtOnceButNotDuringAPress) {
   Up(held);
   Frames(1);
 
+  // A right drag moves the view: released away from its press, it flags nothing.
+  backend.QueuePointer(Engine::PointerAction::Down, ScreenOf(tile), Engine::PointerButton::Secondary);
+  Frames(1);
+  backend.QueuePointer(Engine::PointerAction::Up, ScreenOf(tile) + glm::vec2(120.0f, 0.0f),
+                       Engine::PointerButton::Secondary);
+  Frames(1);
+  EXPECT_FALSE(tile.HasFlag());
+
   // Opened tiles take no flag; locked input takes no click.
   Tile& number = At(1, 1);
   Tap(number);

@@ -134,3 +134,24 @@ TEST_F(ProcessWideSavesTest, WithoutAFolderUsesTheEnvironment) {
 }
 
 }  // namespace
+
+// SQLite opens no path of 512 bytes or more; the player's folder may be deeper.
+TEST(SqliteSaveFileLongPath, AFolderDeeperThanSqliteOpensSavesAndLoads) {
+  TempFolder folder;
+  std::filesystem::path deep = folder.Path();
+  for (int i = 0; i < 10; ++i) deep /= std::string(60, 'd');
+  ASSERT_GT((deep / "save.db").string().size(), 600u);
+  Engine::LogCapture log;
+  {
+    SaveStore store(deep);
+    SaveStore::Batch batch(store);
+    store.SaveInt("count", 7);
+    store.SaveString("name", "Mira");
+    ASSERT_TRUE(batch.Commit()) << (log.Messages().empty() ? "" : log.Messages().back());
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(deep / "save.db"));
+  SaveStore reopened(deep);
+  EXPECT_EQ(reopened.LoadInt("count", 0), 7);
+  EXPECT_EQ(reopened.LoadString("name", ""), "Mira");
+  EXPECT_TRUE(log.Messages().empty());
+}

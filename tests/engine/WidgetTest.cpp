@@ -65,9 +65,9 @@ TEST_P(CanvasScaleTest, ScalesFromTheReferenceResolution) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasScaleTest,
                          ::testing::Values(ScaleCase{1080, 1920, 0.5f, 1.0f}, ScaleCase{540, 960, 0.5f, 0.5f},
-                                           ScaleCase{1440, 2560, 0.5f, 4.0f / 3.0f}, ScaleCase{2160, 1920, 0.0f, 2.0f},
-                                           ScaleCase{2160, 1920, 1.0f, 1.0f},
-                                           ScaleCase{2160, 1920, 0.5f, 1.41421356f}));
+                                           ScaleCase{1440, 2560, 0.5f, 4.0f / 3.0f}, ScaleCase{1080, 3840, 0.0f, 1.0f},
+                                           ScaleCase{1080, 3840, 1.0f, 2.0f},
+                                           ScaleCase{1080, 3840, 0.5f, 1.41421356f}));
 
 // Half-size screen: the canvas is 1080 x 1920 units drawn at scale 0.5.
 constexpr const char* kLayout = R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [

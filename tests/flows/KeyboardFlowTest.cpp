@@ -104,8 +104,9 @@ TEST_F(KeyboardFlowTest, SpaceOnASatisfiedNumberOpensItsNeighbours) {
     Key(" ");
     Step(1.0);
     for (Tile* t : Map()->Tiles())
-      if (std::abs(t->Row() - number->Row()) <= 1 && std::abs(t->Column() - number->Column()) <= 1)
+      if (std::abs(t->Row() - number->Row()) <= 1 && std::abs(t->Column() - number->Column()) <= 1) {
         EXPECT_TRUE(t->IsMine() ? !t->IsDestroyed() : t->IsDestroyed()) << t->Row() << "," << t->Column();
+      }
     return;
   }
   GTEST_SKIP() << "no number with a lone mine on this board";

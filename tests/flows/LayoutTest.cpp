@@ -124,9 +124,10 @@ TEST_F(FlowTest, TurningThePhoneUprightFitsTheCameraToTheNewShape) {
   const float uprightFov = Engine::Camera::Main()->FieldOfView();
   const float uprightMine = mineScale();
 
-  Boot(844, 390);
+  Boot(844, 390);  // sideways, the game plays in its portrait column
   Frames(1);
-  EXPECT_NEAR(Engine::Camera::Main()->FieldOfView(), UIManager::FieldOfViewFor(844, 390), 1e-4f);
+  const Engine::ScreenInfo column = Engine::World::Get().Screen();
+  EXPECT_NEAR(Engine::Camera::Main()->FieldOfView(), UIManager::FieldOfViewFor(column.width, column.height), 1e-4f);
   backend_->SetScreen({390, 844, {0, 0, 390, 844}});
   Frames(1);
   EXPECT_FLOAT_EQ(Engine::Camera::Main()->FieldOfView(), uprightFov);

@@ -4,6 +4,7 @@ serves, the page installs (manifest, icons), a second visit plays with the
 network off, a new build replaces the offline copy as a whole, a recorded play
 asks for persistent storage, and under Chromium's own autoplay policy the
 sound waits for the first touch."""
+import functools
 import json
 import os
 import re
@@ -14,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_page import Page, Server, start_browser  # noqa: E402
+from web_page import Page, Server, _SiteHandler, start_browser  # noqa: E402
 from web_test import enter_play, expect, tile_at, wait_for  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -190,6 +191,86 @@ def test_files_that_do_not_arrive(driver, folder):
     print("a sound that does not arrive leaves the game silent; a board that does not is reported")
 
 
+class CutShortServer(Server):
+    """Serves the site whole, except to the service worker's install: once sw.js
+    has been served, the next download of the wasm is a 200 that is short and
+    the next of the data has no length and ends as its connection drops."""
+
+    CUTS = {"minesweeper3d.wasm": "short", "minesweeper3d.data": "dropped"}
+
+    def __init__(self, folder):
+        super().__init__(folder)
+        self.httpd.RequestHandlerClass = functools.partial(self.Handler, self, directory=folder)
+        self.armed = False
+        self.cut = []
+
+    class Handler(_SiteHandler):
+        def __init__(self, server_state, *args, **kwargs):
+            self.state = server_state
+            super().__init__(*args, **kwargs)
+
+        def do_GET(self):
+            name = self.path.split("?")[0].lstrip("/")
+            if name == "sw.js":
+                self.state.armed = True
+            how = CutShortServer.CUTS.get(name) if self.state.armed and name not in self.state.cut else None
+            if not how:
+                return super().do_GET()
+            self.state.cut.append(name)
+            with open(self.translate_path(self.path), "rb") as f:
+                half = f.read()
+            half = half[:len(half) // 2]
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(name))
+            if how == "short":
+                self.send_header("Content-Length", str(len(half)))
+            self.end_headers()
+            self.wfile.write(half)
+            self.close_connection = True
+
+
+def test_cut_short_downloads_never_break_a_later_visit(driver, folder):
+    server = CutShortServer(folder)
+    try:
+        page = Page(driver, server.url)
+        page.open()
+        page.step(0.1)  # the first frame starts what comes after it, the worker last
+        deadline = time.time() + 30
+        while len(server.cut) < 2 and time.time() < deadline:
+            time.sleep(0.1)
+        expect(len(server.cut) == 2, f"the worker's install downloaded the files cut short: {server.cut}")
+        time.sleep(1)  # the install checks them
+        page.open()  # the next visit, the network whole again
+        expect(page.driver.execute_script("return performance.getEntriesByType('navigation')[0].type") == "navigate",
+               "the next visit starts at once, not after dropping a broken copy and loading again")
+        page.step(0.1)
+        wait_for(page, "window.minesweeper3d.offlineReady", "the next visit keeps the site whole", timeout=30)
+        offline(page, True)
+        try:
+            page.reload()
+            expect(page.driver.execute_script("return !!navigator.serviceWorker.controller"),
+                   "offline, the visit after is served by the worker")
+        finally:
+            offline(page, False)
+        # A kept file damaged in the browser's storage: the page drops the copy and fetches again.
+        page.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            caches.keys().then((names) => caches.open(names[0])).then(async (cache) => {
+              const kept = await cache.match("minesweeper3d.data");
+              const body = await kept.arrayBuffer();
+              await cache.put("minesweeper3d.data", new Response(body.slice(0, body.byteLength / 2), kept));
+            }).then(done, done);""")
+        page.reload()
+        size = os.path.getsize(os.path.join(folder, "minesweeper3d.data"))
+        wait_for(page, "caches.keys().then((n) => caches.open(n[0])).then((c) => c.match('minesweeper3d.data'))"
+                 ".then((r) => r && r.arrayBuffer()).then((b) => window.keptBytes = b ? b.byteLength : 0) && "
+                 f"window.keptBytes === {size}", "the damaged copy is dropped and kept whole again", timeout=30)
+    finally:
+        server.close()
+    print("downloads cut short for the worker's install are not kept; the next visit starts and keeps the site"
+          " whole; a damaged kept file is dropped and fetched again")
+
+
 def test_sound_waits_for_the_first_touch(folder):
     server = Server(folder)
     driver = start_browser(autoplay_on_load=False)
@@ -226,6 +307,7 @@ def main():
         test_second_visit_plays_offline_and_asks_to_keep_the_records(page)
         test_new_build_arrives_where_nothing_is_lost(driver, folder)
         test_files_that_do_not_arrive(driver, folder)
+        test_cut_short_downloads_never_break_a_later_visit(driver, folder)
     finally:
         driver.quit()
         server.close()

@@ -284,10 +284,46 @@ def window_sizes(binary):
         game.close()
 
 
+def landscape_window(binary):
+    """A window wider than tall (a maximised desktop window) plays in its centred column:
+    the guide's and the settings' buttons are pressed where they are drawn, and
+    the bands beside the column show the backdrop."""
+    with tempfile.TemporaryDirectory() as save_dir:
+        game = Window(binary, save_dir, {"SDL_AUDIODRIVER": "dummy"}, size="720x540")
+        open_guide(game)
+        state = game.state()
+        cx, cy, cw, ch = state["screen"]["column"]
+        if not (cw < 720 and abs(cx + cw / 2 - 360) <= 1 and ch == 540):
+            fail(f"a 720x540 window plays in a centred column, not {state['screen']}")
+        for path, (x, y, w, h) in state["controls"].items():
+            if x < cx or x + w > cx + cw or y < 0 or y + h > 540:
+                fail(f"{path} at {[round(v) for v in (x, y, w, h)]} leaves the column {state['screen']['column']}")
+        shot = game.shot("landscape-guide")
+        for x in (0, cx + cw):
+            r, g, b, spread = region(shot, x + 4, 20, cx - 8, 500, 540)
+            if spread > 0.02 or abs(r - 0x14 / 255) > 0.03 or abs(b - 0x2c / 255) > 0.03:
+                fail(f"the band at x {x} is not the backdrop: {r:.2f} {g:.2f} {b:.2f} spread {spread:.3f}")
+        game.press_control("UI/Help/CloseButton")
+        game.press_control("UI/Play/Setup")
+        if game.state()["state"] != "Setting":
+            fail(f"the gear, pressed where drawn, opens the settings, not {game.state()['state']}")
+        game.press_control("UI/Setting/ButtonClose")
+        game.step(0.5)
+        state = game.state()
+        if state["state"] != "Play":
+            fail(f"the settings' Close, pressed where drawn, returns to the board, not {state['state']}")
+        probe = [t for t in state["board"]["tiles"] if t["code"] < 9][0]
+        game.press(probe["x"], probe["y"])
+        if not [t for t in game.state()["board"]["tiles"] if (t["row"], t["column"]) == (probe["row"], probe["column"])][0]["opened"]:
+            fail("a click on a tile of the column's board does not open it")
+        game.close()
+
+
 def main():
     binary = sys.argv[1]
     one_window_at_start(binary)
     window_sizes(binary)
+    landscape_window(binary)
     with tempfile.TemporaryDirectory() as save_dir:
         game = Window(binary, save_dir, {"SDL_AUDIODRIVER": "dummy"})
         game.step(2.2)

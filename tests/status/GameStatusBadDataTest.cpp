@@ -80,6 +80,15 @@ const BadDataRow kRows[] = {
        for (auto& [size, record] : v.records) record.playCount = record.playWin = 0;
      },
      {"Stored \"PlayCount\" is not a list of 32-bit integers; using the defaults"}},
+    // A type tag of a later version, or one flipped byte: the wins beside it stand.
+    {"PlayCountOfAnUnknownType",
+     [](SaveStore& s) { StoreRawValue(s, "PlayCount", "int64_list", "x'0A000000000000000400000000000000'"); },
+     [](StatusValues& v) {
+       for (auto& [size, record] : v.records) record.playCount = record.playWin;
+     },
+     {"Stored \"PlayCount\" is not a list of 32-bit integers; using the defaults",
+      "\"PlayCount\" of Easy could not be read; counting its 7 PlayWin as plays",
+      "\"PlayCount\" of Normal could not be read; counting its 3 PlayWin as plays"}},
     {"BestPlayTimeAsInts",
      [](SaveStore& s) {
        s.SaveIntList("BestPlayTime", std::vector<std::int32_t>{1, 2, 3});
@@ -186,6 +195,40 @@ TEST_P(GameStatusBadDataTest, FallsBackToTheDefaultAndSaysSo) {
   EXPECT_EQ(messages[1], fmt::format("CurrentMapSize : {}", expected.currentMapSize));
   EXPECT_EQ(messages[2], fmt::format("LightLevel : {}", expected.lightLevel));
   EXPECT_EQ(std::vector<std::string>(messages.begin() + kLoadLines, messages.end()), GetParam().lines);
+}
+
+// The save after such a load keeps the row it could not read, as it was.
+TEST_F(StatusTest, ARowOfAnUnknownTypeIsKeptAsideWhenTheSaveReplacesIt) {
+  SaveAsAnEarlierStart(PlayedStatus());
+  StoreRawValue(Engine::Saves(), "PlayCount", "int64_list", "x'0A00000000000000'");
+  Engine::CloseSaves();
+  GameStatus status;
+  status.Load();
+  status.SetPlayTimeSource([] { return 30.0f; });
+  status.UpdateResult(true);  // on Normal: 3 wins, now 4 of 4 plays
+  status.Save();
+  Engine::CloseSaves();
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_ / "save.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* kept = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, type, hex(value) FROM entries WHERE key LIKE 'PlayCount.broken-%'", -1,
+                               &kept, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(kept), SQLITE_ROW) << "the unreadable row was not kept";
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(kept, 1)), "int64_list");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(kept, 2)), "0A00000000000000");
+  EXPECT_EQ(sqlite3_step(kept), SQLITE_DONE);
+  sqlite3_finalize(kept);
+  sqlite3_close(db);
+  EXPECT_EQ(SaveStoreTesting::CountContaining(
+                log_, "Kept the stored \"PlayCount\" the game could not read as \"PlayCount.broken-"),
+            1u);
+
+  StatusValues expected = PlayedStatus();
+  for (auto& [size, record] : expected.records) record.playCount = record.playWin;
+  expected.records[MapSize::Normal] = {4, 4, 30.0f, 432.0f};
+  EXPECT_EQ(LoadedFresh(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredValues, GameStatusBadDataTest, ::testing::ValuesIn(kRows),

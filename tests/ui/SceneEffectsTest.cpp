@@ -34,14 +34,15 @@ TEST_F(BlurScreenTest, GivesTheCameraAScreenSizedTargetSharedWithTheThreeMateria
     ASSERT_NE(material, nullptr) << name;
     EXPECT_EQ(material->GetTexture("_CameraOpaqueTexture"), target) << name;
   }
-  // A turned screen gets a target of its own shape, the old one released.
+  // A turned screen gets a target of its own shape, the old one released:
+  // sideways, the game's screen is its portrait column.
   Frames(2);
   EXPECT_EQ(camera.TargetTexture(), target) << "an unchanged screen keeps its target";
   backend.SetScreen({1280, 720, {0, 0, 1280, 720}});
   Frames(1);
   const auto turned = camera.TargetTexture();
   ASSERT_NE(turned, nullptr);
-  EXPECT_EQ(glm::vec2(turned->Width(), turned->Height()), glm::vec2(1280, 720));
+  EXPECT_EQ(glm::vec2(turned->Width(), turned->Height()), glm::vec2(540, 720));
   EXPECT_TRUE(target->Released());
   EXPECT_EQ(Engine::MaterialLibrary::Find("Blur1")->GetTexture("_CameraOpaqueTexture"), turned);
 }

@@ -85,7 +85,16 @@ struct UiDraw {
   friend bool operator==(const UiDraw&, const UiDraw&) = default;
 };
 
+// Where the list's screen sits in the window, in the window's pixels; the
+// rest of the window shows the backdrop. A zero size means the whole window.
+struct ScreenPlacement {
+  int x = 0, y = 0, width = 0, height = 0;
+  glm::vec4 backdrop{0.1f, 0.1f, 0.12f, 1.0f};
+  friend bool operator==(const ScreenPlacement&, const ScreenPlacement&) = default;
+};
+
 struct DrawList {
+  ScreenPlacement placement;  // the list's pixels are the placement's, origin at its bottom left
   std::vector<RenderTargetDesc> renderTargets;
   std::vector<CameraPass> passes;                 // the main camera's pass is last
   glm::vec3 lightDirection{-0.3f, -1.0f, -0.4f};  // direction the light travels

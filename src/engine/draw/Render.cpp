@@ -128,7 +128,14 @@ glm::mat4 Camera::ViewMatrix() const {
 glm::mat4 Camera::ProjectionMatrix() const {
   const glm::vec2 size = PixelSize();
   const float aspect = size.y > 0 ? size.x / size.y : 1.0f;
-  return glm::perspective(glm::radians(fieldOfView_), aspect, near_, far_);
+  const glm::mat4 lens = glm::perspective(glm::radians(fieldOfView_), aspect, near_, far_);
+  if (zoom_ == 1.0f && pan_ == glm::vec2(0.0f)) return lens;
+  // Scale and move the picture in clip space: x' = zoom x + pan w.
+  glm::mat4 magnify(1.0f);
+  magnify[0][0] = magnify[1][1] = zoom_;
+  magnify[3][0] = pan_.x;
+  magnify[3][1] = pan_.y;
+  return magnify * lens;
 }
 
 Ray Camera::ScreenPointToRay(glm::vec3 screenPoint) const {

@@ -83,6 +83,15 @@ class Camera final : public Component {
 
   float FieldOfView() const { return fieldOfView_; }  // vertical, degrees
   void SetFieldOfView(float degrees) { SetMarked(fieldOfView_, degrees); }
+  // A magnification of the picture about a point (the board's pinch): the
+  // picture is scaled by `zoom` and moved by `pan`, in viewport halves
+  // (-1..1 across). Hit tests and projections follow it. 1 and (0, 0): none.
+  float Zoom() const { return zoom_; }
+  glm::vec2 Pan() const { return pan_; }
+  void SetZoom(float zoom, glm::vec2 pan) {
+    SetMarked(zoom_, zoom);
+    SetMarked(pan_, pan);
+  }
   float NearClip() const { return near_; }
   float FarClip() const { return far_; }
   glm::vec4 ClearColor() const { return clearColor_; }
@@ -108,6 +117,8 @@ class Camera final : public Component {
 
  private:
   float fieldOfView_ = 60.0f;
+  float zoom_ = 1.0f;
+  glm::vec2 pan_{0.0f};
   float near_ = 0.3f;
   float far_ = 1000.0f;
   glm::vec4 clearColor_{0.12f, 0.14f, 0.18f, 1.0f};

@@ -89,8 +89,18 @@ void AddFocusRing(std::vector<UiDraw>& out) {
   }
 }
 
-void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw>& out) {
+// A control held down draws darker, so a press shows before its release acts.
+constexpr float kPressedShade = 0.72f;
+
+glm::vec4 Shaded(glm::vec4 colour, bool pressed) {
+  return pressed ? glm::vec4(glm::vec3(colour) * kPressedShade, colour.a) : colour;
+}
+
+// `pressed`: the control being held down, whose images draw darker.
+void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw>& out, const Selectable* pressed,
+               bool inPressed = false) {
   if (!go.ActiveSelf()) return;
+  if (pressed && !inPressed) inPressed = go.GetComponent<Selectable>() == pressed;
   const RectTransform* rt = go.GetComponent<RectTransform>();
   if (rt) {
     const Rect r = rt->ScreenRect();
@@ -102,10 +112,10 @@ void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw
     if (img && seen && img->IsActiveAndEnabled()) {
       UiDraw& d = out.emplace_back();
       d.rect = rect;
-      d.color = img->Color();
+      d.color = Shaded(img->Color(), inPressed);
       d.cornerRadius = img->CornerRadius() * pixels;
       d.outline = img->Outline() * pixels;
-      d.outlineColor = img->OutlineColor();
+      d.outlineColor = Shaded(img->OutlineColor(), inPressed);
       if (img->GetShape() == Image::Shape::Ring) {
         d.kind = UiKind::Ring;
         d.fill = img->FillAmount();
@@ -133,7 +143,8 @@ void CollectUi(GameObject& go, float scale, Targets& targets, std::vector<UiDraw
     }
   }
   Transform& t = go.GetTransform();
-  for (size_t i = 0; i < t.ChildCount(); ++i) CollectUi(t.GetChild(i).GetGameObject(), scale, targets, out);
+  for (size_t i = 0; i < t.ChildCount(); ++i)
+    CollectUi(t.GetChild(i).GetGameObject(), scale, targets, out, pressed, inPressed);
 }
 // An interface item that hides everything drawn before it.
 bool CoversScreen(const UiDraw& item, const DrawList& list, const ScreenInfo& screen) {
@@ -167,6 +178,8 @@ void BuildDrawList(World& world, DrawList& out) {
   // A board's hundreds of meshes, without growing the list through a frame.
   parts.meshes.reserve(out.passes.empty() ? 0 : out.passes.back().meshes.size());
   out.Clear();
+  const PlayColumn column = world.Column();
+  out.placement = {column.origin.x, column.origin.y, column.screen.width, column.screen.height, {}};
   Targets targets{{}, out};
   world.ForEachScene([&](Scene& s) {
     for (size_t i = 0; i < s.RootCount(); ++i) {
@@ -193,7 +206,7 @@ void BuildDrawList(World& world, DrawList& out) {
   });
   // The interface first: it tells which offscreen targets are shown this frame.
   for (GameObject* go : CanvasesInOrder(std::move(parts.canvases)))
-    CollectUi(*go, go->GetComponent<Canvas>()->ScaleFactor(), targets, out.ui);
+    CollectUi(*go, go->GetComponent<Canvas>()->ScaleFactor(), targets, out.ui, world.Events().Pressed());
   AddFocusRing(out.ui);
   // An offscreen camera whose picture no visible widget shows is not drawn.
   std::vector<std::pair<Camera*, int>> drawn;
@@ -208,6 +221,8 @@ void BuildDrawList(World& world, DrawList& out) {
   }
   for (size_t i = 0; i < drawn.size(); ++i) {
     Camera* c = drawn[i].first;
+    // Round a column, the window shows what the main camera clears to.
+    if (drawn[i].second < 0 && c->GetGameObject().CompareTag("MainCamera")) out.placement.backdrop = c->ClearColor();
     CameraPass& pass = out.passes.emplace_back();
     pass.view = c->ViewMatrix();
     pass.projection = c->ProjectionMatrix();

@@ -91,7 +91,16 @@ float GlRenderer::WorldTextAspect(std::string_view s) {
   return t && t->height > 0 ? float(t->width) / float(t->height) : 0.0f;
 }
 
-void GlRenderer::Render(const DrawList& drawList, int width, int height) {
+// The list's screen inside the window: the whole window unless the list
+// places itself, and then only where the placement fits.
+ScreenBox GlRenderer::PlacementIn(const DrawList& drawList, int width, int height) {
+  const ScreenPlacement& p = drawList.placement;
+  if (p.width <= 0 || p.height <= 0 || p.x < 0 || p.y < 0 || p.x + p.width > width || p.y + p.height > height)
+    return {0, 0, width, height};
+  return {p.x, p.y, p.x + p.width, p.y + p.height};
+}
+
+void GlRenderer::Render(const DrawList& drawList, int windowWidth, int windowHeight) {
   drawCalls_ = 0;
   if (lost_) return;
   PrepareTargets(drawList);
@@ -103,17 +112,27 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
   light.intensity = drawList.lightIntensity;
   light.ambient = drawList.ambient;
 
+  // The list draws its own screen (a column of a wider window, or all of it);
+  // the window round it shows the backdrop.
+  const ScreenBox placed = PlacementIn(drawList, windowWidth, windowHeight);
+  const int width = placed.x1 - placed.x0, height = placed.y1 - placed.y0;
+  const bool banded = width != windowWidth || height != windowHeight;
+  const glm::vec4 backdrop = drawList.placement.backdrop;
+
   // The whole picture lives in the canvas; only the part that changed since
   // the last frame is drawn into it, scissored, and the canvas is then copied
   // to the screen, whose back buffer holds nothing after a swap.
   const bool direct = screenKeepsPicture_;
   const bool canvas = !direct && canvasAllowed_ && canvas_.Ensure(width, height, true);
-  const bool held = direct ? screenHeld_ && heldWidth_ == width && heldHeight_ == height
-                           : canvas && canvas_.Picture() != 0 && canvas_.Width() == width && canvas_.Height() == height;
+  const bool held =
+      direct ? screenHeld_ && heldWindow_ == glm::ivec2(windowWidth, windowHeight) && heldPlacement_ == placed
+             : canvas && canvas_.Picture() != 0 && canvas_.Width() == width && canvas_.Height() == height;
   FrameChanges changes = Changes(drawList, width, height, held);
-  lastDamage_ = std::move(changes.screen);
+  const ScreenDamage damage = std::move(changes.screen);
   redrawnTargets_ = std::move(changes.redrawnTargets);
   const GLuint screen = canvas ? canvas_.Framebuffer() : 0;
+  // Drawn straight into the window, the list's pixels sit at the placement's corner.
+  const glm::ivec2 origin = canvas ? glm::ivec2(0) : glm::ivec2(placed.x0, placed.y0);
 
   // Targets first: the screen's boxes may each show them.
   for (const CameraPass& pass : drawList.passes) {
@@ -128,13 +147,16 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     meshes_.Draw(pass, light, text_, drawCalls_);
   }
+  // A window drawn anew round a column gets its bands first.
+  const bool drawBands = banded && (canvas || !held);
+  if (drawBands) ClearWindow(backdrop);
   // Each changed box of the screen is drawn whole, scissored to it.
-  for (const ScreenBox& box : lastDamage_.Boxes()) {
+  for (const ScreenBox& box : damage.Boxes()) {
     auto bindScreen = [&] {
       glBindFramebuffer(GL_FRAMEBUFFER, screen);
-      glViewport(0, 0, width, height);
+      glViewport(origin.x, origin.y, width, height);
       glEnable(GL_SCISSOR_TEST);
-      glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+      glScissor(box.x0 + origin.x, box.y0 + origin.y, box.x1 - box.x0, box.y1 - box.y0);
     };
     // The first pass on the screen clears it; later ones only clear depth, so overlay cameras work.
     bool screenCleared = false;
@@ -150,28 +172,41 @@ void GlRenderer::Render(const DrawList& drawList, int width, int height) {
     }
     if (!screenCleared) {
       bindScreen();
-      glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+      glClearColor(backdrop.r, backdrop.g, backdrop.b, backdrop.a);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
-    ui_.Draw(drawList.ui, width, height, text_, targets_, blur_, drawCalls_, screen, box);
+    ui_.Draw(drawList.ui, width, height, text_, targets_, blur_, drawCalls_, screen, box, origin);
   }
   glDisable(GL_SCISSOR_TEST);
   if (canvas) {
     canvas_.NewPicture();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas_.Framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width, height, placed.x0, placed.y0, placed.x1, placed.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  // What changed, in the window's pixels, for a backend that shows only that.
+  lastDamage_.Clear();
+  if (drawBands) lastDamage_.Add({0, 0, windowWidth, windowHeight});
+  for (const ScreenBox& box : damage.Boxes())
+    lastDamage_.Add({box.x0 + placed.x0, box.y0 + placed.y0, box.x1 + placed.x0, box.y1 + placed.y0});
   if (direct) {
     screenHeld_ = true;
-    heldWidth_ = width;
-    heldHeight_ = height;
+    heldWindow_ = {windowWidth, windowHeight};
+    heldPlacement_ = placed;
   }
   previous_ = drawList;  // copy-assignment reuses last frame's storage
   hasPrevious_ = true;
   text_.EndFrame();
+}
+
+void GlRenderer::ClearWindow(glm::vec4 colour) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(colour.r, colour.g, colour.b, colour.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 bool GlRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const {

@@ -43,14 +43,15 @@ class GlRenderer {
   bool OnContextRestored(std::string& error);
   bool ContextLost() const { return lost_; }
 
-  // Draws into the default framebuffer of `width` x `height` pixels: only
-  // what changed since the list it drew last, which it keeps.
+  // Draws into the default framebuffer of `width` x `height` pixels, the
+  // list's screen at its placement and the backdrop round it: only what
+  // changed since the list it drew last, which it keeps.
   void Render(const DrawList& drawList, int width, int height);
   // Puts the last picture in the default framebuffer again (to read it back).
   void RenderAgain(int width, int height) { Render(previous_, width, height); }
   bool HasPicture() const { return hasPrevious_; }
   int LastDrawCalls() const { return drawCalls_; }
-  // The part of the screen the last Render drew anew (the rest came from the canvas).
+  // The part of the window the last Render drew anew (the rest came from the canvas).
   const ScreenDamage& LastDamage() const { return lastDamage_; }
   // Off: every frame is drawn whole (to compare the two paths).
   void SetPartialRedraw(bool on) { partialRedraw_ = on; }
@@ -68,6 +69,8 @@ class GlRenderer {
 
  private:
   void PrepareTargets(const DrawList& drawList);
+  static ScreenBox PlacementIn(const DrawList& drawList, int width, int height);
+  static void ClearWindow(glm::vec4 colour);
   static int Reduction(const DrawList& drawList, int target);
   FrameChanges Changes(const DrawList& drawList, int width, int height, bool held);
   float WorldTextAspect(std::string_view text);
@@ -83,7 +86,8 @@ class GlRenderer {
   bool partialRedraw_ = true;
   bool screenKeepsPicture_ = false;
   bool screenHeld_ = false;  // the default framebuffer holds previous_'s picture
-  int heldWidth_ = 0, heldHeight_ = 0;
+  glm::ivec2 heldWindow_{0};
+  ScreenBox heldPlacement_;
   DrawList previous_;  // the list last drawn: what the held picture shows
   bool hasPrevious_ = false;
   std::vector<bool> redrawnTargets_;

@@ -77,7 +77,7 @@ void UiRenderer::BeginState(int width, int height) {
   width_ = width;
   height_ = height;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glViewport(0, 0, width, height);
+  glViewport(origin_.x, origin_.y, width, height);
   Scissor({});
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -100,21 +100,26 @@ void UiRenderer::Scissor(const glm::vec4& clip) {
     box.x1 = std::max(box.x1, box.x0);
     box.y1 = std::max(box.y1, box.y0);
   } else if (box.Empty()) {
-    glDisable(GL_SCISSOR_TEST);
     drawnBox_ = {0, 0, width_, height_};
-    return;
+    // Placed inside a larger framebuffer, the items stay inside their screen.
+    if (origin_ == glm::ivec2(0)) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    box = drawnBox_;
   }
   drawnBox_ = box;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  glScissor(box.x0 + origin_.x, box.y0 + origin_.y, box.x1 - box.x0, box.y1 - box.y0);
 }
 
 void UiRenderer::Draw(const std::vector<UiDraw>& items, int width, int height, TextCache& text,
                       const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls,
-                      GLuint framebuffer, ScreenBox scissor) {
+                      GLuint framebuffer, ScreenBox scissor, glm::ivec2 origin) {
   if (items.empty() || !vao_) return;
   drawCalls_ = 0;
   framebuffer_ = framebuffer;
+  origin_ = origin;
   scissor_ = scissor;
   BeginState(width, height);
   for (const UiDraw& item : items) {

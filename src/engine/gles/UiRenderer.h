@@ -30,10 +30,11 @@ class UiRenderer {
   bool Finish(std::string& error);
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
-  // Draws into `framebuffer`, only inside `scissor` when it is not empty.
+  // Draws into `framebuffer`, only inside `scissor` when it is not empty;
+  // the items' screen of `width` x `height` sits at `origin` in it.
   void Draw(const std::vector<UiDraw>& items, int width, int height, TextCache& text,
             const std::vector<std::unique_ptr<GlRenderTarget>>& targets, GlBlur& blur, int& drawCalls,
-            GLuint framebuffer = 0, ScreenBox scissor = {});
+            GLuint framebuffer = 0, ScreenBox scissor = {}, glm::ivec2 origin = glm::ivec2(0));
   // Where an item can put pixels (x, y, width, height), before its clip.
   static glm::vec4 Bounds(const UiDraw& item, TextCache& text);
 
@@ -42,6 +43,7 @@ class UiRenderer {
   template <class Line>
   static void LayOutText(const UiDraw& item, TextCache& text, const Line& line);
   void BeginState(int width, int height);
+  glm::ivec2 origin_{0};
   void Scissor(const glm::vec4& clip);
   void Panel(const UiDraw& item);
   void Ring(const UiDraw& item);

@@ -74,7 +74,10 @@ bool RecordSaveMedium::Fail(std::string error) {
 }
 
 Lookup<SaveValue> RecordSaveMedium::Read(std::string_view key) {
-  if (!staged_) Refresh();
+  if (!staged_ && !Refresh()) {
+    error_ = fmt::format("{} refuses to be read", storage_->Name());
+    return {LookupStatus::Unreadable};
+  }
   const nlohmann::json& entries = staged_ ? *staged_ : entries_;
   const auto entry = entries.find(key);
   if (entry == entries.end()) return {};
@@ -96,6 +99,15 @@ bool RecordSaveMedium::Put(std::string_view key, const SaveValue& value) {
   std::optional<nlohmann::json> entry = SaveRecord::EncodeEntry(value);
   if (!entry) return Fail(fmt::format("the value of \"{}\" is not UTF-8 text", key));
   (*staged_)[std::string(key)] = std::move(*entry);
+  return true;
+}
+
+bool RecordSaveMedium::Copy(std::string_view from, std::string_view to) {
+  const auto entry = staged_->find(from);
+  if (entry == staged_->end()) return Fail(fmt::format("there is no \"{}\" to copy", from));
+  if (!SaveRecord::IsUtf8(to)) return Fail("a key is not UTF-8 text");
+  nlohmann::json copy = *entry;
+  (*staged_)[std::string(to)] = std::move(copy);
   return true;
 }
 

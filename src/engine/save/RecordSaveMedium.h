@@ -22,6 +22,7 @@ class RecordSaveMedium final : public SaveMedium {
   Lookup<SaveValue> Read(std::string_view key) override;
   bool Begin() override;
   bool Put(std::string_view key, const SaveValue& value) override;
+  bool Copy(std::string_view from, std::string_view to) override;
   bool Commit() override;
   void Rollback() override;
   std::string LastError() const override { return error_; }

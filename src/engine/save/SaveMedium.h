@@ -16,9 +16,9 @@ class SaveMedium {
  public:
   virtual ~SaveMedium() = default;
 
-  // Absent, Found, or WrongType when the stored value cannot be decoded as
-  // any value the store writes. Reads see what is stored now, by this process
-  // or another, and inside a save the values staged since Begin.
+  // Absent, Found, WrongType when the stored value cannot be decoded as any
+  // value the store writes, or Unreadable when the read failed (LastError says why). Reads see what is stored now, by
+  // this process or another, and inside a save the values staged since Begin.
   virtual Lookup<SaveValue> Read(std::string_view key) = 0;
 
   // A save: Begin, any number of Put, then Commit (all or nothing) or Rollback.
@@ -30,10 +30,13 @@ class SaveMedium {
   // choice keeps every save as well as it can.
   virtual void SetDurability(Durability) {}
   virtual bool Put(std::string_view key, const SaveValue& value) = 0;
+  // Inside a save: stores the value under `from` as it is, decodable or not,
+  // under `to` as well.
+  virtual bool Copy(std::string_view from, std::string_view to) = 0;
   virtual bool Commit() = 0;
   virtual void Rollback() = 0;
 
-  // Why the last Begin, Put or Commit failed.
+  // Why the last Read, Begin, Put, Copy or Commit failed.
   virtual std::string LastError() const = 0;
   // Names the place in log lines: a file path, a storage key.
   virtual std::string Where() const = 0;

@@ -30,6 +30,7 @@ fs::path SaveStore::FilePath() const { return folder_ / kFileName; }
 template <typename T>
 Lookup<T> SaveStore::Find(std::string_view key) {
   Lookup<SaveValue> stored = medium_->Read(key);
+  if (stored.status == LookupStatus::Unreadable && inBatch_) FailBatch();
   if (!stored.IsFound()) return {stored.status};
   if (auto* value = std::get_if<T>(&stored.value)) return {LookupStatus::Found, std::move(*value)};
   return {LookupStatus::WrongType};
@@ -67,9 +68,28 @@ bool SaveStore::Write(std::string_view key, SaveValue value) {
   }
   if (batchFailed_) return false;
   if (medium_->Put(key, value)) return true;
+  FailBatch();
+  return false;
+}
+
+void SaveStore::FailBatch() {
+  if (batchFailed_) return;
   batchFailed_ = true;
   batchError_ = medium_->LastError();
-  return false;
+}
+
+std::string SaveStore::KeepAside(std::string_view key) {
+  if (!inBatch_ || batchFailed_) return {};
+  bool readFailed = false;
+  const std::string name = FreeBrokenName(key, [&](const std::string& candidate) {
+    const LookupStatus status = medium_->Read(candidate).status;
+    // A name that cannot be looked up ends the search; the copy is not made.
+    readFailed = readFailed || status == LookupStatus::Unreadable;
+    return status != LookupStatus::Absent && !readFailed;
+  });
+  if (!readFailed && medium_->Copy(key, name)) return name;
+  FailBatch();
+  return {};
 }
 
 bool SaveStore::SaveInt(std::string_view key, std::int32_t value) { return Write(key, value); }
@@ -138,6 +158,8 @@ SaveStore::Batch::Batch(SaveStore& store, Durability durability) : store_(store)
 SaveStore::Batch::~Batch() {
   if (!joined_ && !finished_) store_.AbandonBatch();
 }
+
+bool SaveStore::Batch::Failed() const { return store_.batchFailed_; }
 
 bool SaveStore::Batch::Commit() {
   if (joined_) return !store_.batchFailed_;

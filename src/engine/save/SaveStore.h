@@ -39,7 +39,11 @@ class SaveStore {
   Lookup<std::vector<std::int32_t>> TryLoadIntList(std::string_view key);
   Lookup<std::vector<float>> TryLoadFloatList(std::string_view key);
 
-  // The stored value, or `fallback` when the key is absent or holds another type.
+  // An Unreadable lookup inside a Batch fails the batch: a save must not
+  // write what it merged from a value it could not read.
+
+  // The stored value, or `fallback` when the key is absent, holds another
+  // type or cannot be read.
   std::int32_t LoadInt(std::string_view key, std::int32_t fallback);
   bool LoadBool(std::string_view key, bool fallback);
   std::string LoadString(std::string_view key, std::string fallback);
@@ -53,6 +57,11 @@ class SaveStore {
   bool SaveString(std::string_view key, std::string_view value);
   bool SaveIntList(std::string_view key, std::span<const std::int32_t> values);
   bool SaveFloatList(std::string_view key, std::span<const float> values);
+
+  // Inside a Batch: copies the value stored under `key`, decodable or not, to
+  // "<key>.broken-YYYYMMDD-HHMMSS" before a save replaces it, and returns
+  // that name (empty when it failed, which fails the batch).
+  std::string KeepAside(std::string_view key);
 
   // Groups saves into one transaction: all of them reach the file or none do,
   // and what the batch reads stays as read until it commits (other copies of
@@ -68,6 +77,8 @@ class SaveStore {
 
     // True when every save of the batch reached the file.
     bool Commit();
+    // True once a read or a save of the batch failed: it can only roll back.
+    bool Failed() const;
 
    private:
     SaveStore& store_;
@@ -80,6 +91,7 @@ class SaveStore {
   template <typename T>
   Lookup<T> Find(std::string_view key);
   bool Write(std::string_view key, SaveValue value);
+  void FailBatch();
 
   void BeginBatch(Durability durability);
   bool CommitBatch();

@@ -9,7 +9,9 @@
 
 namespace Engine {
 
-enum class LookupStatus { Absent, Found, WrongType };
+// Unreadable: the read itself failed (an I/O error, no memory, a storage that
+// refuses), which says nothing about what is stored.
+enum class LookupStatus { Absent, Found, WrongType, Unreadable };
 
 // The outcome of reading one key: WrongType when the key holds another type
 // (or a value that cannot be decoded as the asked one).

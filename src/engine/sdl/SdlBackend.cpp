@@ -373,12 +373,19 @@ std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string
   return SdlBackend::Create(options, error);
 }
 
-std::filesystem::path SdlPreferencePath(const std::string& folder) {
-  char* path = SDL_GetPrefPath(folder.c_str(), folder.c_str());
-  if (!path) return {};
-  std::filesystem::path result(path);
-  SDL_free(path);
-  return result;
+std::filesystem::path SdlPreferencePath(const std::string& folder, std::string& error) {
+  if (char* path = SDL_GetPrefPath(folder.c_str(), folder.c_str())) {
+    std::filesystem::path result(path);
+    SDL_free(path);
+    return result;
+  }
+  error = SDL_GetError();
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path base;
+  if (data && *data) base = data;
+  else if (home && *home) base = std::filesystem::path(home) / ".local" / "share";
+  return base.empty() ? base : base / folder / folder;
 }
 
 void LimitSoftwareRasterizerThreads() { SDL_setenv("LP_NUM_THREADS", "4", 0); }

@@ -126,8 +126,11 @@ class SdlBackend final : public Backend {
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error);
 
 // The per-user folder for saves and settings named `folder` (also right on
-// phones), made if missing; empty when unknown.
-std::filesystem::path SdlPreferencePath(const std::string& folder);
+// phones), made if missing. When it cannot be made (a read-only home),
+// `error` says why and the path is where it belongs all the same (on the
+// desktop, under $XDG_DATA_HOME or ~/.local/share), so that saves fail there
+// and land there once it can be made; empty when no home is known at all.
+std::filesystem::path SdlPreferencePath(const std::string& folder, std::string& error);
 
 // Mesa's software rasteriser (llvmpipe) wakes one thread per core for every
 // frame; the game's frames are a few small boxes, which four threads draw as

@@ -1,5 +1,7 @@
 #include "engine/sdl/SdlEvents.h"
 
+#include <cmath>
+
 namespace Engine {
 namespace {
 
@@ -12,6 +14,9 @@ glm::vec2 FromWindow(int x, int y, const WindowScale& s) {
 glm::vec2 FromNormalised(float x, float y, const WindowScale& s) {
   return {x * float(s.drawableWidth), (1.0f - y) * float(s.drawableHeight)};
 }
+
+// One notch of the wheel zooms by this much.
+constexpr float kZoomPerNotch = 1.15f;
 
 }  // namespace
 
@@ -33,6 +38,13 @@ void SdlEventTranslator::Mouse(const SDL_Event& event, const WindowScale& scale,
     // SDL repeats every touch as a mouse event; the finger already reported it.
     if (event.motion.which == SDL_TOUCH_MOUSEID) return;
     pointer.action = PointerAction::Move;
+    // A right or middle drag moves the view, as two fingers do.
+    if ((event.motion.state & (SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) && !(event.motion.state & SDL_BUTTON_LMASK)) {
+      const glm::vec2 at = FromWindow(event.motion.x, event.motion.y, scale);
+      const glm::vec2 before =
+          FromWindow(event.motion.x - event.motion.xrel, event.motion.y - event.motion.yrel, scale);
+      out.gestures.push_back({at, 1.0f, at - before});
+    }
     bool rightOnly = (event.motion.state & SDL_BUTTON_RMASK) && !(event.motion.state & SDL_BUTTON_LMASK);
     pointer.button = rightOnly ? PointerButton::Secondary : PointerButton::Primary;
     pointer.position = FromWindow(event.motion.x, event.motion.y, scale);
@@ -51,19 +63,17 @@ void SdlEventTranslator::Finger(const SDL_Event& event, const WindowScale& scale
   const SDL_TouchFingerEvent& f = event.tfinger;
   // Touches SDL makes up from the mouse are already reported as the mouse.
   if (f.touchId == SDL_MOUSE_TOUCHID) return;
-  PointerEvent pointer;
-  pointer.button = PointerButton::Primary;
-  pointer.position = FromNormalised(f.x, f.y, scale);
-  if (event.type == SDL_FINGERDOWN) {
-    if (finger_) return;  // only the first finger points
-    finger_ = f.fingerId;
-    pointer.action = PointerAction::Down;
-  } else {
-    if (!finger_ || *finger_ != f.fingerId) return;
-    pointer.action = event.type == SDL_FINGERUP ? PointerAction::Up : PointerAction::Move;
-    if (event.type == SDL_FINGERUP) finger_.reset();
-  }
-  out.pointer.push_back(pointer);
+  const glm::vec2 at = FromNormalised(f.x, f.y, scale);
+  if (event.type == SDL_FINGERDOWN) touches_.Down(f.fingerId, at, out);
+  else if (event.type == SDL_FINGERUP) touches_.Up(f.fingerId, at, out);
+  else touches_.Move(f.fingerId, at, out);
+}
+
+void SdlEventTranslator::Wheel(const SDL_Event& event, const WindowScale& scale, FrameEvents& out) {
+  if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0) return;
+  const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+  const glm::vec2 at = FromWindow(event.wheel.mouseX, event.wheel.mouseY, scale);
+  out.gestures.push_back({at, std::pow(kZoomPerNotch, float(notches)), glm::vec2(0.0f)});
 }
 
 void SdlEventTranslator::KeyDown(const SDL_Event& event, FrameEvents& out) {
@@ -112,6 +122,7 @@ void SdlEventTranslator::Translate(const SDL_Event& event, const WindowScale& sc
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: Finger(event, scale, out); break;
+    case SDL_MOUSEWHEEL: Wheel(event, scale, out); break;
     case SDL_KEYDOWN: KeyDown(event, out); break;
     default: break;
   }

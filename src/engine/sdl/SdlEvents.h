@@ -1,12 +1,14 @@
 #pragma once
 // Turns SDL events into the engine's FrameEvents: mouse and the first touch
-// finger as pointers in drawable pixels (origin bottom-left, y up), app and
-// window lifecycle as pause/resume reported once per transition, and quit.
+// finger as pointers in drawable pixels (origin bottom-left, y up), two
+// fingers, the wheel and a right or middle drag as view gestures, app and window
+// lifecycle as pause/resume reported once per transition, and quit.
 #include <SDL.h>
 
 #include <optional>
 
 #include "engine/Backend.h"
+#include "engine/TouchGestures.h"
 
 namespace Engine {
 
@@ -27,9 +29,10 @@ class SdlEventTranslator {
   void Resume(FrameEvents& out);
   void Mouse(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
   void Finger(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
+  void Wheel(const SDL_Event& event, const WindowScale& scale, FrameEvents& out);
   void KeyDown(const SDL_Event& event, FrameEvents& out);
 
-  std::optional<SDL_FingerID> finger_;
+  TouchGestures touches_;
   Uint32 windowId_ = 0;
   bool paused_ = false;
 };

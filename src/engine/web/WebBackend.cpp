@@ -49,6 +49,13 @@ EM_JS(void, ms3d_safe_insets, (double* out), {
   for (let i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = style ? parseFloat(style[sides[i]]) || 0 : 0;
 });
 
+// The page's "turn upright" notice covers the game while a phone is held
+// sideways; whether it shows is the page's own style's to say.
+EM_JS(int, ms3d_turn_notice_shown, (), {
+  const notice = document.getElementById("turn");
+  return notice && getComputedStyle(notice).display !== "none" ? 1 : 0;
+});
+
 EM_JS(void, ms3d_open_url, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
 });
@@ -114,9 +121,17 @@ struct WebCallbacks {
     WebInput& input = *Self(user).input_;
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) input.MouseDown(e->button, e->targetX, e->targetY);
     else if (type == EMSCRIPTEN_EVENT_MOUSEUP) input.MouseUp(e->button, e->targetX, e->targetY);
-    else input.MouseMove((e->buttons & 2) && !(e->buttons & 1), e->targetX, e->targetY);
+    else input.MouseMove(e->buttons, e->targetX, e->targetY, e->movementX, e->movementY);
     Self(user).Wake();
     return EM_TRUE;
+  }
+
+  static EM_BOOL Wheel(int, const EmscriptenWheelEvent* e, void* user) {
+    // Lines and pages are read as a notch each; pixels as they are.
+    const double perUnit = e->deltaMode == DOM_DELTA_PIXEL ? 1.0 : 100.0;
+    Self(user).input_->Wheel(e->mouse.targetX, e->mouse.targetY, e->deltaY * perUnit);
+    Self(user).Wake();
+    return EM_TRUE;  // the page itself does not scroll or zoom
   }
 
   // Keys reach the page wherever its focus is; the ones the game plays with
@@ -130,12 +145,14 @@ struct WebCallbacks {
 
   static EM_BOOL Resize(int, const EmscriptenUiEvent*, void* user) {
     Self(user).layoutDirty_ = true;
+    Self(user).OnTurned();
     Self(user).Wake();
     return EM_FALSE;
   }
 
   static EM_BOOL Orientation(int, const EmscriptenOrientationChangeEvent*, void* user) {
     Self(user).layoutDirty_ = true;
+    Self(user).OnTurned();
     Self(user).Wake();
     return EM_FALSE;
   }
@@ -179,6 +196,7 @@ WebBackend::~WebBackend() {
   emscripten_set_mousedown_callback(canvas, nullptr, true, nullptr);
   emscripten_set_mouseup_callback(canvas, nullptr, true, nullptr);
   emscripten_set_mousemove_callback(canvas, nullptr, true, nullptr);
+  emscripten_set_wheel_callback(canvas, nullptr, true, nullptr);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
   emscripten_set_orientationchange_callback(nullptr, true, nullptr);
@@ -256,6 +274,7 @@ void WebBackend::RegisterCallbacks() {
   emscripten_set_mousedown_callback(canvas, this, true, WebCallbacks::Mouse);
   emscripten_set_mouseup_callback(canvas, this, true, WebCallbacks::Mouse);
   emscripten_set_mousemove_callback(canvas, this, true, WebCallbacks::Mouse);
+  emscripten_set_wheel_callback(canvas, this, true, WebCallbacks::Wheel);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, WebCallbacks::Key);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, WebCallbacks::Resize);
   emscripten_set_orientationchange_callback(this, true, WebCallbacks::Orientation);
@@ -292,10 +311,26 @@ void WebBackend::Relayout() {
 }
 
 void WebBackend::OnVisibility(bool hidden) {
-  if (hidden == hidden_) return;
   hidden_ = hidden;
-  audio_->Hold(hidden);
-  if (hidden) {
+  UpdateAway();
+}
+
+void WebBackend::OnTurned() {
+  // Turned sideways the board cannot be played, so the game holds as when
+  // hidden; a page opened sideways has no play to hold, and waits on the title.
+  const bool sideways = ms3d_turn_notice_shown() != 0;
+  const bool started = World::Exists() && World::Get().FrameCount() > 0;
+  if (sideways == heldSideways_ || (sideways && !started)) return;
+  heldSideways_ = sideways;
+  UpdateAway();
+}
+
+void WebBackend::UpdateAway() {
+  const bool away = hidden_ || heldSideways_;
+  if (away == away_) return;
+  away_ = away;
+  audio_->Hold(away);
+  if (away) {
     lifecycle_.pause = true;
     if (options_.onLifecycle) options_.onLifecycle();
   } else {
@@ -345,8 +380,7 @@ void WebBackend::PollEvents(FrameEvents& events) {
   events.idleSeconds = idle_;
   mayWait_ = 0.0;
   if (layoutDirty_) Relayout();
-  input_->Take(events.pointer);
-  input_->Take(events.keys);
+  input_->Take(events);
 }
 
 double WebBackend::FrameDelta() {
@@ -368,7 +402,7 @@ void WebBackend::Render(const DrawList& drawList) {
     pending_ = &drawList;  // the world's own list, alive until its next frame
     return;
   }
-  if (hidden_ || contextLost_ || !renderer_) return;
+  if (away_ || contextLost_ || !renderer_) return;
   renderer_->Render(drawList, width_, height_);
   needsRedraw_ = false;
   if (!firstFrameMarked_) {
@@ -378,7 +412,7 @@ void WebBackend::Render(const DrawList& drawList) {
 }
 
 void WebBackend::Present() {
-  if (!pending_ || hidden_ || contextLost_ || !renderer_) return;
+  if (!pending_ || away_ || contextLost_ || !renderer_) return;
   renderer_->Render(*pending_, width_, height_);
   if (!firstFrameMarked_) {
     firstFrameMarked_ = true;

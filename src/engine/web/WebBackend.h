@@ -75,8 +75,9 @@ class WebBackend final : public Backend {
 
   // Draws the last frame again (after a restored context, or on request).
   void Present();
-  // The page is hidden, or the GL context is gone: frames are not drawn.
-  bool Hidden() const { return hidden_; }
+  // The page is hidden, or the phone was turned sideways under the "turn
+  // upright" notice: the game is paused and frames are not drawn.
+  bool Hidden() const { return away_; }
   bool ContextLost() const { return contextLost_; }
 
  protected:
@@ -90,6 +91,8 @@ class WebBackend final : public Backend {
   void Relayout();
   void RegisterCallbacks();
   void OnVisibility(bool hidden);
+  void OnTurned();
+  void UpdateAway();
   void OnContextLost();
   void OnContextRestored();
   void Wake();
@@ -106,6 +109,8 @@ class WebBackend final : public Backend {
   Rect safeArea_{0, 0, 1, 1};
   bool layoutDirty_ = true;
   bool hidden_ = false;
+  bool heldSideways_ = false;  // turned sideways during the game, under the notice
+  bool away_ = false;          // hidden or held sideways: paused
   bool contextLost_ = false;
   // The page's animation frames pace the frames.
   FrameClock clock_{60, FrameClock::Pacing::Caller};

@@ -1,11 +1,10 @@
 #pragma once
-// Touch and mouse in CSS pixels (origin top-left) to the engine's pointer in
-// canvas pixels (origin bottom-left). The first finger down is the pointer
-// until it lifts; other fingers are ignored. A right button is Secondary.
-#include <optional>
-#include <vector>
-
+// Touch and mouse in CSS pixels (origin top-left) to the engine's input in
+// canvas pixels (origin bottom-left): the first finger is the pointer until it
+// lifts, and a second finger makes the touch a pinch (TouchGestures.h); a
+// right button is Secondary; the wheel and a right or middle drag zoom and move the view.
 #include "engine/Backend.h"
+#include "engine/TouchGestures.h"
 
 namespace Engine {
 
@@ -20,13 +19,15 @@ class WebInput {
   // `button` as the DOM numbers it: 0 left, 2 right; others are ignored.
   void MouseDown(int button, double x, double y);
   void MouseUp(int button, double x, double y);
-  void MouseMove(bool rightOnly, double x, double y);
+  // `buttons` as the DOM's bit set: 1 left, 2 right, 4 middle.
+  void MouseMove(int buttons, double x, double y, double movedX, double movedY);
+  // `deltaY` in CSS pixels, positive away from the screen (zooms out).
+  void Wheel(double x, double y, double deltaY);
 
   // A key pressed (KeyboardEvent.key); true when the game plays with it.
   bool KeyDown(std::string_view name, bool shift);
   // Moves this frame's events to `out`.
-  void Take(std::vector<PointerEvent>& out);
-  void Take(std::vector<KeyPress>& out);
+  void Take(FrameEvents& out);
   // A finger or the mouse has pressed since the page opened (audio may start).
   bool HasBeenTouched() const { return touched_; }
 
@@ -36,10 +37,9 @@ class WebInput {
 
   double scaleX_ = 1.0, scaleY_ = 1.0;
   int height_ = 1;
-  std::optional<long> finger_;
+  TouchGestures touches_;
   bool touched_ = false;
-  std::vector<PointerEvent> pending_;
-  std::vector<KeyPress> keys_;
+  FrameEvents pending_;
 };
 
 }  // namespace Engine

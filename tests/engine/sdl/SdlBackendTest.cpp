@@ -134,6 +134,40 @@ TEST_F(SdlBackendTest, PanelsAreRoundedAndPlacedFromTheBottomLeft) {
   EXPECT_TRUE(Near(px.At(70, px.height - 60), kClearPixel)) << "nothing drawn upside down";
 }
 
+// A list placed in a column of the window (a wide screen's portrait column)
+// draws there, its own origin at the column's corner, with the backdrop
+// round it; a later frame that changes a little keeps both, whether the
+// window keeps its picture or is sent a copy of the canvas each frame.
+TEST_F(SdlBackendTest, APlacedListDrawsInItsColumnWithTheBackdropRoundIt) {
+  const glm::ivec4 backdrop{255, 0, 0, 255}, panelColour{0, 255, 0, 255}, changed{255, 255, 255, 255};
+  for (bool changesOnly : {true, false}) {
+    SCOPED_TRACE(changesOnly ? "presenting changes" : "swapping");
+    backend_.reset();
+    SdlOptions options = Options();
+    options.presentChangesOnly = changesOnly;
+    std::string error;
+    backend_ = SdlBackend::Create(options, error);
+    ASSERT_TRUE(backend_) << error;
+    DrawList list = EmptyScreen();
+    list.placement = {50, 0, kWidth - 100, kHeight, glm::vec4(1, 0, 0, 1)};
+    UiDraw panel;
+    panel.kind = UiKind::Panel;
+    panel.rect = {0, 0, 20, 20};
+    panel.color = {0, 1, 0, 1};
+    list.ui.push_back(panel);
+    for (const glm::ivec4& colour : {panelColour, changed}) {
+      list.ui[0].color = glm::vec4(colour) / 255.0f;
+      Pixels px = Capture(list);
+      ASSERT_EQ(px.width, kWidth);
+      EXPECT_TRUE(Near(px.At(60, 10), colour)) << "the column's origin is its bottom-left corner";
+      EXPECT_TRUE(Near(px.At(kWidth / 2, kHeight / 2), kClearPixel)) << "the column is cleared as a screen";
+      for (int x : {10, 40, kWidth - 40, kWidth - 10})
+        EXPECT_TRUE(Near(px.At(x, kHeight / 2), backdrop)) << "x " << x << " lies outside the column";
+      EXPECT_TRUE(Near(px.At(10, 10), backdrop)) << "nothing of the column is drawn outside it";
+    }
+  }
+}
+
 TEST_F(SdlBackendTest, RingsFillClockwiseFromTwelveOverAFaintTrack) {
   DrawList list = EmptyScreen();
   UiDraw ring;
@@ -601,11 +635,31 @@ TEST(SdlBackendStart, MesasSoftwareRasterizerRunsTheThreadsTheUserChose) {
 
 TEST(SdlBackendStart, PreferencePathIsAWritableFolderOfTheGivenName) {
   const std::string name = "ms3d-preference-test-" + std::to_string(::getpid());
-  std::filesystem::path path = SdlPreferencePath(name);
+  std::string error;
+  std::filesystem::path path = SdlPreferencePath(name, error);
+  EXPECT_EQ(error, "");
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_EQ(path.lexically_normal().parent_path().filename(), name);
   std::filesystem::remove_all(path.lexically_normal().parent_path().parent_path());
+}
+
+// A data folder that cannot be made (here under a plain file, which even
+// root cannot write into) is still the place saves go to, never the current folder.
+TEST(SdlBackendStart, PreferencePathThatCannotBeMadeIsNamedWithWhy) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("ms3d-no-home-" + std::to_string(::getpid()));
+  std::ofstream(file).put('x');
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string kept = previous ? previous : "";
+  setenv("XDG_DATA_HOME", (file / "share").c_str(), 1);
+  std::string error;
+  const std::filesystem::path path = SdlPreferencePath("ms3d-test", error);
+  if (previous) setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove(file);
+  EXPECT_NE(error, "");
+  EXPECT_EQ(path, file / "share" / "ms3d-test" / "ms3d-test");
 }
 
 }  // namespace

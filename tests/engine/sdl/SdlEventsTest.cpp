@@ -102,22 +102,51 @@ TEST(SdlEvents, OnePressIsNeverReportedTwice) {
   EXPECT_EQ(out.pointer[0].position, glm::vec2(270, 720));
 }
 
-TEST(SdlEvents, OnlyTheFirstFingerPoints) {
+// The first finger points; a second makes the touch a pinch, which cancels
+// the press and moves and zooms the view until every finger has lifted.
+TEST(SdlEvents, ASecondFingerTurnsThePressIntoAPinch) {
   SdlEventTranslator t;
-  FrameEvents out = Feed(t, {
-                                Finger(SDL_FINGERDOWN, 1, 0.0f, 1.0f), Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f),
-                                Finger(SDL_FINGERMOTION, 2, 0.6f, 0.5f), Finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f),
-                                Finger(SDL_FINGERUP, 2, 0.6f, 0.5f), Finger(SDL_FINGERUP, 1, 1.0f, 0.0f),
-                                Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f),  // a new first finger
-                            });
-  ASSERT_EQ(out.pointer.size(), 4u);
+  FrameEvents out =
+      Feed(t, {
+                  Finger(SDL_FINGERDOWN, 1, 0.0f, 1.0f), Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f),
+                  Finger(SDL_FINGERMOTION, 2, 0.6f, 0.5f), Finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f),
+                  Finger(SDL_FINGERUP, 2, 0.6f, 0.5f), Finger(SDL_FINGERMOTION, 1, 0.4f, 0.5f),
+                  Finger(SDL_FINGERUP, 1, 1.0f, 0.0f), Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f),  // a new first finger
+              });
+  ASSERT_EQ(out.pointer.size(), 3u);
   EXPECT_EQ(out.pointer[0].action, PointerAction::Down);
   EXPECT_EQ(out.pointer[0].position, glm::vec2(0, 0));
-  EXPECT_EQ(out.pointer[1].action, PointerAction::Move);
-  EXPECT_EQ(out.pointer[1].position, glm::vec2(270, 480));
-  EXPECT_EQ(out.pointer[2].action, PointerAction::Up);
-  EXPECT_EQ(out.pointer[2].position, glm::vec2(540, 960));
-  EXPECT_EQ(out.pointer[3].action, PointerAction::Down);
+  EXPECT_EQ(out.pointer[1].action, PointerAction::Cancel);
+  EXPECT_EQ(out.pointer[2].action, PointerAction::Down);
+  EXPECT_EQ(out.pointer[2].position, glm::vec2(270, 480));
+  // Only the moves made with both fingers down.
+  ASSERT_EQ(out.gestures.size(), 2u);
+  const glm::vec2 a{0, 0}, b{270, 480}, b2{324, 480};
+  EXPECT_EQ(out.gestures[0].focus, (a + b2) * 0.5f);
+  EXPECT_EQ(out.gestures[0].pan, (a + b2) * 0.5f - (a + b) * 0.5f);
+  EXPECT_NEAR(out.gestures[0].zoom, glm::distance(a, b2) / glm::distance(a, b), 1e-5f);
+  EXPECT_NEAR(out.gestures[1].zoom, glm::distance(b, b2) / glm::distance(a, b2), 1e-5f);
+}
+
+TEST(SdlEvents, TheWheelZoomsAboutThePointerAndARightOrMiddleDragPans) {
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 2;
+  wheel.wheel.mouseX = 100;
+  wheel.wheel.mouseY = 240;
+  SDL_Event drag = MouseMotion(100, 240, SDL_BUTTON_MMASK);
+  drag.motion.xrel = 10;
+  drag.motion.yrel = -5;
+  SDL_Event rightDrag = drag;
+  rightDrag.motion.state = SDL_BUTTON_RMASK;
+  SdlEventTranslator t;
+  FrameEvents out = Feed(t, {wheel, drag, rightDrag, MouseMotion(100, 240, SDL_BUTTON_LMASK)});
+  ASSERT_EQ(out.gestures.size(), 3u) << "a left drag is the pointer's, not the view's";
+  EXPECT_EQ(out.gestures[0].focus, glm::vec2(200, 480));
+  EXPECT_NEAR(out.gestures[0].zoom, 1.15f * 1.15f, 1e-5f);
+  EXPECT_EQ(out.gestures[1].zoom, 1.0f);
+  EXPECT_EQ(out.gestures[1].pan, glm::vec2(20, 10));  // drawable pixels, y up
+  EXPECT_EQ(out.gestures[2].pan, glm::vec2(20, 10));
 }
 
 TEST(SdlEvents, LifecycleTransitionsAreReportedOnce) {

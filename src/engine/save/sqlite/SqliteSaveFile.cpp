@@ -1,6 +1,7 @@
 // The native save medium: one SQLite file, <folder>/save.db.
 #include "engine/save/SaveMedium.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -9,11 +10,13 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/Logger.h"
@@ -33,6 +36,8 @@ constexpr const char* kSchema =
     ") WITHOUT ROWID";
 constexpr const char* kSelect = "SELECT type, value FROM entries WHERE key = ?1";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO entries (key, type, value) VALUES (?1, ?2, ?3)";
+constexpr const char* kCopy =
+    "INSERT OR REPLACE INTO entries (key, type, value) SELECT ?2, type, value FROM entries WHERE key = ?1";
 constexpr int kValueColumn = 1;
 constexpr int kValueParameter = 3;
 
@@ -57,17 +62,38 @@ bool IsBrokenFile(int code) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
 }
 
-void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+// Errors of the moment: the disk did not answer (a flaky card, a network
+// home) or memory ran out. They say nothing about the file, and trying again
+// may get past them.
+bool IsTransient(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_IOERR || primary == SQLITE_NOMEM;
 }
 
-void BindBlob(sqlite3_stmt* statement, int index, const std::vector<unsigned char>& bytes) {
-  // A null pointer would bind NULL, so an empty list is bound as an empty blob.
-  if (bytes.empty()) {
-    sqlite3_bind_zeroblob(statement, index, 0);
-    return;
+// An integrity report whose pages could not be read ("unable to get the
+// page. error code=8458") is an I/O error, not a verdict on the file: the
+// first such code, or SQLITE_OK.
+int TransientCodeIn(std::string_view report) {
+  constexpr std::string_view kLabel = "error code=";
+  for (auto at = report.find(kLabel); at != std::string_view::npos; at = report.find(kLabel, at + 1)) {
+    int code = 0;
+    for (auto digit = at + kLabel.size();
+         digit < report.size() && std::isdigit(static_cast<unsigned char>(report[digit])); ++digit)
+      code = code * 10 + (report[digit] - '0');
+    if (IsTransient(code)) return code;
   }
-  sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  return SQLITE_OK;
+}
+
+bool BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool BindBlob(sqlite3_stmt* statement, int index, const std::vector<unsigned char>& bytes) {
+  // A null pointer would bind NULL, so an empty list is bound as an empty blob.
+  if (bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0) == SQLITE_OK;
+  return sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) ==
+         SQLITE_OK;
 }
 
 // Lists are stored as little-endian 32-bit words, whatever the device's byte order.
@@ -164,33 +190,55 @@ std::string PercentEncoded(std::string_view path) {
   return encoded;
 }
 
-// Why `file` cannot be a save database, or nothing when SQLite should try it.
-std::optional<std::string> InspectFile(const fs::path& file) {
+// I/O errors that come from the device, not from the file or its permissions.
+bool IsDeviceError(int error) { return error == EIO || error == ENXIO || error == ERANGE || error == EINTR; }
+
+// What a look at `file` found: why it cannot be a save database, or that it
+// could not be read at all this time. Neither when SQLite should try it.
+struct Inspection {
+  std::optional<std::string> broken;
+  std::optional<std::string> readError;
+};
+
+Inspection InspectFile(const fs::path& file) {
   std::error_code ec;
   const auto status = fs::status(file, ec);
-  if (!fs::exists(status)) return std::nullopt;
-  if (fs::is_directory(status)) return "is a directory";
-  if (!fs::is_regular_file(status)) return "is not a regular file";
+  if (!fs::exists(status)) return {};
+  if (fs::is_directory(status)) return {"is a directory", {}};
+  if (!fs::is_regular_file(status)) return {"is not a regular file", {}};
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fmt::format("cannot be read ({})", std::generic_category().message(errno));
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    const std::string why = fmt::format("cannot be read ({})", std::strerror(error));
+    return IsDeviceError(error) || error == EMFILE || error == ENFILE ? Inspection{{}, why} : Inspection{why, {}};
+  }
+  struct stat fileStat {};
+  const bool statted = fstat(fd, &fileStat) == 0;
+  const auto size = statted ? static_cast<std::uintmax_t>(fileStat.st_size) : 0;
+  unsigned char header[18] = {};
+  const std::size_t wanted = std::min<std::uintmax_t>(sizeof header, size);
+  ssize_t got = 0;
+  do got = statted ? pread(fd, header, wanted, 0) : -1;
+  while (got < 0 && errno == EINTR);
+  const int readErrno = errno;
+  close(fd);
+  if (!statted || got < 0 || static_cast<std::size_t>(got) < wanted)
+    return {{}, fmt::format("cannot be read ({})", got < 0 ? std::strerror(readErrno) : "a short read")};
+
   // A new database can be empty while its first pages still sit in the WAL.
-  if (SizeOf(file) == 0) {
-    if (SizeOf(WithSuffix(file, "-wal")) > 0) return std::nullopt;
-    return "is empty";
+  if (size == 0) {
+    if (SizeOf(WithSuffix(file, "-wal")) > 0) return {};
+    return {"is empty", {}};
   }
   constexpr std::string_view kMagic{"SQLite format 3\0", 16};
-  unsigned char header[18] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (in.gcount() < static_cast<std::streamsize>(kMagic.size()) ||
-      std::string_view(reinterpret_cast<const char*>(header), kMagic.size()) != kMagic)
-    return "is not an SQLite database";
+  if (wanted < kMagic.size() || std::string_view(reinterpret_cast<const char*>(header), kMagic.size()) != kMagic)
+    return {"is not an SQLite database", {}};
   // The file is whole pages; the page size is stored big-endian, 1 meaning 65536.
   const unsigned encodedPageSize = header[16] << 8 | header[17];
   const std::uintmax_t pageSize = encodedPageSize == 1 ? 65536 : encodedPageSize;
-  const std::uintmax_t size = SizeOf(file);
-  if (pageSize < 512 || size < pageSize || size % pageSize != 0) return "is cut short";
-  return std::nullopt;
+  if (pageSize < 512 || size < pageSize || size % pageSize != 0) return {"is cut short", {}};
+  return {};
 }
 
 // A read-only save.db makes SQLite create its -wal and -shm read-only too;
@@ -218,12 +266,64 @@ fs::path FreeBrokenPath(const fs::path& file) {
          });
 }
 
+// The name SQLite opens a file by, and the VFS to open it with (null: the default).
+struct SqlName {
+  std::string path;
+  const char* vfs = nullptr;
+};
+
+// SQLite's unix VFS opens no path of mxPathname bytes (512) or more once it
+// has resolved every symbolic link in it. A deeper save folder is reached
+// through a link in a short private folder, and this VFS, the unix one in
+// all else, takes such a name as it stands; the kernel follows the link.
+const char* ShortPathVfs() {
+  static const char* name = [] {
+    static sqlite3_vfs vfs = *sqlite3_vfs_find("unix");
+    vfs.zName = "ms3d-short-path";
+    vfs.pNext = nullptr;
+    vfs.xFullPathname = [](sqlite3_vfs*, const char* path, int size, char* out) {
+      if (path[0] != '/' || std::strlen(path) >= static_cast<std::size_t>(size)) return SQLITE_CANTOPEN;
+      std::strcpy(out, path);
+      return SQLITE_OK;
+    };
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+  }();
+  return name;
+}
+
+// A link to `folder` in a private folder of its own under the temporary
+// folder, removed with this object.
+class ShortLink {
+ public:
+  explicit ShortLink(const fs::path& folder) {
+    std::string pattern = (fs::temp_directory_path() / "ms3d-link-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    home_ = pattern;
+    if (symlink(folder.c_str(), (home_ / "s").c_str()) != 0) Remove();
+  }
+  ~ShortLink() { Remove(); }
+  ShortLink(const ShortLink&) = delete;
+  ShortLink& operator=(const ShortLink&) = delete;
+  // The folder through the link; empty when it could not be made.
+  fs::path Folder() const { return home_.empty() ? fs::path() : home_ / "s"; }
+
+ private:
+  void Remove() {
+    if (home_.empty()) return;
+    std::error_code ec;
+    fs::remove(home_ / "s", ec);
+    fs::remove(home_, ec);
+    home_.clear();
+  }
+  fs::path home_;
+};
+
 // One open SQLite connection with its prepared statements.
 class Connection {
  public:
   // A connection that can save; SQLite may still open the file read-only.
-  static std::unique_ptr<Connection> OpenForSaving(const fs::path& file, SqlFailure& failure) {
-    auto connection = Connect(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, failure);
+  static std::unique_ptr<Connection> OpenForSaving(const SqlName& file, SqlFailure& failure) {
+    auto connection = Connect(file.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, file.vfs, failure);
     if (!connection || !connection->SetupForSaving(failure)) return nullptr;
     if (connection->IsReadOnly()) connection->readOnlyReason_ = "the save file is read-only";
     return connection;
@@ -231,10 +331,10 @@ class Connection {
 
   // Reads the file as it stands, for when it cannot be opened for saving (a
   // read-only folder leaves no room for the WAL's index).
-  static std::unique_ptr<Connection> OpenForReading(const fs::path& file, std::string_view whyNotSaving,
+  static std::unique_ptr<Connection> OpenForReading(const SqlName& file, std::string_view whyNotSaving,
                                                     SqlFailure& failure) {
-    const std::string uri = fmt::format("file:{}?immutable=1", PercentEncoded(file.string()));
-    auto connection = Connect(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, failure);
+    const std::string uri = fmt::format("file:{}?immutable=1", PercentEncoded(file.path));
+    auto connection = Connect(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file.vfs, failure);
     if (!connection || !connection->CheckIntegrity(failure) ||
         !connection->Prepare(kSelect, connection->select_, failure))
       return nullptr;
@@ -242,42 +342,44 @@ class Connection {
     return connection;
   }
 
+  // Runs the lookup of `key` and hands a found row to `visit`; false when
+  // the lookup or `visit` failed (LastError says why).
   template <typename Visit>
   bool Read(std::string_view key, Visit visit) {
     sqlite3_stmt* statement = select_.get();
-    sqlite3_reset(statement);
-    BindText(statement, 1, key);
+    if (!StillInTransaction() || !Bound(statement, BindText(statement, 1, key))) return false;
     const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) {
-      const auto* tag = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      visit(std::string_view(tag ? tag : ""), statement);
-    }
-    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok) RememberError();
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    if (rc == SQLITE_ROW && !visit(statement)) ok = Failed(SQLITE_NOMEM, "out of memory reading a value");
+    Clear(statement);
     return ok;
   }
 
   template <typename Bind>
   bool Upsert(std::string_view key, std::string_view tag, Bind bind) {
     sqlite3_stmt* statement = upsert_.get();
-    sqlite3_reset(statement);
-    BindText(statement, 1, key);
-    BindText(statement, 2, tag);
-    bind(statement, kValueParameter);
-    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
-    if (!ok) RememberError();
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return ok;
+    if (!StillInTransaction() || !Bound(statement, BindText(statement, 1, key) && BindText(statement, 2, tag) &&
+                                                       bind(statement, kValueParameter)))
+      return false;
+    return Step(statement);
+  }
+
+  bool Copy(std::string_view from, std::string_view to) {
+    sqlite3_stmt* statement = copy_.get();
+    if (!StillInTransaction() || !Bound(statement, BindText(statement, 1, from) && BindText(statement, 2, to)))
+      return false;
+    return Step(statement);
   }
 
   bool IsReadOnly() const { return !readOnlyReason_.empty() || sqlite3_db_readonly(db_.get(), "main") == 1; }
   // Why saves cannot go through this connection.
   const std::string& ReadOnlyReason() const { return readOnlyReason_; }
 
-  bool Begin() { return Run(begin_.get()); }
+  bool Begin() {
+    inTransaction_ = Run(begin_.get());
+    return inTransaction_;
+  }
   // FULL syncs the WAL at each commit. NORMAL leaves that to the checkpoints,
   // and those (a copy into save.db with two syncs, every 1000 pages) wait for
   // the next FULL commit: run inside a commit that should not wait, one would
@@ -287,15 +389,18 @@ class Connection {
     SqlFailure failure;
     if (!Execute(full ? "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000"
                       : "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0",
-                 failure)) {
-      lastError_ = failure.message;
-      return false;
-    }
+                 failure))
+      return Failed(failure.code, failure.message);
     syncsEachCommit_ = full;
     return true;
   }
-  bool Commit() { return Run(commit_.get()); }
+  bool Commit() {
+    if (!StillInTransaction()) return false;
+    inTransaction_ = false;
+    return Run(commit_.get());
+  }
   void RollbackIfOpen() {
+    inTransaction_ = false;
     if (!sqlite3_get_autocommit(db_.get())) Run(rollback_.get());
   }
 
@@ -307,13 +412,14 @@ class Connection {
   }
 
   const std::string& LastError() const { return lastError_; }
+  int LastCode() const { return lastCode_; }
 
   explicit Connection(Database db) : db_(std::move(db)) {}
 
  private:
-  static std::unique_ptr<Connection> Connect(const std::string& name, int flags, SqlFailure& failure) {
+  static std::unique_ptr<Connection> Connect(const std::string& name, int flags, const char* vfs, SqlFailure& failure) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, vfs);
     Database db(raw);  // closed even when opening failed
     if (rc != SQLITE_OK) {
       failure = {rc, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)};
@@ -329,7 +435,7 @@ class Connection {
     // FULL also syncs each commit, so a save survives losing power right after it.
     if (!Execute("PRAGMA journal_mode=WAL", failure) || !Execute("PRAGMA synchronous=FULL", failure)) return false;
     if (!CheckIntegrity(failure) || !Execute(kSchema, failure)) return false;
-    return Prepare(kSelect, select_, failure) && Prepare(kUpsert, upsert_, failure) &&
+    return Prepare(kSelect, select_, failure) && Prepare(kUpsert, upsert_, failure) && Prepare(kCopy, copy_, failure) &&
            Prepare("BEGIN IMMEDIATE", begin_, failure) && Prepare("COMMIT", commit_, failure) &&
            Prepare("ROLLBACK", rollback_, failure);
   }
@@ -351,7 +457,15 @@ class Connection {
     }
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     if (verdict && std::string_view(verdict) == "ok") return true;
-    failure = {SQLITE_CORRUPT, fmt::format("integrity check failed: {}", OneLine(verdict ? verdict : "no verdict"))};
+    if (!verdict) {
+      failure = {SQLITE_NOMEM, "out of memory checking the file"};
+      return false;
+    }
+    // Pages that could not be read are no verdict on the file.
+    const int transient = TransientCodeIn(verdict);
+    failure = {
+        transient != SQLITE_OK ? transient : SQLITE_CORRUPT,
+        fmt::format("{}: {}", transient != SQLITE_OK ? "cannot read it" : "integrity check failed", OneLine(verdict))};
     return false;
   }
 
@@ -371,13 +485,53 @@ class Connection {
     return ok;
   }
 
-  void RememberError() { lastError_ = sqlite3_errmsg(db_.get()); }
+  // Steps a statement that changes the table, then clears it for the next use.
+  bool Step(sqlite3_stmt* statement) {
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    if (!ok) RememberError();
+    Clear(statement);
+    return ok;
+  }
+
+  bool Bound(sqlite3_stmt* statement, bool bound) {
+    if (bound) return true;
+    RememberError();
+    Clear(statement);
+    return false;
+  }
+
+  static void Clear(sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+
+  // SQLite rolls a transaction back by itself on some errors (out of memory,
+  // a full disk); what came after would then be committed alone, outside
+  // the write lock, so nothing more may run in it.
+  bool StillInTransaction() {
+    if (!inTransaction_ || !sqlite3_get_autocommit(db_.get())) return true;
+    inTransaction_ = false;
+    return Failed(SQLITE_ABORT, "SQLite rolled the save back by itself");
+  }
+
+  bool Failed(int code, std::string why) {
+    lastCode_ = code;
+    lastError_ = std::move(why);
+    return false;
+  }
+
+  void RememberError() {
+    lastCode_ = sqlite3_extended_errcode(db_.get());
+    lastError_ = sqlite3_errmsg(db_.get());
+  }
 
   // Declared first so the statements are finalized before the database closes.
   Database db_;
-  Statement select_, upsert_, begin_, commit_, rollback_;
+  Statement select_, upsert_, copy_, begin_, commit_, rollback_;
   std::string lastError_;
+  int lastCode_ = SQLITE_OK;
   std::string readOnlyReason_;
+  bool inTransaction_ = false;
   bool syncsEachCommit_ = true;
 };
 
@@ -393,6 +547,7 @@ class SqliteSaveFile final : public SaveMedium {
   bool Begin() override;
   void SetDurability(Durability durability) override { durability_ = durability; }
   bool Put(std::string_view key, const SaveValue& value) override;
+  bool Copy(std::string_view from, std::string_view to) override;
   bool Commit() override;
   void Rollback() override;
   std::string LastError() const override { return error_; }
@@ -400,19 +555,26 @@ class SqliteSaveFile final : public SaveMedium {
 
  private:
   fs::path FilePath() const { return folder_ / kFileName; }
+  SqlName SqlNameOf(const fs::path& file);
   bool Open();
+  bool OpenOnce(bool lastAttempt);
   bool EnsureOpen();
   bool EnsureWritable();
   bool MoveAside(const fs::path& file, std::string_view reason);
   bool Fail(std::string error);
   void ReportOpenFailure();
-  void ReportHiddenWal();
+  void ReportHiddenWal(std::string_view cause);
   void ReportReadFailure(std::string_view key);
 
   fs::path folder_;
+  std::unique_ptr<ShortLink> shortLink_;  // declared first: it outlives the connection
   std::unique_ptr<Connection> connection_;
   std::string openError_;
+  int openCode_ = SQLITE_OK;
   std::string error_;
+  // The last open met only errors of the moment (I/O, memory): reads fail
+  // until a save tries again, and nothing is moved aside for it.
+  bool unavailable_ = false;
   bool openFailureLogged_ = false;
   bool readFailureLogged_ = false;
   bool hiddenWalLogged_ = false;
@@ -422,7 +584,25 @@ class SqliteSaveFile final : public SaveMedium {
 
 // ---- opening ----
 
+// A flaky card or a network home may fail one read and serve the next.
+constexpr int kOpenAttempts = 3;
+
+// A disk gets a moment to come back; memory is tried again at once.
+void WaitBeforeRetry(int code, int attempt) {
+  if ((code & 0xff) == SQLITE_IOERR) std::this_thread::sleep_for(std::chrono::milliseconds(20) * attempt);
+}
+
 bool SqliteSaveFile::Open() {
+  for (int attempt = 1;; ++attempt) {
+    unavailable_ = false;
+    if (OpenOnce(attempt == kOpenAttempts)) return true;
+    if (!unavailable_ || attempt == kOpenAttempts) return false;
+    WaitBeforeRetry(openCode_, attempt);
+  }
+}
+
+// Sets unavailable_ when what failed was an error of the moment.
+bool SqliteSaveFile::OpenOnce(bool lastAttempt) {
   connection_.reset();
   std::error_code ec;
   fs::create_directories(folder_, ec);
@@ -436,37 +616,61 @@ bool SqliteSaveFile::Open() {
   }
 
   const fs::path file = FilePath();
-  if (const auto problem = InspectFile(file); problem && !MoveAside(file, *problem)) return false;
+  const Inspection inspection = InspectFile(file);
+  if (inspection.readError) {
+    unavailable_ = true;
+    openCode_ = SQLITE_IOERR;
+    openError_ = fmt::format("{} {}", file.string(), *inspection.readError);
+    return false;
+  }
+  if (inspection.broken && !MoveAside(file, *inspection.broken)) return false;
   if (const auto repaired = RepairCompanionsLeftReadOnly(file))
     LogInfo(fmt::format("Save file {} was opened read-only at an earlier start; made {} writable again", file.string(),
                         *repaired));
   const bool existed = Exists(file);
 
   SqlFailure failure;
-  connection_ = Connection::OpenForSaving(file, failure);
+  const SqlName name = SqlNameOf(file);
+  connection_ = Connection::OpenForSaving(name, failure);
   if (!connection_ && IsBrokenFile(failure.code)) {
     if (!MoveAside(file, fmt::format("is not a readable save database ({})", failure.message))) return false;
-    connection_ = Connection::OpenForSaving(file, failure);
+    connection_ = Connection::OpenForSaving(name, failure);
   }
+  // A file this attempt created and could not fill (a full disk) holds
+  // nothing; left behind, the next attempt would take it for a broken save.
+  const auto failed = [&] {
+    if (!existed && SizeOf(file) == 0 && SizeOf(WithSuffix(file, "-wal")) == 0) fs::remove(file, ec);
+    unavailable_ = existed && IsTransient(failure.code);
+    openCode_ = failure.code;
+    openError_ = failure.message;
+    return false;
+  };
+  if (!connection_ && IsTransient(failure.code) && !lastAttempt) return failed();
   // Keep what is stored readable, so a later save cannot replace it with defaults.
   if (!connection_ && existed) {
     SqlFailure readFailure;
-    connection_ = Connection::OpenForReading(file, fmt::format("it cannot be opened for writing ({})", failure.message),
+    connection_ = Connection::OpenForReading(name, fmt::format("it cannot be opened for writing ({})", failure.message),
                                              readFailure);
-    if (connection_) ReportHiddenWal();
+    if (connection_)
+      ReportHiddenWal(access(folder_.c_str(), W_OK) != 0 ? "while the folder is read-only"
+                                                         : fmt::format("now ({})", failure.message));
   }
-  if (!connection_) {
-    // A file this attempt created and could not fill (a full disk) holds
-    // nothing; left behind, the next attempt would take it for a broken save.
-    if (!existed && SizeOf(file) == 0 && SizeOf(WithSuffix(file, "-wal")) == 0) {
-      std::error_code ec;
-      fs::remove(file, ec);
-    }
-    openError_ = failure.message;
-    return false;
-  }
+  if (!connection_) return failed();
   openFailureLogged_ = false;
   return true;
+}
+
+SqlName SqliteSaveFile::SqlNameOf(const fs::path& file) {
+  // SQLite adds up to 8 bytes ("-journal") to the name it resolved.
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(file, ec);
+  const std::size_t length = (ec ? file : resolved).string().size();
+  if (!vfs || length + 8 < static_cast<std::size_t>(vfs->mxPathname)) return {file.string()};
+  if (!shortLink_) shortLink_ = std::make_unique<ShortLink>(folder_);
+  const char* shortVfs = ShortPathVfs();
+  if (shortLink_->Folder().empty() || !shortVfs) return {file.string()};
+  return {(shortLink_->Folder() / file.filename()).string(), shortVfs};
 }
 
 bool SqliteSaveFile::MoveAside(const fs::path& file, std::string_view reason) {
@@ -491,6 +695,7 @@ bool SqliteSaveFile::MoveAside(const fs::path& file, std::string_view reason) {
 
 bool SqliteSaveFile::EnsureOpen() {
   if (connection_) return true;
+  if (unavailable_) return false;  // a save tries again
   if (Open()) return true;
   ReportOpenFailure();
   return false;
@@ -514,26 +719,31 @@ void SqliteSaveFile::ReportOpenFailure() {
   // Without a file nothing stored is missed; the failing save says why.
   if (openFailureLogged_ || !Exists(FilePath())) return;
   openFailureLogged_ = true;
-  LogWarning(fmt::format("Cannot open the save store {}: {}; using default values", FilePath().string(), openError_));
+  if (unavailable_)
+    LogWarning(
+        fmt::format("Cannot read the save store {}: {} (tried {} times); it is left as it is, the game plays on "
+                    "without it and each save tries again",
+                    FilePath().string(), openError_, kOpenAttempts));
+  else
+    LogWarning(fmt::format("Cannot open the save store {}: {}; using default values", FilePath().string(), openError_));
 }
 
 // Reading without the WAL's index shows the file as of its last checkpoint;
 // saves merge into what is stored once they work, so these commits stay.
-void SqliteSaveFile::ReportHiddenWal() {
+void SqliteSaveFile::ReportHiddenWal(std::string_view cause) {
   const fs::path wal = WithSuffix(FilePath(), "-wal");
   if (hiddenWalLogged_ || SizeOf(wal) == 0) return;
   hiddenWalLogged_ = true;
   LogWarning(
-      fmt::format("Save file {} has newer saves in {} that cannot be read while the folder is read-only; "
-                  "showing the older ones, and saving nothing until the folder can be written",
-                  FilePath().string(), wal.string()));
+      fmt::format("Save file {} has newer saves in {} that cannot be read {}; "
+                  "showing the older ones, and saving nothing until the file can be written",
+                  FilePath().string(), wal.string(), cause));
 }
 
 void SqliteSaveFile::ReportReadFailure(std::string_view key) {
   if (readFailureLogged_) return;
   readFailureLogged_ = true;
-  LogWarning(fmt::format("Cannot read \"{}\" from {}: {}; using its default value", key, FilePath().string(),
-                         connection_ ? connection_->LastError() : openError_));
+  LogWarning(fmt::format("Cannot read \"{}\" from {}: {}", key, FilePath().string(), error_));
 }
 
 // ---- reading ----
@@ -552,29 +762,52 @@ std::optional<SaveValue> Decode(std::string_view tag, sqlite3_stmt* row) {
 }
 
 // Lists go in as blobs of little-endian words, the rest as SQLite's own types.
-void BindValue(sqlite3_stmt* statement, int index, const SaveValue& value) {
-  std::visit(
+bool BindValue(sqlite3_stmt* statement, int index, const SaveValue& value) {
+  return std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) BindText(statement, index, v);
-        else if constexpr (std::is_same_v<T, bool>) sqlite3_bind_int(statement, index, v ? 1 : 0);
-        else if constexpr (std::is_same_v<T, std::int32_t>) sqlite3_bind_int(statement, index, v);
-        else BindBlob(statement, index, EncodeList(v));
+        if constexpr (std::is_same_v<T, std::string>) return BindText(statement, index, v);
+        else if constexpr (std::is_same_v<T, bool>) return sqlite3_bind_int(statement, index, v ? 1 : 0) == SQLITE_OK;
+        else if constexpr (std::is_same_v<T, std::int32_t>) return sqlite3_bind_int(statement, index, v) == SQLITE_OK;
+        else return BindBlob(statement, index, EncodeList(v));
       },
       value);
 }
+
+// A column SQLite could not hand over for want of memory reads as NULL; only
+// the connection's error code tells it from a stored NULL.
+bool FetchFailed(sqlite3_stmt* row) { return (sqlite3_errcode(sqlite3_db_handle(row)) & 0xff) == SQLITE_NOMEM; }
 
 }  // namespace
 
 Lookup<SaveValue> SqliteSaveFile::Read(std::string_view key) {
   Lookup<SaveValue> result;
-  if (!EnsureOpen()) return result;
-  const bool ok = connection_->Read(key, [&](std::string_view tag, sqlite3_stmt* row) {
-    result.status = LookupStatus::WrongType;
-    if (auto value = Decode(tag, row)) result = {LookupStatus::Found, std::move(*value)};
-  });
-  if (!ok) ReportReadFailure(key);
-  return result;
+  if (!EnsureOpen()) {
+    // No file, nothing stored; a file that cannot be opened holds what it holds.
+    if (Exists(FilePath())) {
+      error_ = openError_;
+      result.status = LookupStatus::Unreadable;
+    }
+    return result;
+  }
+  const auto visit = [&](sqlite3_stmt* row) {
+    const auto* tag = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    std::optional<SaveValue> value = tag ? Decode(tag, row) : std::nullopt;
+    if (FetchFailed(row)) return false;
+    result =
+        value ? Lookup<SaveValue>{LookupStatus::Found, std::move(*value)} : Lookup<SaveValue>{LookupStatus::WrongType};
+    return true;
+  };
+  // A read that met an error of the moment is tried again, as an open is.
+  for (int attempt = 1;; ++attempt) {
+    result = {};
+    if (connection_->Read(key, visit)) return result;
+    if (!IsTransient(connection_->LastCode()) || attempt == kOpenAttempts) break;
+    WaitBeforeRetry(connection_->LastCode(), attempt);
+  }
+  error_ = connection_->LastError();
+  ReportReadFailure(key);
+  return {LookupStatus::Unreadable};
 }
 
 // ---- saving: a failure drops the connection, so the next save reopens (and
@@ -595,8 +828,13 @@ bool SqliteSaveFile::Begin() {
 }
 
 bool SqliteSaveFile::Put(std::string_view key, const SaveValue& value) {
-  return connection_->Upsert(key, TypeNameOf(value), [&](sqlite3_stmt* s, int index) { BindValue(s, index, value); }) ||
-         Fail(connection_->LastError());
+  return connection_->Upsert(key, TypeNameOf(value), [&](sqlite3_stmt* s, int index) {
+    return BindValue(s, index, value);
+  }) || Fail(connection_->LastError());
+}
+
+bool SqliteSaveFile::Copy(std::string_view from, std::string_view to) {
+  return connection_->Copy(from, to) || Fail(connection_->LastError());
 }
 
 bool SqliteSaveFile::Commit() {
@@ -608,8 +846,16 @@ bool SqliteSaveFile::Commit() {
 }
 
 void SqliteSaveFile::Rollback() {
-  if (connection_) connection_->RollbackIfOpen();
-  if (saveFailed_) connection_.reset();
+  if (!connection_) return;
+  connection_->RollbackIfOpen();
+  // A save that failed drops the connection, so the next one reopens the
+  // file (and re-creates the folder if needed), except after an error of the
+  // moment: a commit whose sync failed may have left its frames in the WAL,
+  // and a new connection would rebuild the WAL's index and bring that save
+  // back after all, so the retry would count its plays twice. Kept, the
+  // connection writes its next save over those frames.
+  const bool failed = saveFailed_ || !error_.empty();
+  if (failed && !IsTransient(connection_->LastCode())) connection_.reset();
 }
 
 std::unique_ptr<SaveMedium> OpenSaveMedium(const fs::path& folder) { return std::make_unique<SqliteSaveFile>(folder); }
