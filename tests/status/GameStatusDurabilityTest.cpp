@@ -60,9 +60,21 @@ TEST_F(GameStatusDurabilityTest, KilledWhileSavingLeavesOneWholeEarlierSave) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayMicroseconds(1000, 30000);
 
   SaveAsAnEarlierStart(ValuesFor(0));
+  // A child needs a load and a first save before it can be killed mid-save;
+  // on a loaded machine (or under a sanitizer) that takes longer, so the kills
+  // start after the time one of them takes here.
+  const auto firstSaveStart = std::chrono::steady_clock::now();
+  {
+    GameStatus first;
+    first.Load();
+    Apply(first, ValuesFor(0));
+    first.Save();
+  }
+  const auto firstSave =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - firstSaveStart);
+  std::uniform_int_distribution<long> delayMicroseconds(firstSave.count() + 1000, firstSave.count() + 30000);
   int lastSaved = 0;
   int roundsWithProgress = 0;
   int kills = 0;
