@@ -148,7 +148,7 @@ void GameManager::InitPlay() {
   playTimer->Init(kept ? kept->playTime : 0.0f);
   if (audio) {
     audio->StopFX();
-    audio->PlayBGMByStage();
+    audio->PlayBGMByStage(status->CurrentMapSize());
   }
   boardReady = true;
   status->SetPlayInProgress(std::move(kept));

@@ -151,7 +151,7 @@ void SettingWindowControl::OnValueChangedSound(bool tf) {
   const bool on = soundToggle ? soundToggle->IsOn() : tf;
   if (AudioManager* audio = AudioManager::Instance()) {
     audio->SetActive(on);
-    if (tf) audio->PlayBGMByStage();
+    if (GameStatus* status = Status(); tf && status) audio->PlayBGMByStage(status->CurrentMapSize());
   }
   if (GameStatus* status = Status()) status->SetSoundOnOff(on);
 }
