@@ -7,9 +7,7 @@
 #include "board/MapManager.h"
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "game/GameManager.h"
 #include "game/Haptics.h"
-#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -39,9 +37,7 @@ Engine::GameObject* FindAndShow(Engine::GameObject& parent, const char* name, bo
 }
 
 void ChangeMinesLeft(int delta) {
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  if (UIManager* ui = gm->UI()) ui->SetNoPredictMines(ui->NoPredictMines() + delta);
+  if (MapManager* map = MapManager::Instance()) map->ChangeMinesLeft(delta);
 }
 
 void PlaySound(const FXName& sound) { PlayEffect(sound); }

@@ -15,6 +15,7 @@
 
 namespace Orvel::MineSweeper {
 
+class MapManager;
 class UIManager;
 
 class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
@@ -27,6 +28,9 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   void LoadMap(MapSize mapSize);
   void UnLoadMap();
   void Replay();
+  // Counts the play as won (Clear) or lost (Fail) and shows its result window.
+  void FinishPlay(MapState result);
+  // The same by the result window's name, "ClearWindow" or "FailWindow".
   void FinishPlay(const std::string& windowName);
   // Keeps the play in progress in the save store; the board calls it after each move.
   void KeepPlay();
@@ -49,6 +53,7 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   void OnFirstFrame() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  void OnDestroy() override;
 
  private:
   // Loads layout `layout` of `mapSize`, going on with `kept` when given.
@@ -57,6 +62,8 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   // first move, once it ended, or while another board loads.
   std::optional<KeptPlay> CurrentPlay() const;
   void OnMapSceneLoaded(Engine::Scene& scene);
+  // Listens to a new board and gives it what it asks of the game.
+  void ConnectBoard(MapManager& map);
   void InitPlay();
   Engine::Routine PopResultWindow(std::string windowName);
 
@@ -70,6 +77,7 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   std::optional<KeptPlay> playToRestore;
   bool isNewBestRecord = false;
   Engine::SubscriptionToken sceneLoadedToken = 0;
+  Engine::SubscriptionToken boardCreatedToken = 0;
 };
 
 }  // namespace Orvel::MineSweeper
