@@ -53,6 +53,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnDestroy() {
+  if (Orvel::MineSweeper::UIManager* ui = UI()) ui->SetPlayControl(nullptr);
   MapManager::Created().Unsubscribe(boardCreatedToken);
   boardCreatedToken = 0;
   Kivo::Core::GameManager<GameManager, GameState>::OnDestroy();
@@ -97,6 +98,7 @@ void GameManager::ConnectBoard(MapManager& map) {
 void GameManager::OnFirstFrame() {
   Kivo::Core::GameManager<GameManager, GameState>::OnFirstFrame();
   SetUIManager(Engine::World::Get().FindFirst<Orvel::MineSweeper::UIManager>());
+  if (Orvel::MineSweeper::UIManager* ui = UI()) ui->SetPlayControl(this);
   if (AudioManager* audio = AudioManager::Instance()) audio->SetActive(GameStatus()->SoundOnOff());
   TransitionState(GameState::Title);
 }
@@ -222,6 +224,18 @@ void GameManager::OnApplicationPause(bool paused) {
 void GameManager::OnApplicationQuit() {
   if (boardReady) GameStatus()->SetPlayInProgress(CurrentPlay());
   Kivo::Core::GameManager<GameManager, GameState>::OnApplicationQuit();
+}
+
+void GameManager::LockBoard() {
+  if (MapManager* map = MapManager::Instance()) map->LockInput();
+}
+
+void GameManager::UnlockBoard() {
+  if (MapManager* map = MapManager::Instance()) map->UnlockInput();
+}
+
+void GameManager::UnlockBoardAfter(float seconds) {
+  if (MapManager* map = MapManager::Instance()) map->UnlockDelayedInput(seconds);
 }
 
 void GameManager::Replay() { TransitionState(GameState::Play); }

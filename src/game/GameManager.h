@@ -12,22 +12,23 @@
 #include "framework/PlayTimer.h"
 #include "shared/Enums.h"
 #include "status/GameStatus.h"
+#include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
 
 class MapManager;
 class UIManager;
 
-class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
+class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, public PlayControl {
  public:
   // Each board size has this many layouts, numbered from 1.
   static constexpr int BoardLayouts = 3;
   // The scene of one layout ("Map_9X14_2"); empty for a size without boards.
   static std::string BoardSceneName(MapSize size, int layout);
 
-  void LoadMap(MapSize mapSize);
+  void LoadMap(MapSize mapSize) override;
   void UnLoadMap();
-  void Replay();
+  void Replay() override;
   // Counts the play as won (Clear) or lost (Fail) and shows its result window.
   void FinishPlay(MapState result);
   // The same by the result window's name, "ClearWindow" or "FailWindow".
@@ -36,14 +37,22 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   void KeepPlay();
   // A window closing over the board lets the play time count on, unless the
   // board was already won or lost: its time is final.
-  void ResumePlayTimer();
+  void ResumePlayTimer() override;
 
-  int LightLevel() const;
-  void SetLightLevel(int level);
+  int LightLevel() const override;
+  void SetLightLevel(int level) override;
+
+  GameState CurrentState() const override { return State(); }
+  void GoTo(GameState state) override { TransitionState(state); }
+  void MarkInPlay() override { SetState(GameState::Play); }
+  void LockBoard() override;
+  void UnlockBoard() override;
+  void UnlockBoardAfter(float seconds) override;
+  Orvel::MineSweeper::GameStatus* PlayStatus() const override { return GameStatus(); }
 
   Orvel::MineSweeper::GameStatus* GameStatus() const;
   Orvel::MineSweeper::UIManager* UI() const;
-  Kivo::Core::PlayTimer* PlayTimer() const { return playTimer.Get(); }
+  Kivo::Core::PlayTimer* PlayTimer() const override { return playTimer.Get(); }
   const std::string& CurrentSceneName() const { return currentSceneName; }
   Engine::Light* DirectionalLight() const { return directionalLight.Get(); }
 

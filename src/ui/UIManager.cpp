@@ -10,7 +10,7 @@
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "engine/draw/Render.h"
-#include "game/GameManager.h"
+#include "status/GameStatus.h"
 #include "ui/Format.h"
 #include "ui/HelpPlayer.h"
 
@@ -118,7 +118,7 @@ void UIManager::ChangePanel(GameState gameState) {
       StartTitle();
       break;
     case GameState::Play:
-      if (GameManager* gm = GameManager::Instance()) gm->SetState(GameState::Play);
+      if (play) play->MarkInPlay();
       playPanel->SetActive(true);
       break;
     case GameState::Setting: settingPanel->SetActive(true); break;
@@ -166,17 +166,17 @@ Engine::Routine UIManager::BlinkStartText(float delay) {
 void UIManager::OnClickButtonTouchScreen() {
   StopRoutine("BlinkStartText");
   PlayEffect(FXName::TitleStart);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Play);
+  if (play) play->GoTo(GameState::Play);
 }
 
 void UIManager::OnClickButtonSetup() {
   PlayEffect(FXName::Toggle);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Setting);
+  if (play) play->GoTo(GameState::Setting);
 }
 
 void UIManager::OnClickButtonRanking() {
   PlayEffect(FXName::Button);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Ranking);
+  if (play) play->GoTo(GameState::Ranking);
 }
 
 void UIManager::SetCameraFOV() {
@@ -220,9 +220,9 @@ void UIManager::SetMapInfo(MapSize mapSize) {
     if (mark) mark->SetActive(false);
   if (IsBoardSize(mapSize))
     if (Engine::GameObject* mark = playMapSize[static_cast<int>(mapSize)].Get()) mark->SetActive(true);
-  GameManager* gm = GameManager::Instance();
-  if (!gm || !gm->GameStatus()) return;
-  const GameStatus::MapRecord record = gm->GameStatus()->GetMapRecord(mapSize);
+  GameStatus* status = play ? play->PlayStatus() : nullptr;
+  if (!status) return;
+  const GameStatus::MapRecord record = status->GetMapRecord(mapSize);
   if (playBestRecord) playBestRecord->SetActive(!(record.bestPlayTime < 0.0f));
   if (Engine::Text* text = playBestRecordText.Get()) text->SetText(TimeText(record.bestPlayTime));
 }
@@ -277,8 +277,7 @@ void UIManager::OnUpdate() {
   Kivo::Core::UIManager<GameState>::OnUpdate();
   Engine::World& world = Engine::World::Get();
   if (world.KeysPressed().empty()) return;
-  GameManager* gm = GameManager::Instance();
-  const GameState state = gm ? gm->State() : GameState::Title;
+  const GameState state = play ? play->CurrentState() : GameState::Title;
   if (world.KeyPressed(Engine::Key::Escape)) {
     world.TakeKey(Engine::Key::Escape);
     // Escape opens the settings from the board and closes whichever window is up.
