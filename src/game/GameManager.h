@@ -27,7 +27,7 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, publ
   static std::string BoardSceneName(MapSize size, int layout);
 
   void LoadMap(MapSize mapSize) override;
-  void UnLoadMap();
+  void UnLoadMap() override;
   void Replay() override;
   // Counts the play as won (Clear) or lost (Fail) and shows its result window.
   void FinishPlay(MapState result);

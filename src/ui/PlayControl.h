@@ -25,6 +25,7 @@ class PlayControl {
   virtual void SetLightLevel(int level) = 0;
 
   virtual void LoadMap(MapSize mapSize) = 0;
+  virtual void UnLoadMap() = 0;
   virtual void Replay() = 0;
 
   virtual Kivo::Core::PlayTimer* PlayTimer() const = 0;
@@ -39,5 +40,9 @@ class PlayControl {
  protected:
   ~PlayControl() = default;
 };
+
+// The game the interface runs in, as handed to the interface manager; none
+// before that or without one.
+PlayControl* RunningGame();
 
 }  // namespace Orvel::MineSweeper

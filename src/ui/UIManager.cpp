@@ -107,6 +107,11 @@ Engine::GameObject* UIManager::Panel(GameState state) const {
   return nullptr;
 }
 
+PlayControl* RunningGame() {
+  const UIManager* ui = UIManager::Instance();
+  return ui ? ui->Play() : nullptr;
+}
+
 void UIManager::ChangePanel(GameState gameState) {
   for (auto* panel :
        {&titlePanel, &playPanel, &resultPanel, &settingPanel, &rankingPanel, &achievementPanel, &helpPanel})
