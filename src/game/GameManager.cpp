@@ -226,8 +226,10 @@ void GameManager::OnApplicationQuit() {
   Kivo::Core::GameManager<GameManager, GameState>::OnApplicationQuit();
 }
 
-void GameManager::LockBoard() {
-  if (MapManager* map = MapManager::Instance()) map->LockInput();
+bool GameManager::LockBoard() {
+  MapManager* map = MapManager::Instance();
+  if (map) map->LockInput();
+  return map != nullptr;
 }
 
 void GameManager::UnlockBoard() {

@@ -45,7 +45,7 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, publ
   GameState CurrentState() const override { return State(); }
   void GoTo(GameState state) override { TransitionState(state); }
   void MarkInPlay() override { SetState(GameState::Play); }
-  void LockBoard() override;
+  bool LockBoard() override;
   void UnlockBoard() override;
   void UnlockBoardAfter(float seconds) override;
   Orvel::MineSweeper::GameStatus* PlayStatus() const override { return GameStatus(); }

@@ -31,7 +31,8 @@ class PlayControl {
   virtual Kivo::Core::PlayTimer* PlayTimer() const = 0;
   virtual void ResumePlayTimer() = 0;
 
-  virtual void LockBoard() = 0;
+  // False when there is no board to lock.
+  virtual bool LockBoard() = 0;
   virtual void UnlockBoard() = 0;
   virtual void UnlockBoardAfter(float seconds) = 0;
 
@@ -44,5 +45,7 @@ class PlayControl {
 // The game the interface runs in, as handed to the interface manager; none
 // before that or without one.
 PlayControl* RunningGame();
+// The status of that game; none without it.
+GameStatus* RunningStatus();
 
 }  // namespace Orvel::MineSweeper

@@ -112,6 +112,11 @@ PlayControl* RunningGame() {
   return ui ? ui->Play() : nullptr;
 }
 
+GameStatus* RunningStatus() {
+  PlayControl* game = RunningGame();
+  return game ? game->PlayStatus() : nullptr;
+}
+
 void UIManager::ChangePanel(GameState gameState) {
   for (auto* panel :
        {&titlePanel, &playPanel, &resultPanel, &settingPanel, &rankingPanel, &achievementPanel, &helpPanel})
