@@ -226,6 +226,12 @@ void GameManager::OnApplicationQuit() {
   Kivo::Core::GameManager<GameManager, GameState>::OnApplicationQuit();
 }
 
+std::optional<BoardCount> GameManager::BoardOnTable() const {
+  const MapManager* map = MapManager::Instance();
+  if (!map) return std::nullopt;
+  return BoardCount{map->MapSize(), map->DisposalMines(), map->NoMines()};
+}
+
 bool GameManager::LockBoard() {
   MapManager* map = MapManager::Instance();
   if (map) map->LockInput();

@@ -49,6 +49,7 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, publ
   void UnlockBoard() override;
   void UnlockBoardAfter(float seconds) override;
   Orvel::MineSweeper::GameStatus* PlayStatus() const override { return GameStatus(); }
+  std::optional<BoardCount> BoardOnTable() const override;
 
   Orvel::MineSweeper::GameStatus* GameStatus() const;
   Orvel::MineSweeper::UIManager* UI() const;

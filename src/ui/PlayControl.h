@@ -3,6 +3,8 @@
 // boards and replays, the play's clock, the board's input lock and the
 // status. The game manager implements it and hands it over with the
 // interface manager.
+#include <optional>
+
 #include "shared/Enums.h"
 
 namespace Kivo::Core {
@@ -12,6 +14,13 @@ class PlayTimer;
 namespace Orvel::MineSweeper {
 
 class GameStatus;
+
+// The board on the table as the interface shows it.
+struct BoardCount {
+  MapSize size = MapSize::Easy;
+  int disposalMines = 0;  // mines under a flag
+  int mines = 0;
+};
 
 class PlayControl {
  public:
@@ -37,6 +46,8 @@ class PlayControl {
   virtual void UnlockBoardAfter(float seconds) = 0;
 
   virtual GameStatus* PlayStatus() const = 0;
+  // None while no board is loaded.
+  virtual std::optional<BoardCount> BoardOnTable() const = 0;
 
  protected:
   ~PlayControl() = default;

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "audio/AudioManager.h"
-#include "board/MapManager.h"
 #include "engine/Application.h"
 #include "status/GameStatus.h"
 #include "ui/Format.h"
@@ -31,10 +30,11 @@ void ResultWindowControl::OnCreate() {
 }
 
 void ResultWindowControl::OpenResultWindow(const std::string& windowName, float playTimeOfPlay, bool newBestRecord) {
-  if (MapManager* map = MapManager::Instance()) {
-    mapSize = map->MapSize();
-    disposalMines = map->DisposalMines();
-    noMines = map->NoMines();
+  PlayControl* game = RunningGame();
+  if (const std::optional<BoardCount> board = game ? game->BoardOnTable() : std::nullopt) {
+    mapSize = board->size;
+    disposalMines = board->disposalMines;
+    noMines = board->mines;
   } else if (GameStatus* status = RunningStatus()) {
     // Only reached if the board went away first: show the size, not stale mines.
     mapSize = status->CurrentMapSize();

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "audio/AudioManager.h"
-#include "board/MapManager.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
@@ -217,8 +216,8 @@ float UIManager::TopInset(const Engine::ScreenInfo& screen) {
 
 void UIManager::SetNoPredictMines(int value) {
   noPredictMines = value;
-  MapManager* map = MapManager::Instance();
-  if (Engine::Text* text = noMineText.Get()) text->SetText(MinesText(value, map ? map->NoMines() : 0));
+  const std::optional<BoardCount> board = play ? play->BoardOnTable() : std::nullopt;
+  if (Engine::Text* text = noMineText.Get()) text->SetText(MinesText(value, board ? board->mines : 0));
 }
 
 void UIManager::UpdatePlayTime(float playTime) {
