@@ -117,6 +117,7 @@ void MapManager::SortTiles() {
     const int index = static_cast<int>(i);
     Engine::GameObject& object = tile.GetGameObject();
     object.SetName(fmt::format("Tile ({0})", index));
+    tile.SetBoard(this);
     tile.SetRow(columns > 0 ? index / columns : 0);
     tile.SetColumn(columns > 0 ? index % columns : 0);
     Engine::Transform& transform = object.GetTransform();

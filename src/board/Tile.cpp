@@ -36,10 +36,6 @@ Engine::GameObject* FindAndShow(Engine::GameObject& parent, const char* name, bo
   return child;
 }
 
-void ChangeMinesLeft(int delta) {
-  if (MapManager* map = MapManager::Instance()) map->ChangeMinesLeft(delta);
-}
-
 void PlaySound(const FXName& sound) { PlayEffect(sound); }
 }  // namespace
 
@@ -122,17 +118,25 @@ void Tile::SetFlag() {
   if (hasFlag) {
     Show(flagSoldier, false);
     hasFlag = false;
-    ChangeMinesLeft(+1);
+    ReportFlag(1);
     PlaySound(FXName::FlagRemove);
     Haptics::FlagToggled();
   } else {
     Show(flagSoldier, true);
     hasFlag = true;
-    ChangeMinesLeft(-1);
+    ReportFlag(-1);
     PlaySound(FXName::FlagInstall);
     Haptics::FlagToggled();
   }
-  if (MapManager* map = MapManager::Instance()) map->MarkMoved();
+}
+
+void Tile::SetBoard(MapManager* value) { board = Engine::Handle<MapManager>(value); }
+
+void Tile::ReportFlag(int minesLeftDelta) const {
+  MapManager* map = board.Get();
+  if (!map) return;
+  map->ChangeMinesLeft(minesLeftDelta);
+  map->MarkMoved();
 }
 
 void Tile::InstallFlag() {
