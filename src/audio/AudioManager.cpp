@@ -6,7 +6,6 @@
 #include "engine/Assets.h"
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "game/GameManager.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -105,10 +104,8 @@ void AudioManager::PlayBGM(const Kivo::Core::BGMEnum& bgmName) {
   PlayEntry(audioResource.bgmClips[id]);
 }
 
-void AudioManager::PlayBGMByStage() {
-  GameManager* gm = GameManager::Instance();
-  if (!gm || !gm->GameStatus()) return;
-  const int index = static_cast<int>(gm->GameStatus()->CurrentMapSize());
+void AudioManager::PlayBGMByStage(MapSize size) {
+  const int index = static_cast<int>(size);
   if (index < 0 || index >= static_cast<int>(audioResource.bgmClips.size())) return;
   PlayEntry(audioResource.bgmClips[index]);
 }

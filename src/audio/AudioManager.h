@@ -7,6 +7,7 @@
 #include "audio/GameAudio.h"
 #include "framework/AudioInfo.h"
 #include "framework/AudioManagerBase.h"
+#include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {
 
@@ -29,7 +30,8 @@ class AudioManager : public Kivo::Core::AudioManager {
   using Kivo::Core::AudioManager::PlayFX;
   void PlayBGM(const Kivo::Core::BGMEnum& bgmName) override;
   void PlayFX(const Kivo::Core::FXEnum& fxName) override;
-  void PlayBGMByStage();
+  // Each board size has its own music, listed in the order of the sizes.
+  void PlayBGMByStage(MapSize size);
   void PlayTileCrashFx(int noCrashTiles);
   // The catalogue entry PlayTileCrashFx picks (3 or 4 drawn at random for 1 to 9).
   static int TileCrashIndex(int noCrashTiles);

@@ -12,8 +12,6 @@
 #include "engine/GameObject.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
-#include "game/GameManager.h"
-#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 
@@ -26,9 +24,16 @@ void MapManager::ReadFields(Engine::FieldReader& f) {
   if (noMines < 0) return f.Fail("noMines", fmt::format("must not be negative, found {}", noMines));
 }
 
+Engine::Signal<MapManager&>& MapManager::Created() {
+  static Engine::Signal<MapManager&> created;
+  return created;
+}
+
+void MapManager::OnCreate() { Created().Invoke(*this); }
+
 void MapManager::OnFirstFrame() {
   // A new board: the last board's keyboard cursor goes with it.
-  if (GameManager* gm = GameManager::Instance(); gm && gm->UI()) gm->UI()->HideTileCursor();
+  cursorMoved.Invoke(nullptr);
   mapState = MapState::Playing;
   ResetView();
   SortTiles();
@@ -95,7 +100,7 @@ void MapManager::KeepMoves() {
   moved = false;
   // An ended play was counted and its kept board dropped by the end itself.
   if (mapState != MapState::Playing) return;
-  if (GameManager* gm = GameManager::Instance()) gm->KeepPlay();
+  moveMade.Invoke();
 }
 
 void MapManager::SortTiles() {
@@ -112,6 +117,7 @@ void MapManager::SortTiles() {
     const int index = static_cast<int>(i);
     Engine::GameObject& object = tile.GetGameObject();
     object.SetName(fmt::format("Tile ({0})", index));
+    tile.SetBoard(this);
     tile.SetRow(columns > 0 ? index / columns : 0);
     tile.SetColumn(columns > 0 ? index % columns : 0);
     Engine::Transform& transform = object.GetTransform();

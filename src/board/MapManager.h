@@ -4,20 +4,52 @@
 // of play (loss at once, win by a periodic check).
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "board/BoardView.h"
 #include "board/Tile.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 #include "framework/MonoSingleton.h"
 #include "shared/BoardSnapshot.h"
 #include "shared/Enums.h"
 
 namespace Orvel::MineSweeper {
 
+// The hold that plants or lifts a flag, step by step, for its gauge.
+struct FlagHold {
+  enum class Step { Shown, Filling, Gone };
+  Step step = Step::Gone;
+  glm::vec3 tilePosition{0.0f};  // Shown: the tile held
+  bool flagged = false;          // Shown: whether the hold lifts a flag
+  float progress = 0.0f;         // Filling: 0 to 1
+};
+
 class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
  public:
+  // Raised by each board as it is created, so whoever plays on boards can
+  // listen to it and give it what it asks for before its first frame.
+  static Engine::Signal<MapManager&>& Created();
+
+  // What the board tells whoever plays on it; nobody listening is fine.
+  // A play ended: Fail or Clear, once per board.
+  Engine::Signal<MapState>& PlayEnded() { return playEnded; }
+  // A flag planted (-1) or lifted (+1).
+  Engine::Signal<int>& MinesLeftChanged() { return minesLeftChanged; }
+  Engine::Signal<const FlagHold&>& FlagHoldChanged() { return flagHoldChanged; }
+  // The board changed by the player during the play: worth keeping.
+  Engine::Signal<>& MoveMade() { return moveMade; }
+  // The keyboard's cursor moved onto a tile; null when it goes.
+  Engine::Signal<const Tile*>& CursorMoved() { return cursorMoved; }
+  // The count of mines left as the player sees it, said after a flag by key; unset, 0.
+  void SetMinesLeftSource(std::function<int()> source) { minesLeft = std::move(source); }
+  // Asked before the pointer or keys are read; unset, input is always taken.
+  void SetInputGate(std::function<bool()> gate) { inputGate = std::move(gate); }
+  // Run when a mine goes off, unless motion is reduced; unset, nothing shakes.
+  void SetCameraShake(std::function<void()> shake) { cameraShake = std::move(shake); }
+
   static constexpr float LongPressStarTime = 0.1f;
   static constexpr float LongPressTime = 0.4f;
   static constexpr float MapDestroyDelay = 0.0333f;
@@ -54,10 +86,13 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   bool RestoreFrom(BoardSnapshot kept);
   // The player changed the board; the move is kept at the end of the update.
   void MarkMoved() { moved = true; }
+  // A tile's flag changed the count of mines left.
+  void ChangeMinesLeft(int delta) { minesLeftChanged.Invoke(delta); }
 
   void ReadFields(Engine::FieldReader& f) override;
 
  protected:
+  void OnCreate() override;
   void OnFirstFrame() override;
   void OnUpdate() override;
 
@@ -86,13 +121,14 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   void ResetView();
   Engine::Routine UnlockInput(float second);
   void ToggleFlagAt(glm::vec3 screenPoint);
+  void ReportHold(FlagHold hold) { flagHoldChanged.Invoke(hold); }
 
   // Keyboard play: arrows move a cursor over the tiles, Space or Enter opens
   // (or presses a number), F plants or lifts a flag.
   bool StepKeys();
   void MoveCursor(int rowStep, int columnStep);
   void ActivateCursor();
-  void ShowCursor() const;
+  void ShowCursor();
 
   // Opening.
   void DestroyTile();
@@ -133,6 +169,15 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   // A kept board to go on with, until its tiles are put back.
   std::optional<BoardSnapshot> keptBoard;
   bool moved = false;
+
+  Engine::Signal<MapState> playEnded;
+  Engine::Signal<int> minesLeftChanged;
+  Engine::Signal<const FlagHold&> flagHoldChanged;
+  Engine::Signal<> moveMade;
+  Engine::Signal<const Tile*> cursorMoved;
+  std::function<int()> minesLeft;
+  std::function<bool()> inputGate;
+  std::function<void()> cameraShake;
 };
 
 // What a screen reader says of a tile: "row 3, column 5: 2", "... closed", "... flagged".

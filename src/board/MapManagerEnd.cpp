@@ -3,10 +3,7 @@
 #include "board/MapManager.h"
 
 #include "audio/AudioManager.h"
-#include "engine/Animator.h"
 #include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "game/GameManager.h"
 #include "game/Haptics.h"
 
 namespace Orvel::MineSweeper {
@@ -15,15 +12,11 @@ bool MapManager::FailMap() {
   if (mapState != MapState::Playing) return false;
   mapState = MapState::Fail;
   LockInput();
-  GameManager* gm = GameManager::Instance();
-  if (gm && !Engine::Application::ReducedMotion()) {
-    if (Engine::GameObject* cameraPos = gm->GetGameObject().FindChild("CameraPos"))
-      if (auto* shake = cameraPos->GetComponent<Engine::Animator>()) shake->SetTrigger("Shake");
-  }
+  if (cameraShake && !Engine::Application::ReducedMotion()) cameraShake();
   PlayEffect(FXName::Explosion);
   Haptics::MineExploded();
   CrashAllTiles();
-  if (gm) gm->FinishPlay("FailWindow");
+  playEnded.Invoke(MapState::Fail);
   return true;
 }
 
@@ -49,7 +42,7 @@ void MapManager::ClearMap() {
   mapState = MapState::Clear;
   LockInput();
   PlayAfterClear();
-  if (GameManager* gm = GameManager::Instance()) gm->FinishPlay("ClearWindow");
+  playEnded.Invoke(MapState::Clear);
 }
 
 void MapManager::PlayAfterClear() {

@@ -9,25 +9,13 @@
 #include "engine/TouchGestures.h"
 #include "engine/World.h"
 #include "engine/draw/Render.h"
-#include "game/GameManager.h"
-#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 namespace {
 constexpr float kClearCheckPeriod = 0.33f;
-
-UIManager* Interface() {
-  GameManager* gm = GameManager::Instance();
-  return gm ? gm->UI() : nullptr;
-}
 }  // namespace
 
-bool MapManager::IsPlayState() const {
-  // With no game manager at all (the board on its own, as in the board's
-  // tests) input is read as in play; a game manager in any other state blocks it.
-  GameManager* gm = GameManager::Instance();
-  return !gm || gm->State() == GameState::Play;
-}
+bool MapManager::IsPlayState() const { return !inputGate || inputGate(); }
 
 void MapManager::OnUpdate() {
   PutBackKeptTiles();
@@ -62,7 +50,7 @@ void MapManager::StepDrag(const glm::vec3& pointerPosition) {
   const float travel = glm::length(glm::vec2(pointerPosition - pressedMousePoint));
   if (travel <= Engine::TapSlopPixels(Engine::World::Get().Screen())) return;
   pressedTile = nullptr;
-  if (UIManager* ui = Interface()) ui->HideInstallFlag();
+  ReportHold({FlagHold::Step::Gone});
 }
 
 void MapManager::StepView() {
@@ -82,7 +70,7 @@ void MapManager::ResetView() {
 void MapManager::StepPress(const glm::vec3& pointerPosition) {
   if (cursorRow >= 0 && !isPressed) {  // a finger again: the keyboard's cursor goes
     cursorRow = -1;
-    if (UIManager* ui = Interface()) ui->HideTileCursor();
+    cursorMoved.Invoke(nullptr);
   }
   longPressStarted = false;
   isPressed = true;
@@ -94,28 +82,27 @@ void MapManager::StepPress(const glm::vec3& pointerPosition) {
 void MapManager::StepHold() {
   Tile* tile = pressedTile.Get();
   if (!isPressed || !tile || isPressNumberTile) return;
-  UIManager* ui = Interface();
   if (pressedTime >= LongPressStarTime && !longPressStarted && !tile->IsDestroyed()) {
     longPressStarted = true;
     pressedTime = 0.0f;
-    if (ui) ui->ShowInstallFlag(tile->GetTransform().Position(), tile->HasFlag());
+    ReportHold({FlagHold::Step::Shown, tile->GetTransform().Position(), tile->HasFlag()});
   }
   if (pressedTime >= LongPressTime) {
     tile->SetFlag();
     pressedTime = 0.0f;
     isPressed = false;
     pressedTile = nullptr;
-    if (ui) ui->HideInstallFlag();
+    ReportHold({FlagHold::Step::Gone});
     return;
   }
   pressedTime += Engine::Time::DeltaTime();
-  if (ui) ui->UpdateInstallFlag(pressedTime / LongPressTime);
+  ReportHold({FlagHold::Step::Filling, {}, false, pressedTime / LongPressTime});
 }
 
 void MapManager::StepRelease() {
   if (!isPressed) return;
   OnReleaseTile();
-  if (UIManager* ui = Interface()) ui->HideInstallFlag();
+  ReportHold({FlagHold::Step::Gone});
   pressedTime = 0.0f;
   isPressed = false;
   pressedTile = nullptr;

@@ -7,17 +7,8 @@
 #include "board/MapManager.h"
 #include "engine/Application.h"
 #include "engine/World.h"
-#include "game/GameManager.h"
-#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
-namespace {
-UIManager* Interface() {
-  GameManager* gm = GameManager::Instance();
-  return gm ? gm->UI() : nullptr;
-}
-}  // namespace
-
 std::string DescribeTile(const Tile& tile) {
   const std::string where = fmt::format("row {}, column {}: ", tile.Row() + 1, tile.Column() + 1);
   if (tile.HasFlag()) return where + "flagged";
@@ -41,9 +32,8 @@ bool MapManager::StepKeys() {
       case Engine::Key::F:
         if (Tile* tile = GetTile(cursorRow, cursorColumn); tile && !tile->IsDestroyed()) {
           tile->SetFlag();
-          const UIManager* ui = Interface();
           Engine::Application::Announce(DescribeTile(*tile) +
-                                        fmt::format(". {} mines left", ui ? ui->NoPredictMines() : 0));
+                                        fmt::format(". {} mines left", minesLeft ? minesLeft() : 0));
         }
         break;
       default: continue;
@@ -81,10 +71,9 @@ void MapManager::ActivateCursor() {
   pressedTile = nullptr;
 }
 
-void MapManager::ShowCursor() const {
+void MapManager::ShowCursor() {
   Tile* tile = GetTile(cursorRow, cursorColumn);
-  UIManager* ui = Interface();
-  if (tile && ui) ui->ShowTileCursor(tile->TileTransform().Position(), tile->GetTransform().LossyScale().x);
+  if (tile) cursorMoved.Invoke(tile);
 }
 
 }  // namespace Orvel::MineSweeper

@@ -7,9 +7,7 @@
 #include "board/MapManager.h"
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "game/GameManager.h"
 #include "game/Haptics.h"
-#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -36,12 +34,6 @@ Engine::GameObject* FindAndShow(Engine::GameObject& parent, const char* name, bo
   Engine::GameObject* child = parent.FindChild(name);
   Show(child, shown);
   return child;
-}
-
-void ChangeMinesLeft(int delta) {
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  if (UIManager* ui = gm->UI()) ui->SetNoPredictMines(ui->NoPredictMines() + delta);
 }
 
 void PlaySound(const FXName& sound) { PlayEffect(sound); }
@@ -126,17 +118,25 @@ void Tile::SetFlag() {
   if (hasFlag) {
     Show(flagSoldier, false);
     hasFlag = false;
-    ChangeMinesLeft(+1);
+    ReportFlag(1);
     PlaySound(FXName::FlagRemove);
     Haptics::FlagToggled();
   } else {
     Show(flagSoldier, true);
     hasFlag = true;
-    ChangeMinesLeft(-1);
+    ReportFlag(-1);
     PlaySound(FXName::FlagInstall);
     Haptics::FlagToggled();
   }
-  if (MapManager* map = MapManager::Instance()) map->MarkMoved();
+}
+
+void Tile::SetBoard(MapManager* value) { board = Engine::Handle<MapManager>(value); }
+
+void Tile::ReportFlag(int minesLeftDelta) const {
+  MapManager* map = board.Get();
+  if (!map) return;
+  map->ChangeMinesLeft(minesLeftDelta);
+  map->MarkMoved();
 }
 
 void Tile::InstallFlag() {

@@ -8,12 +8,16 @@
 
 namespace Orvel::MineSweeper {
 
+class MapManager;
+
 class Tile : public Engine::Component {
  public:
   enum class Type : int { Safe = 0, Adjacency = 1, Mine = 2 };
   static constexpr float PressHeight = 0.5f;
 
   int Row() const { return row; }
+  // The board that holds the tile; it hears of the tile's flags.
+  void SetBoard(MapManager* value);
   void SetRow(int value) { row = value; }
   int Column() const { return column; }
   void SetColumn(int value) { column = value; }
@@ -55,6 +59,7 @@ class Tile : public Engine::Component {
   void OnFirstFrame() override;
 
  private:
+  void ReportFlag(int minesLeftDelta) const;
   friend struct BoardTestPeer;
 
   void SetAdjacencyMineNumber(int noMines);
@@ -75,6 +80,7 @@ class Tile : public Engine::Component {
   Type tileType = Type::Safe;
   bool isPointed = false;
   int openedTurn = 0;
+  Engine::Handle<MapManager> board;
 };
 
 }  // namespace Orvel::MineSweeper

@@ -4,6 +4,7 @@
 
 #include "audio/AudioManager.h"
 #include "board/MapManager.h"
+#include "engine/Animator.h"
 #include "engine/Application.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
@@ -48,11 +49,56 @@ void GameManager::OnCreate() {
       if (Orvel::MineSweeper::UIManager* ui = UI()) ui->UpdatePlayTime(playTimer->Time());
     };
   }
+  boardCreatedToken = MapManager::Created().Subscribe([this](MapManager& map) { ConnectBoard(map); });
+}
+
+void GameManager::OnDestroy() {
+  if (Orvel::MineSweeper::UIManager* ui = UI()) ui->SetPlayControl(nullptr);
+  MapManager::Created().Unsubscribe(boardCreatedToken);
+  boardCreatedToken = 0;
+  Kivo::Core::GameManager<GameManager, GameState>::OnDestroy();
+}
+
+void GameManager::ConnectBoard(MapManager& map) {
+  // A board may outlive this manager while the world winds down.
+  const Engine::Handle<GameManager> self(this);
+  auto ui = [self]() -> Orvel::MineSweeper::UIManager* { return self ? self->UI() : nullptr; };
+  map.SetInputGate([self] { return !self || self->State() == GameState::Play; });
+  map.SetCameraShake([self] {
+    Engine::GameObject* cameraPos = self ? self->GetGameObject().FindChild("CameraPos") : nullptr;
+    if (auto* shake = cameraPos ? cameraPos->GetComponent<Engine::Animator>() : nullptr) shake->SetTrigger("Shake");
+  });
+  map.SetMinesLeftSource([ui] { return ui() ? ui()->NoPredictMines() : 0; });
+  map.PlayEnded().Subscribe([self](MapState result) {
+    if (self) self->FinishPlay(result);
+  });
+  map.MoveMade().Subscribe([self] {
+    if (self) self->KeepPlay();
+  });
+  map.MinesLeftChanged().Subscribe([ui](int delta) {
+    if (Orvel::MineSweeper::UIManager* shown = ui()) shown->SetNoPredictMines(shown->NoPredictMines() + delta);
+  });
+  map.FlagHoldChanged().Subscribe([ui](const FlagHold& hold) {
+    Orvel::MineSweeper::UIManager* shown = ui();
+    if (!shown) return;
+    switch (hold.step) {
+      case FlagHold::Step::Shown: shown->ShowInstallFlag(hold.tilePosition, hold.flagged); break;
+      case FlagHold::Step::Filling: shown->UpdateInstallFlag(hold.progress); break;
+      case FlagHold::Step::Gone: shown->HideInstallFlag(); break;
+    }
+  });
+  map.CursorMoved().Subscribe([ui](const Tile* tile) {
+    Orvel::MineSweeper::UIManager* shown = ui();
+    if (!shown) return;
+    if (tile) shown->ShowTileCursor(tile->TileTransform().Position(), tile->GetTransform().LossyScale().x);
+    else shown->HideTileCursor();
+  });
 }
 
 void GameManager::OnFirstFrame() {
   Kivo::Core::GameManager<GameManager, GameState>::OnFirstFrame();
   SetUIManager(Engine::World::Get().FindFirst<Orvel::MineSweeper::UIManager>());
+  if (Orvel::MineSweeper::UIManager* ui = UI()) ui->SetPlayControl(this);
   if (AudioManager* audio = AudioManager::Instance()) audio->SetActive(GameStatus()->SoundOnOff());
   TransitionState(GameState::Title);
 }
@@ -148,7 +194,7 @@ void GameManager::InitPlay() {
   playTimer->Init(kept ? kept->playTime : 0.0f);
   if (audio) {
     audio->StopFX();
-    audio->PlayBGMByStage();
+    audio->PlayBGMByStage(status->CurrentMapSize());
   }
   boardReady = true;
   status->SetPlayInProgress(std::move(kept));
@@ -180,6 +226,26 @@ void GameManager::OnApplicationQuit() {
   Kivo::Core::GameManager<GameManager, GameState>::OnApplicationQuit();
 }
 
+std::optional<BoardCount> GameManager::BoardOnTable() const {
+  const MapManager* map = MapManager::Instance();
+  if (!map) return std::nullopt;
+  return BoardCount{map->MapSize(), map->DisposalMines(), map->NoMines()};
+}
+
+bool GameManager::LockBoard() {
+  MapManager* map = MapManager::Instance();
+  if (map) map->LockInput();
+  return map != nullptr;
+}
+
+void GameManager::UnlockBoard() {
+  if (MapManager* map = MapManager::Instance()) map->UnlockInput();
+}
+
+void GameManager::UnlockBoardAfter(float seconds) {
+  if (MapManager* map = MapManager::Instance()) map->UnlockDelayedInput(seconds);
+}
+
 void GameManager::Replay() { TransitionState(GameState::Play); }
 
 void GameManager::UnLoadMap() {
@@ -198,10 +264,16 @@ void GameManager::ResumePlayTimer() {
 }
 
 void GameManager::FinishPlay(const std::string& windowName) {
+  FinishPlay(windowName == "ClearWindow" ? MapState::Clear : MapState::Fail);
+}
+
+void GameManager::FinishPlay(MapState result) {
+  const bool won = result == MapState::Clear;
+  const std::string windowName = won ? "ClearWindow" : "FailWindow";
   playTimer->Pause();
   Orvel::MineSweeper::GameStatus* status = GameStatus();
   // Counted under the size of the board played, whatever the settings say now.
-  isNewBestRecord = status->UpdateResult(boardSize, windowName == "ClearWindow");
+  isNewBestRecord = status->UpdateResult(boardSize, won);
   // Counted at once, and the kept play dropped in the same save: a kill from
   // here on neither loses the play nor brings it back.
   status->SetPlayInProgress(std::nullopt);
@@ -210,8 +282,7 @@ void GameManager::FinishPlay(const std::string& windowName) {
   if (AudioManager* audio = AudioManager::Instance()) audio->StopBGM(2.0f);
   StartRoutine("PopResultWindow", PopResultWindow(windowName));
   const std::string time = TimeText(playTimer->Time());
-  Engine::Application::Announce(windowName == "ClearWindow" ? "Cleared! Your time: " + time
-                                                            : "Boom! A mine went off after " + time);
+  Engine::Application::Announce(won ? "Cleared! Your time: " + time : "Boom! A mine went off after " + time);
 }
 
 Engine::Routine GameManager::PopResultWindow(std::string windowName) {

@@ -12,34 +12,48 @@
 #include "framework/PlayTimer.h"
 #include "shared/Enums.h"
 #include "status/GameStatus.h"
+#include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
 
+class MapManager;
 class UIManager;
 
-class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
+class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, public PlayControl {
  public:
   // Each board size has this many layouts, numbered from 1.
   static constexpr int BoardLayouts = 3;
   // The scene of one layout ("Map_9X14_2"); empty for a size without boards.
   static std::string BoardSceneName(MapSize size, int layout);
 
-  void LoadMap(MapSize mapSize);
-  void UnLoadMap();
-  void Replay();
+  void LoadMap(MapSize mapSize) override;
+  void UnLoadMap() override;
+  void Replay() override;
+  // Counts the play as won (Clear) or lost (Fail) and shows its result window.
+  void FinishPlay(MapState result);
+  // The same by the result window's name, "ClearWindow" or "FailWindow".
   void FinishPlay(const std::string& windowName);
   // Keeps the play in progress in the save store; the board calls it after each move.
   void KeepPlay();
   // A window closing over the board lets the play time count on, unless the
   // board was already won or lost: its time is final.
-  void ResumePlayTimer();
+  void ResumePlayTimer() override;
 
-  int LightLevel() const;
-  void SetLightLevel(int level);
+  int LightLevel() const override;
+  void SetLightLevel(int level) override;
+
+  GameState CurrentState() const override { return State(); }
+  void GoTo(GameState state) override { TransitionState(state); }
+  void MarkInPlay() override { SetState(GameState::Play); }
+  bool LockBoard() override;
+  void UnlockBoard() override;
+  void UnlockBoardAfter(float seconds) override;
+  Orvel::MineSweeper::GameStatus* PlayStatus() const override { return GameStatus(); }
+  std::optional<BoardCount> BoardOnTable() const override;
 
   Orvel::MineSweeper::GameStatus* GameStatus() const;
   Orvel::MineSweeper::UIManager* UI() const;
-  Kivo::Core::PlayTimer* PlayTimer() const { return playTimer.Get(); }
+  Kivo::Core::PlayTimer* PlayTimer() const override { return playTimer.Get(); }
   const std::string& CurrentSceneName() const { return currentSceneName; }
   Engine::Light* DirectionalLight() const { return directionalLight.Get(); }
 
@@ -49,6 +63,7 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   void OnFirstFrame() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  void OnDestroy() override;
 
  private:
   // Loads layout `layout` of `mapSize`, going on with `kept` when given.
@@ -57,6 +72,8 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   // first move, once it ended, or while another board loads.
   std::optional<KeptPlay> CurrentPlay() const;
   void OnMapSceneLoaded(Engine::Scene& scene);
+  // Listens to a new board and gives it what it asks of the game.
+  void ConnectBoard(MapManager& map);
   void InitPlay();
   Engine::Routine PopResultWindow(std::string windowName);
 
@@ -70,6 +87,7 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState> {
   std::optional<KeptPlay> playToRestore;
   bool isNewBestRecord = false;
   Engine::SubscriptionToken sceneLoadedToken = 0;
+  Engine::SubscriptionToken boardCreatedToken = 0;
 };
 
 }  // namespace Orvel::MineSweeper

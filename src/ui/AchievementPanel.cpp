@@ -3,7 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/GameObject.h"
-#include "game/GameManager.h"
+#include "status/GameStatus.h"
+#include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -50,8 +51,8 @@ void AchievementPanel::OnCreate() {
 }
 
 void AchievementPanel::Fill() {
-  GameManager* gm = GameManager::Instance();
-  const GameStatus* status = gm ? gm->GameStatus() : nullptr;
+  PlayControl* game = RunningGame();
+  const GameStatus* status = game ? game->PlayStatus() : nullptr;
   if (!status) return;
   const Records records = {status->GetMapRecord(MapSize::Easy), status->GetMapRecord(MapSize::Normal),
                            status->GetMapRecord(MapSize::Hard)};

@@ -1,8 +1,7 @@
 #include "ui/HelpPlayer.h"
 
 #include "audio/AudioManager.h"
-#include "board/MapManager.h"
-#include "game/GameManager.h"
+#include "ui/PlayControl.h"
 #include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
@@ -23,7 +22,7 @@ void HelpPlayer::OnCreate() {
 }
 
 void HelpPlayer::StartPlayer() {
-  if (MapManager* map = MapManager::Instance()) map->LockInput();
+  if (PlayControl* game = RunningGame()) game->LockBoard();
   ClearStep();
   currentStep = 0;
   ShowStep(currentStep, true);
@@ -54,11 +53,11 @@ void HelpPlayer::OnClickButtonPre() {
 
 void HelpPlayer::OnClickButtonClose() {
   PlayEffect(FXName::Button);
-  if (MapManager* map = MapManager::Instance()) map->UnlockInput();
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  gm->ResumePlayTimer();
-  if (UIManager* ui = gm->UI()) ui->ChangePanel(GameState::Play);
+  PlayControl* game = RunningGame();
+  if (!game) return;
+  game->UnlockBoard();
+  game->ResumePlayTimer();
+  if (UIManager* ui = UIManager::Instance()) ui->ChangePanel(GameState::Play);
 }
 
 void HelpPlayer::ClearStep() {

@@ -3,8 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/GameObject.h"
-#include "game/GameManager.h"
+#include "status/GameStatus.h"
 #include "ui/Format.h"
+#include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -32,8 +33,8 @@ void RankingPanel::OnCreate() {
 }
 
 void RankingPanel::Fill() {
-  GameManager* gm = GameManager::Instance();
-  const GameStatus* status = gm ? gm->GameStatus() : nullptr;
+  PlayControl* game = RunningGame();
+  const GameStatus* status = game ? game->PlayStatus() : nullptr;
   if (!status) return;
   for (size_t i = 0; i < rows.size(); ++i) {
     const GameStatus::MapRecord record = status->GetMapRecord(boardSizes[i]);

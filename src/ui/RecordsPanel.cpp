@@ -1,13 +1,13 @@
 #include "ui/RecordsPanel.h"
 
 #include "audio/AudioManager.h"
-#include "game/GameManager.h"
+#include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
 
 void CloseRecordsPanel(GameState origin) {
   PlayEffect(FXName::Button);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(origin);
+  if (PlayControl* game = RunningGame()) game->GoTo(origin);
 }
 
 }  // namespace Orvel::MineSweeper

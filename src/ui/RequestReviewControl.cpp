@@ -2,7 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
-#include "game/GameManager.h"
+#include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
 void RequestReviewControl::OnCreate() {
@@ -14,14 +14,14 @@ void RequestReviewControl::OnCreate() {
 
 void RequestReviewControl::OnClickButtonRequest() {
   Engine::Application::OpenURL(Engine::Application::StorePageUrl());
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  gm->UnLoadMap();
-  gm->TransitionState(GameState::Title);
+  PlayControl* game = RunningGame();
+  if (!game) return;
+  game->UnLoadMap();
+  game->GoTo(GameState::Title);
 }
 
 void RequestReviewControl::OnClickButtonClose() {
-  if (GameManager* gm = GameManager::Instance()) gm->Replay();
+  if (PlayControl* game = RunningGame()) game->Replay();
 }
 
 }  // namespace Orvel::MineSweeper

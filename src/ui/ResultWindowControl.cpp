@@ -6,12 +6,13 @@
 #include <cmath>
 
 #include "audio/AudioManager.h"
-#include "board/MapManager.h"
 #include "engine/Application.h"
-#include "game/GameManager.h"
+#include "status/GameStatus.h"
 #include "ui/Format.h"
+#include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
+
 void ResultWindowControl::OnCreate() {
   Engine::GameObject& self = GetGameObject();
   Engine::GameObject* window = self.FindChild("Window");
@@ -29,13 +30,14 @@ void ResultWindowControl::OnCreate() {
 }
 
 void ResultWindowControl::OpenResultWindow(const std::string& windowName, float playTimeOfPlay, bool newBestRecord) {
-  if (MapManager* map = MapManager::Instance()) {
-    mapSize = map->MapSize();
-    disposalMines = map->DisposalMines();
-    noMines = map->NoMines();
-  } else if (GameManager* gm = GameManager::Instance(); gm && gm->GameStatus()) {
+  PlayControl* game = RunningGame();
+  if (const std::optional<BoardCount> board = game ? game->BoardOnTable() : std::nullopt) {
+    mapSize = board->size;
+    disposalMines = board->disposalMines;
+    noMines = board->mines;
+  } else if (GameStatus* status = RunningStatus()) {
     // Only reached if the board went away first: show the size, not stale mines.
-    mapSize = gm->GameStatus()->CurrentMapSize();
+    mapSize = status->CurrentMapSize();
     disposalMines = 0;
     noMines = 0;
   }
@@ -68,19 +70,20 @@ void ResultWindowControl::UpdateWindowInfo(bool newBestRecord) {
 
 void ResultWindowControl::OnButtonClickReplay() {
   PlayEffect(FXName::Button);
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  const bool askForReview = Engine::Application::HasStorePage() && GetGameObject().Name() == "ClearWindow" &&
-                            gm->GameStatus() && !gm->GameStatus()->ReviewRequested() && mapSize == MapSize::Normal;
+  PlayControl* game = RunningGame();
+  if (!game) return;
+  const GameStatus* status = game->PlayStatus();
+  const bool askForReview = Engine::Application::HasStorePage() && GetGameObject().Name() == "ClearWindow" && status &&
+                            !status->ReviewRequested() && mapSize == MapSize::Normal;
   if (askForReview) {
     CallReviewRequest();
     return;
   }
-  gm->Replay();
+  game->Replay();
 }
 
 void ResultWindowControl::CallReviewRequest() {
-  if (GameManager* gm = GameManager::Instance(); gm && gm->GameStatus()) gm->GameStatus()->SetReviewRequested(true);
+  if (GameStatus* status = RunningStatus()) status->SetReviewRequested(true);
   if (Engine::GameObject* popup = reviewRequest.Get()) popup->SetActive(true);
 }
 

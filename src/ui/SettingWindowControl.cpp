@@ -5,13 +5,14 @@
 #include <utility>
 
 #include "audio/AudioManager.h"
-#include "board/MapManager.h"
 #include "engine/Application.h"
 #include "engine/FieldReader.h"
 #include "engine/GameObject.h"
-#include "game/GameManager.h"
+#include "framework/PlayTimer.h"
+#include "status/GameStatus.h"
 #include "ui/AchievementPanel.h"
 #include "ui/Format.h"
+#include "ui/PlayControl.h"
 #include "ui/RankingPanel.h"
 #include "ui/ResultWindowControl.h"
 #include "ui/UIManager.h"
@@ -20,11 +21,6 @@ namespace Orvel::MineSweeper {
 namespace {
 constexpr float unlockAfterClose = 0.333f;
 constexpr float unlockAfterNewBoard = 3.0f;
-
-GameStatus* Status() {
-  GameManager* gm = GameManager::Instance();
-  return gm ? gm->GameStatus() : nullptr;
-}
 
 // A stored index outside the toggles is broken data: it switches nothing.
 Engine::Toggle* ToggleAt(const std::vector<Engine::Handle<Engine::Toggle>>& toggles, int index) {
@@ -93,14 +89,13 @@ void SettingWindowControl::OnCreate() {
 void SettingWindowControl::OnEnable() {
   // Back from the ranking or the awards, the size picked before the visit stands.
   const bool keepPick = std::exchange(visitingRecords, false);
-  MapManager* map = MapManager::Instance();
-  if (!map) return;
-  map->LockInput();
+  PlayControl* game = RunningGame();
+  if (!game || !game->LockBoard()) return;
   LoadSettingInfo(keepPick);
 }
 
 void SettingWindowControl::LoadSettingInfo(bool keepPick) {
-  GameStatus* status = Status();
+  GameStatus* status = RunningStatus();
   if (!status) return;
   if (!keepPick) selectedMapSize = static_cast<int>(status->CurrentMapSize());
   if (Engine::Toggle* toggle = ToggleAt(mapSizeToggles, selectedMapSize)) toggle->SetIsOn(true);
@@ -138,12 +133,13 @@ void SettingWindowControl::UpdateMapRecord(const GameStatus::MapRecord& mapRecor
 void SettingWindowControl::OnValueChangedMapSize(int mapSize) {
   PlayEffect(FXName::Toggle);
   selectedMapSize = mapSize;
-  if (GameStatus* status = Status()) UpdateMapRecord(status->GetMapRecord(static_cast<MapSize>(selectedMapSize)));
+  if (GameStatus* status = RunningStatus())
+    UpdateMapRecord(status->GetMapRecord(static_cast<MapSize>(selectedMapSize)));
 }
 
 void SettingWindowControl::OnValueChangedLightLevel(int level) {
   PlayEffect(FXName::Toggle);
-  if (GameManager* gm = GameManager::Instance()) gm->SetLightLevel(level);
+  if (PlayControl* game = RunningGame()) game->SetLightLevel(level);
 }
 
 void SettingWindowControl::OnValueChangedSound(bool tf) {
@@ -151,54 +147,53 @@ void SettingWindowControl::OnValueChangedSound(bool tf) {
   const bool on = soundToggle ? soundToggle->IsOn() : tf;
   if (AudioManager* audio = AudioManager::Instance()) {
     audio->SetActive(on);
-    if (tf) audio->PlayBGMByStage();
+    if (GameStatus* status = RunningStatus(); tf && status) audio->PlayBGMByStage(status->CurrentMapSize());
   }
-  if (GameStatus* status = Status()) status->SetSoundOnOff(on);
+  if (GameStatus* status = RunningStatus()) status->SetSoundOnOff(on);
 }
 
 void SettingWindowControl::OnClickButtonReview() {
   PlayEffect(FXName::Toggle);
   Engine::Application::OpenURL(Engine::Application::StorePageUrl());
-  if (GameStatus* status = Status()) status->SetReviewRequested(true);
+  if (GameStatus* status = RunningStatus()) status->SetReviewRequested(true);
 }
 
 void SettingWindowControl::OnClickButtonRanking() {
   PlayEffect(FXName::Toggle);
   RankingPanel::OpenFrom(GameState::Setting);
   visitingRecords = true;
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Ranking);
+  if (PlayControl* game = RunningGame()) game->GoTo(GameState::Ranking);
 }
 
 void SettingWindowControl::OnClickButtonAchievement() {
   PlayEffect(FXName::Toggle);
   AchievementPanel::OpenFrom(GameState::Setting);
   visitingRecords = true;
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Achievement);
+  if (PlayControl* game = RunningGame()) game->GoTo(GameState::Achievement);
 }
 
 void SettingWindowControl::OnClickButtonHelp() {
   PlayEffect(FXName::Button);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Help);
+  if (PlayControl* game = RunningGame()) game->GoTo(GameState::Help);
 }
 
 void SettingWindowControl::OnClickButtonClose() {
   PlayEffect(FXName::Button);
-  GameManager* gm = GameManager::Instance();
-  GameStatus* status = Status();
-  if (!gm || !status) return;
-  if (UIManager* ui = gm->UI()) ui->ChangePanel(GameState::Play);
-  MapManager* map = MapManager::Instance();
-  Kivo::Core::PlayTimer* timer = gm->PlayTimer();
+  PlayControl* game = RunningGame();
+  GameStatus* status = RunningStatus();
+  if (!game || !status) return;
+  if (UIManager* ui = UIManager::Instance()) ui->ChangePanel(GameState::Play);
+  Kivo::Core::PlayTimer* timer = game->PlayTimer();
   // A size that names no board cannot be loaded, so the board on the table goes on.
   const bool sameBoard = selectedMapSize == static_cast<int>(status->CurrentMapSize()) ||
                          !IsBoardSize(static_cast<MapSize>(selectedMapSize));
   if (sameBoard) {
-    gm->ResumePlayTimer();
-    if (map) map->UnlockDelayedInput(unlockAfterClose);
+    game->ResumePlayTimer();
+    game->UnlockBoardAfter(unlockAfterClose);
   } else {
     if (timer) timer->Pause();
-    if (map) map->UnlockDelayedInput(unlockAfterNewBoard);
-    gm->LoadMap(static_cast<MapSize>(selectedMapSize));
+    game->UnlockBoardAfter(unlockAfterNewBoard);
+    game->LoadMap(static_cast<MapSize>(selectedMapSize));
   }
   status->Save();
 }

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "audio/AudioManager.h"
-#include "board/MapManager.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "engine/draw/Render.h"
-#include "game/GameManager.h"
+#include "status/GameStatus.h"
 #include "ui/Format.h"
 #include "ui/HelpPlayer.h"
 
@@ -107,6 +106,16 @@ Engine::GameObject* UIManager::Panel(GameState state) const {
   return nullptr;
 }
 
+PlayControl* RunningGame() {
+  const UIManager* ui = UIManager::Instance();
+  return ui ? ui->Play() : nullptr;
+}
+
+GameStatus* RunningStatus() {
+  PlayControl* game = RunningGame();
+  return game ? game->PlayStatus() : nullptr;
+}
+
 void UIManager::ChangePanel(GameState gameState) {
   for (auto* panel :
        {&titlePanel, &playPanel, &resultPanel, &settingPanel, &rankingPanel, &achievementPanel, &helpPanel})
@@ -118,7 +127,7 @@ void UIManager::ChangePanel(GameState gameState) {
       StartTitle();
       break;
     case GameState::Play:
-      if (GameManager* gm = GameManager::Instance()) gm->SetState(GameState::Play);
+      if (play) play->MarkInPlay();
       playPanel->SetActive(true);
       break;
     case GameState::Setting: settingPanel->SetActive(true); break;
@@ -166,17 +175,17 @@ Engine::Routine UIManager::BlinkStartText(float delay) {
 void UIManager::OnClickButtonTouchScreen() {
   StopRoutine("BlinkStartText");
   PlayEffect(FXName::TitleStart);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Play);
+  if (play) play->GoTo(GameState::Play);
 }
 
 void UIManager::OnClickButtonSetup() {
   PlayEffect(FXName::Toggle);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Setting);
+  if (play) play->GoTo(GameState::Setting);
 }
 
 void UIManager::OnClickButtonRanking() {
   PlayEffect(FXName::Button);
-  if (GameManager* gm = GameManager::Instance()) gm->TransitionState(GameState::Ranking);
+  if (play) play->GoTo(GameState::Ranking);
 }
 
 void UIManager::SetCameraFOV() {
@@ -207,8 +216,8 @@ float UIManager::TopInset(const Engine::ScreenInfo& screen) {
 
 void UIManager::SetNoPredictMines(int value) {
   noPredictMines = value;
-  MapManager* map = MapManager::Instance();
-  if (Engine::Text* text = noMineText.Get()) text->SetText(MinesText(value, map ? map->NoMines() : 0));
+  const std::optional<BoardCount> board = play ? play->BoardOnTable() : std::nullopt;
+  if (Engine::Text* text = noMineText.Get()) text->SetText(MinesText(value, board ? board->mines : 0));
 }
 
 void UIManager::UpdatePlayTime(float playTime) {
@@ -220,9 +229,9 @@ void UIManager::SetMapInfo(MapSize mapSize) {
     if (mark) mark->SetActive(false);
   if (IsBoardSize(mapSize))
     if (Engine::GameObject* mark = playMapSize[static_cast<int>(mapSize)].Get()) mark->SetActive(true);
-  GameManager* gm = GameManager::Instance();
-  if (!gm || !gm->GameStatus()) return;
-  const GameStatus::MapRecord record = gm->GameStatus()->GetMapRecord(mapSize);
+  GameStatus* status = play ? play->PlayStatus() : nullptr;
+  if (!status) return;
+  const GameStatus::MapRecord record = status->GetMapRecord(mapSize);
   if (playBestRecord) playBestRecord->SetActive(!(record.bestPlayTime < 0.0f));
   if (Engine::Text* text = playBestRecordText.Get()) text->SetText(TimeText(record.bestPlayTime));
 }
@@ -277,8 +286,7 @@ void UIManager::OnUpdate() {
   Kivo::Core::UIManager<GameState>::OnUpdate();
   Engine::World& world = Engine::World::Get();
   if (world.KeysPressed().empty()) return;
-  GameManager* gm = GameManager::Instance();
-  const GameState state = gm ? gm->State() : GameState::Title;
+  const GameState state = play ? play->CurrentState() : GameState::Title;
   if (world.KeyPressed(Engine::Key::Escape)) {
     world.TakeKey(Engine::Key::Escape);
     // Escape opens the settings from the board and closes whichever window is up.

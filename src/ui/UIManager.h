@@ -9,6 +9,7 @@
 #include "engine/Widgets.h"
 #include "framework/UIManagerBase.h"
 #include "shared/Enums.h"
+#include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
 
@@ -17,6 +18,9 @@ class UIManager : public Kivo::Core::UIManager<GameState> {
   static UIManager* Instance() { return instance.Get(); }
 
   void ChangePanel(GameState gameState) override;
+  // The game this interface runs in; none, as in the interface's own tests, asks nothing.
+  void SetPlayControl(PlayControl* control) { play = control; }
+  PlayControl* Play() const { return play; }
 
   int NoPredictMines() const { return noPredictMines; }
   void SetNoPredictMines(int value);
@@ -58,6 +62,7 @@ class UIManager : public Kivo::Core::UIManager<GameState> {
   void OnClickButtonSetup();
 
   static inline Engine::Handle<UIManager> instance;
+  PlayControl* play = nullptr;
 
   Engine::Handle<Engine::GameObject> titlePanel;
   Engine::Handle<Engine::Text> startText;

@@ -1,4 +1,4 @@
-// The crash-sound table and the music fade.
+// The crash-sound table, the stage music and the music fade.
 #include <gtest/gtest.h>
 
 #include "audio/AudioManager.h"
@@ -66,6 +66,20 @@ TEST_F(AudioManagerTest, FadeOutFollowsTheCubicEaseIn) {
   EXPECT_FLOAT_EQ(music->Volume(), 0.0f);
   EXPECT_FALSE(music->IsPlaying());
   EXPECT_FALSE(music->Enabled());
+}
+
+TEST_F(AudioManagerTest, StageMusicFollowsTheBoardSizeGiven) {
+  manager->SetActive(true);
+  for (MapSize size : {MapSize::Hard, MapSize::Easy, MapSize::Normal}) {
+    manager->PlayBGMByStage(size);
+    const auto& entry = resource.bgmClips[static_cast<int>(size)];
+    EXPECT_EQ(music->Clip(), entry.clip.Get()) << ToString(size);
+    EXPECT_FLOAT_EQ(music->Volume(), entry.volume) << ToString(size);
+    EXPECT_TRUE(music->IsPlaying()) << ToString(size);
+  }
+  // A size without boards has no music: the one playing goes on.
+  manager->PlayBGMByStage(MapSize::NoMapType);
+  EXPECT_EQ(music->Clip(), resource.bgmClips[static_cast<int>(MapSize::Normal)].clip.Get());
 }
 
 TEST_F(AudioManagerTest, SoundOffPlaysNothingAndEffectsAreCleanedUp) {

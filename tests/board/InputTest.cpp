@@ -123,6 +123,46 @@ TEST_F(BoardTest, LockedInputIgnoresTapsAndKeepsAPendingPress) {
   EXPECT_TRUE(tile.HasFlag()) << "the hold resumed where it stood";
 }
 
+// A board on its own asks its gate before reading input and tells its
+// listeners each change, with nothing of the game around it.
+TEST_F(BoardTest, TellsItsListenersAndAsksItsGate) {
+  using Step = FlagHold::Step;
+  MapManager& map = LoadBoard(3, 1, {{0, 1}});
+  bool open = false;
+  int shakes = 0, moves = 0;
+  std::vector<int> minesLeft;
+  std::vector<Step> hold;
+  std::vector<MapState> ended;
+  map.SetInputGate([&] { return open; });
+  map.SetCameraShake([&] { ++shakes; });
+  map.MoveMade().Subscribe([&] { ++moves; });
+  map.MinesLeftChanged().Subscribe([&](int delta) { minesLeft.push_back(delta); });
+  map.FlagHoldChanged().Subscribe([&](const FlagHold& h) {
+    if (hold.empty() || hold.back() != h.step) hold.push_back(h.step);
+  });
+  map.PlayEnded().Subscribe([&](MapState result) { ended.push_back(result); });
+
+  Tap(At(0, 0));
+  EXPECT_FALSE(At(0, 0).IsDestroyed()) << "a closed gate takes no input";
+  EXPECT_EQ(moves, 0);
+
+  open = true;
+  Down(At(0, 2));
+  Seconds(0.6);
+  Up(At(0, 2));
+  Frames(1);
+  EXPECT_TRUE(At(0, 2).HasFlag());
+  EXPECT_EQ(hold, (std::vector<Step>{Step::Filling, Step::Shown, Step::Filling, Step::Gone}));
+  EXPECT_EQ(minesLeft, (std::vector<int>{-1}));
+  EXPECT_EQ(moves, 1);
+
+  Tap(At(0, 1));  // the mine
+  Frames(30);
+  EXPECT_EQ(ended, (std::vector<MapState>{MapState::Fail}));
+  EXPECT_EQ(shakes, 1);
+  EXPECT_EQ(moves, 1) << "an ended play is not kept";
+}
+
 TEST_F(BoardTest, DelayedUnlockReturnsInputAndTheClearCheckFollows) {
   // Every cell a mine: the first clear check wins the play.
   MapManager& map = LoadJson(BoardJson(2, 2, 4));
