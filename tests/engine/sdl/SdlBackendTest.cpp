@@ -73,13 +73,19 @@ class SdlBackendTest : public ::testing::Test {
   }
 
   // A fresh world on a window whose display refreshes `hz` times a second.
-  World& OnDisplayOf(int hz) {
+  // The fixture's backend replaced by one with these options; false if none opens.
+  bool Reopen(const SdlOptions& options) {
     backend_.reset();
-    SdlOptions options = Options();
-    options.refreshHz = hz;
     std::string error;
     backend_ = SdlBackend::Create(options, error);
     EXPECT_TRUE(backend_) << error;
+    return backend_ != nullptr;
+  }
+
+  World& OnDisplayOf(int hz) {
+    SdlOptions options = Options();
+    options.refreshHz = hz;
+    Reopen(options);
     World::Reset();
     World::Get().SetBackend(backend_.get());
     return World::Get();
@@ -142,12 +148,9 @@ TEST_F(SdlBackendTest, APlacedListDrawsInItsColumnWithTheBackdropRoundIt) {
   const glm::ivec4 backdrop{255, 0, 0, 255}, panelColour{0, 255, 0, 255}, changed{255, 255, 255, 255};
   for (bool changesOnly : {true, false}) {
     SCOPED_TRACE(changesOnly ? "presenting changes" : "swapping");
-    backend_.reset();
     SdlOptions options = Options();
     options.presentChangesOnly = changesOnly;
-    std::string error;
-    backend_ = SdlBackend::Create(options, error);
-    ASSERT_TRUE(backend_) << error;
+    ASSERT_TRUE(Reopen(options));
     DrawList list = EmptyScreen();
     list.placement = {50, 0, kWidth - 100, kHeight, glm::vec4(1, 0, 0, 1)};
     UiDraw panel;
@@ -362,12 +365,9 @@ TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
   };
   // Presenting changes only (the back buffer keeps the picture), and swapping a copy of the canvas.
   for (bool changesOnly : {true, false}) {
-    backend_.reset();
     SdlOptions options = Options();
     options.presentChangesOnly = changesOnly;
-    std::string error;
-    backend_ = SdlBackend::Create(options, error);
-    ASSERT_TRUE(backend_) << error;
+    ASSERT_TRUE(Reopen(options));
     for (const Case& c : cases) {
       SCOPED_TRACE(changesOnly ? "presenting changes" : "swapping");
       DrawList before, after;
