@@ -20,6 +20,7 @@ class GlMesh {
   void Forget();
   // Draws `count` instances starting at instance `first` of `instanceBuffer`.
   void DrawInstanced(GLuint instanceBuffer, int first, int count) const;
+  int Triangles() const { return indexCount_ / 3; }
 
  private:
   GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;

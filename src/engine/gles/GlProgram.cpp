@@ -83,9 +83,13 @@ bool GlProgram::Build(const char* vertexSource, const char* fragmentSource, std:
 bool GlProgram::BuildOnce(const char* vertexSource, const std::string& fragmentSource, std::string_view what) {
   if (program_) return true;
   if (failed_) return false;
-  if (!pending_) Start(vertexSource, fragmentSource.c_str());
+  const bool compiles = !pending_;
+  if (compiles) Start(vertexSource, fragmentSource.c_str());
   std::string error;
-  if (Finish(error)) return true;
+  const bool built = Finish(error);
+  // Mesa keeps its compiler's memory (several MiB) until told it may go.
+  if (compiles) glReleaseShaderCompiler();
+  if (built) return true;
   failed_ = true;
   LogError("A " + std::string(what) + " shader did not build; what it draws is left out: " + error);
   return false;

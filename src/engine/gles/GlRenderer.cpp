@@ -103,6 +103,7 @@ ScreenBox GlRenderer::PlacementIn(const DrawList& drawList, int width, int heigh
 void GlRenderer::Render(const DrawList& drawList, int windowWidth, int windowHeight) {
   drawCalls_ = 0;
   if (lost_) return;
+  meshes_.BeginFrame();
   PrepareTargets(drawList);
 
   SceneLight light;

@@ -20,8 +20,12 @@ class GlRenderer {
  public:
   explicit GlRenderer(std::unique_ptr<TextRasterizer> rasterizer) : text_(std::move(rasterizer)) {}
   // Needs a current GLES 3 context; false (with `error`) when a shader fails.
+  // Every program is compiled here, while the heap is small, and the
+  // compiler's memory (several MiB) is given back before the scenes are
+  // built: compiled when first drawn, each took it again, and the heap kept
+  // the holes it left.
   bool Init(std::string& error) {
-    Start(false);
+    Start(true);
     return Finish(error);
   }
   // Init in two halves, for a page whose GL runs in another process: Start
@@ -62,6 +66,9 @@ class GlRenderer {
     screenKeepsPicture_ = keeps;
     screenHeld_ = false;
   }
+  // A software rasteriser holds every triangle of a frame until it draws:
+  // flush after this many (0: never, for a GPU).
+  void SetFlushEvery(int triangles) { meshes_.SetFlushEvery(triangles); }
   // The default framebuffer was emptied (resized): the next frame is drawn whole.
   void ForgetScreenPicture() { screenHeld_ = false; }
   // The default framebuffer's pixels, RGBA, top row first.

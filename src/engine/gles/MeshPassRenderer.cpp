@@ -12,14 +12,16 @@ MeshPassRenderer::~MeshPassRenderer() {
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
 }
 
+// Unlit and emissive meshes shade alike (they differ in blending only), so
+// they share a program: each program costs llvmpipe its compiled code.
 size_t MeshPassRenderer::VariantIndex(Shading shading, bool textured) {
-  return static_cast<size_t>(shading) * 2 + (textured ? 1 : 0);
+  return (shading == Shading::Lit ? 0 : 2) + (textured ? 1 : 0);
 }
 
 std::string MeshPassRenderer::FragmentFor(size_t index) {
-  return FragmentVariant(
-      "#define SHADING " + std::to_string(index / 2) + "\n#define TEXTURED " + std::to_string(index % 2) + "\n",
-      Shaders::kMeshFragment);
+  return FragmentVariant("#define LIT " + std::to_string(index / 2 == 0 ? 1 : 0) + "\n#define TEXTURED " +
+                             std::to_string(index % 2) + "\n",
+                         Shaders::kMeshFragment);
 }
 
 void MeshPassRenderer::LookUpUniforms(Variant& v) {
@@ -98,6 +100,25 @@ void MeshPassRenderer::Upload(const std::vector<InstanceData>& instances) {
                   instances.data());
 }
 
+void MeshPassRenderer::DrawBatch(const GlMesh& mesh, int first, int count, int& drawCalls) {
+  const int triangles = std::max(1, mesh.Triangles());
+  while (count > 0) {
+    int part = count;
+    if (flushEvery_ > 0) {
+      if (sinceFlush_ >= flushEvery_) {
+        glFlush();
+        sinceFlush_ = 0;
+      }
+      part = std::clamp((flushEvery_ - sinceFlush_) / triangles, 1, count);
+    }
+    mesh.DrawInstanced(instanceBuffer_, first, part);
+    ++drawCalls;
+    sinceFlush_ += part * triangles;
+    first += part;
+    count -= part;
+  }
+}
+
 float MeshPassRenderer::TextAspect(std::string_view s, TextCache& text) {
   const TextTexture* t = text.Get(s, kWorldTextPixels, true, true);
   return t && t->height > 0 ? float(t->width) / float(t->height) : 0.0f;
@@ -160,9 +181,8 @@ void MeshPassRenderer::Draw(const CameraPass& pass, const SceneLight& light, Tex
       glBindTexture(GL_TEXTURE_2D, t->texture);
     }
     if (!Use(batch.shading, textured, pass, light, viewProjection)) continue;
-    GlMesh& mesh = (batch.coarse ? coarse_ : meshes_)[static_cast<size_t>(batch.mesh)];
-    mesh.DrawInstanced(instanceBuffer_, batch.first, batch.count);
-    ++drawCalls;
+    const GlMesh& mesh = (batch.coarse ? coarse_ : meshes_)[static_cast<size_t>(batch.mesh)];
+    DrawBatch(mesh, batch.first, batch.count, drawCalls);
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);

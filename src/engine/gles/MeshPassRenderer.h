@@ -43,9 +43,18 @@ class MeshPassRenderer {
   // it are left out: the caller scissors to it.
   void Draw(const CameraPass& pass, const SceneLight& light, TextCache& text, int& drawCalls, ScreenBox within = {},
             glm::ivec2 screen = {});
+  // A software rasteriser bins every triangle of a frame before it draws
+  // any, holding their setup data until then; flushing after this many
+  // triangles bounds that memory. 0 never flushes (a GPU, where a flush in
+  // mid-frame costs a tiler its on-chip picture).
+  void SetFlushEvery(int triangles) { flushEvery_ = triangles; }
+  // A frame starts: the last one's triangles were flushed by its present.
+  void BeginFrame() { sinceFlush_ = 0; }
 
  private:
   void Upload(const std::vector<InstanceData>& instances);
+  // Draws a batch's instances, flushed in parts when it would pass the budget.
+  void DrawBatch(const GlMesh& mesh, int first, int count, int& drawCalls);
   float TextAspect(std::string_view s, TextCache& text);
 
   std::array<GlMesh, kMeshKindCount> meshes_;
@@ -66,11 +75,13 @@ class MeshPassRenderer {
   static std::string FragmentFor(size_t index);
   static void LookUpUniforms(Variant& v);
 
-  std::array<Variant, 6> variants_;
+  std::array<Variant, 4> variants_;  // lit or not, textured or not
   uint64_t passCount_ = 0;
   Variant* current_ = nullptr;
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;  // in instances
+  int flushEvery_ = 0;
+  int sinceFlush_ = 0;  // triangles drawn since the last flush
   MeshBatcher batcher_;
 };
 

@@ -28,7 +28,7 @@ void main() {
 }
 )";
 
-// One program per variant (SHADING 0 lit, 1 unlit, 2 emissive; TEXTURED),
+// One program per variant (LIT, TEXTURED: unlit and emissive share one),
 // defined before this source: a software rasteriser runs every branch for
 // every pixel, so a plain mesh pays for none of the text's.
 inline constexpr const char* kMeshFragment = R"(
@@ -50,7 +50,7 @@ void main() {
   color.a *= texture(uTexture, vUV).r;
   if (color.a < 0.004) discard;
 #endif
-#if SHADING != 0
+#if !LIT
   outColor = color;
 #else
   vec3 n = normalize(vNormal);

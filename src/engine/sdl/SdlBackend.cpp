@@ -50,6 +50,9 @@ constexpr double kLongestWait = 0.25;
 // Frames in a row with refused X requests before presenting boxes is given up.
 constexpr int kFramesWithXErrorsBeforeSwapping = 3;
 
+// Triangles between flushes on a software rasteriser.
+constexpr int kSoftwareFlushTriangles = 4096;
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::string& error) {
@@ -127,6 +130,9 @@ bool SdlBackend::Open(std::string& error) {
     return false;
   }
   ChoosePresenter(vsync);
+  // llvmpipe keeps a frame's binned triangles until it draws them: a full
+  // board held about 8 MiB of them, and its frames are none slower in parts.
+  if (IsSoftwareRenderer()) renderer_->SetFlushEvery(kSoftwareFlushTriangles);
   LoadFonts();
   audio_ = std::make_unique<SdlAudioDevice>();  // opens on a worker; the window exists by now
   events_ = std::make_unique<SdlEventTranslator>();
