@@ -14,6 +14,9 @@
 
 namespace Engine {
 namespace {
+// Sounds longer than this (the music) are read from their file each time they start.
+constexpr double kLongestHeldSeconds = 8.0;
+
 uint32_t Le32(const std::string& b, size_t at) {
   return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
          uint32_t(uint8_t(b[at + 3])) << 24;
@@ -113,6 +116,28 @@ bool DecodeWav(const std::string& name, const std::string& b, ClipData& out, std
   return true;
 }
 
+void AudioClip::ReadEachPlay(std::string relativePath) {
+  samples_ = data_.pcm;
+  data_.pcm.reset();
+  path_ = std::move(relativePath);
+}
+
+bool AudioClip::ForPlaying(ClipData& out) {
+  out = data_;
+  if (!ReadWhenPlayed()) return HasSound();
+  out.pcm = samples_.lock();
+  if (out.pcm) return true;
+  std::string error;
+  ClipData read;
+  if (!ReadClip(path_, read, error)) {
+    LogError(fmt::format("the sound stays silent: {}", error));
+    return false;
+  }
+  samples_ = read.pcm;
+  out.pcm = std::move(read.pcm);
+  return true;
+}
+
 AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
   auto& cache = ClipCache();
   if (auto it = cache.find(relativePath); it != cache.end()) return it->second.get();
@@ -125,7 +150,9 @@ AudioClip* LoadClip(const std::string& relativePath, std::string& error) {
   auto clip = std::make_unique<AudioClip>(std::move(data));
   AudioClip* raw = clip.get();
   cache[relativePath] = std::move(clip);
-  PrepareForPlaying(raw->Data());
+  // One music track plays at a time: the others need not be held.
+  if (raw->Data().pcm && raw->Length() > kLongestHeldSeconds) raw->ReadEachPlay(relativePath);
+  else PrepareForPlaying(raw->Data());
   return raw;
 }
 
@@ -148,15 +175,19 @@ void AudioSource::Play() {
   if (!IsActiveAndEnabled()) return;
   Stop();
   AudioClip* clip = clip_.Get();
-  if (!clip || !clip->HasSound()) return;
-  voice_ = World::Get().Audio().Device().Play(clip->Data(), volume_, loop_);
+  if (!clip || !clip->HasSound() || !clip->ForPlaying(playing_)) return;
+  voice_ = World::Get().Audio().Device().Play(playing_, volume_, loop_);
+  if (!clip->ReadWhenPlayed()) playing_ = {};  // the clip itself holds them
   startedAt_ = World::Get().Time();
 }
 
 void AudioSource::Stop() {
   if (voice_ < 0) return;
-  World::Get().Audio().Device().Stop(voice_);
+  AudioDevice& device = World::Get().Audio().Device();
+  device.Stop(voice_);
   voice_ = -1;
+  if (playing_.pcm) device.Release(playing_);
+  playing_ = {};
 }
 
 bool AudioSource::IsPlaying() const { return voice_ >= 0 && World::Get().Audio().Device().IsPlaying(voice_); }

@@ -18,11 +18,21 @@ class AudioClip : public Object {
   double Length() const { return data_.lengthSeconds; }
   const ClipData& Data() const { return data_; }
   // False while the clip's file has yet to arrive: playing it is skipped.
-  bool HasSound() const { return data_.pcm != nullptr || data_.heldByDevice; }
+  bool HasSound() const { return data_.pcm != nullptr || data_.heldByDevice || ReadWhenPlayed(); }
   void SetData(ClipData data) { data_ = std::move(data); }
+
+  // A long sound (a music track) keeps only its length: its samples are read
+  // from `relativePath` when it starts and held only while something plays it.
+  void ReadEachPlay(std::string relativePath);
+  bool ReadWhenPlayed() const { return !path_.empty(); }
+  // The clip with its samples, read again when nothing holds them; false
+  // (with a message logged) when the file can no longer be read.
+  bool ForPlaying(ClipData& out);
 
  private:
   ClipData data_;
+  std::string path_;
+  std::weak_ptr<const std::vector<int16_t>> samples_;
 };
 
 // Decodes a RIFF/WAVE 16-bit PCM file; false with a message when it is not one.
@@ -63,6 +73,7 @@ class AudioSource : public Component {
   bool loop_ = false;
   bool playOnAwake_ = false;
   int voice_ = -1;
+  ClipData playing_;  // the samples of a clip read for this play, held while it plays
   double startedAt_ = 0.0;
 };
 

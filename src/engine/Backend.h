@@ -102,6 +102,9 @@ class AudioDevice {
   // True when the device already holds the sound of this asset file and has
   // described it in `out` (heldByDevice set): it is then not read as a file.
   virtual bool HeldClip(const std::string& /*relativePath*/, ClipData& /*out*/) { return false; }
+  // The player of these samples lets them go: a device that keeps them (or
+  // a copy) for later plays drops them, once none of its voices plays them.
+  virtual void Release(const ClipData& /*clip*/) {}
 };
 
 class Backend {

@@ -277,6 +277,55 @@ TEST_F(LateClipTest, APendingClipIsSilentUntilItsFileArrives) {
   EXPECT_DOUBLE_EQ(source.Clip()->Length(), 0.5);
 }
 
+// A device that tells which samples it was given and which it let go.
+class CountingDevice : public SilentAudioDevice {
+ public:
+  int Play(const ClipData& clip, float volume, bool loop) override {
+    played.push_back(clip.Samples().size());
+    return SilentAudioDevice::Play(clip, volume, loop);
+  }
+  void Release(const ClipData& clip) override { released.push_back(clip.Samples().size()); }
+  std::vector<size_t> played, released;
+};
+
+class CountingBackend : public HeadlessBackend {
+ public:
+  AudioDevice& Audio() override { return device; }
+  CountingDevice device;
+};
+
+TEST_F(LateClipTest, AMusicTrackIsReadWhenItStartsAndHeldOnlyWhileItPlays) {
+  CountingBackend backend;
+  World().SetBackend(&backend);
+  constexpr uint32_t kFrames = 22050 * 20;  // 20 s: music, not an effect
+  Deliver("audio/track.wav", MakeWav(WavShape().Frames(kFrames)));
+  AudioSource& source = SpeakerFor("audio/track.wav");
+  ASSERT_NE(source.Clip(), nullptr);
+  EXPECT_DOUBLE_EQ(source.Clip()->Length(), 20.0);
+  EXPECT_TRUE(source.Clip()->HasSound());
+  EXPECT_TRUE(source.Clip()->Data().Samples().empty()) << "not held while nothing plays it";
+
+  source.Play();
+  EXPECT_TRUE(source.IsPlaying());
+  source.Play();  // started again: the first play lets its samples go
+  source.Stop();
+  EXPECT_EQ(backend.device.played, (std::vector<size_t>{kFrames, kFrames}));
+  EXPECT_EQ(backend.device.released, (std::vector<size_t>{kFrames, kFrames}));
+
+  LogCapture log;
+  std::filesystem::remove(folder_ / "audio/track.wav");
+  source.Play();
+  EXPECT_FALSE(source.IsPlaying()) << "its file gone: silent, and no crash";
+  EXPECT_EQ(SaveStoreTesting::CountContaining(log, "audio/track.wav: sound file not found"), 1u);
+
+  Deliver("audio/blip.wav", MakeWav(WavShape()));  // an effect stays held
+  AudioSource& effect = SpeakerFor("audio/blip.wav");
+  EXPECT_FALSE(effect.Clip()->Data().Samples().empty());
+  effect.Play();
+  effect.Stop();
+  EXPECT_EQ(backend.device.released.size(), 2u);
+}
+
 TEST_F(LateClipTest, ABrokenArrivalStaysSilentWithItsNameInTheLog) {
   LogCapture log;
   Assets::ExpectLater("audio/late_bad.wav");

@@ -11,13 +11,17 @@ void GlRenderer::Start(bool everyProgram) {
   blur_.Start();
 }
 
-bool GlRenderer::Finish(std::string& error) {
+bool GlRenderer::Finish(std::string& error, bool everyStarted) {
   // A multisampled screen cannot take a copy of the single-sampled canvas.
   GLint samples = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glGetIntegerv(GL_SAMPLES, &samples);
   canvasAllowed_ = samples == 0;
   if (!meshes_.Finish(error) || !ui_.Finish(error) || !blur_.Finish(error)) return false;
+  if (everyStarted) {
+    meshes_.FinishStarted();
+    ui_.FinishStarted();
+  }
   // The programs of the first frames are built; Mesa then frees its compiler's memory (about 6 MiB).
   glReleaseShaderCompiler();
   return true;

@@ -26,15 +26,17 @@ class GlRenderer {
   // the holes it left.
   bool Init(std::string& error) {
     Start(true);
-    return Finish(error);
+    return Finish(error, true);
   }
   // Init in two halves, for a page whose GL runs in another process: Start
   // uploads the meshes and asks for the programs' compiles (every variant's
   // with `everyProgram`, else those of the first frames) and waits for
   // nothing; Finish, called once the page has done other work, waits for the
-  // ones every frame needs. Variants not started are built when first drawn.
+  // ones every frame needs (with `everyStarted`, for every one started: a
+  // shader waiting to be linked holds its compiled code). Variants not
+  // started are built when first drawn.
   void Start(bool everyProgram);
-  bool Finish(std::string& error);
+  bool Finish(std::string& error, bool everyStarted = false);
   TextCache& Text() { return text_; }
 
   // The GL context is gone (a phone took it while in the background, or the

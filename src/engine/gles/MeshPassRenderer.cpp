@@ -52,6 +52,13 @@ bool MeshPassRenderer::Finish(std::string& error) {
   return true;
 }
 
+void MeshPassRenderer::FinishStarted() {
+  for (size_t index = 0; index < variants_.size(); ++index) {
+    Variant& v = variants_[index];
+    if (v.program.Started() && v.program.BuildOnce(Shaders::kMeshVertex, FragmentFor(index), "mesh")) LookUpUniforms(v);
+  }
+}
+
 MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured, const CameraPass& pass,
                                                  const SceneLight& light, const glm::mat4& viewProjection) {
   const size_t index = VariantIndex(shading, textured);
@@ -101,6 +108,7 @@ void MeshPassRenderer::Upload(const std::vector<InstanceData>& instances) {
 }
 
 void MeshPassRenderer::DrawBatch(const GlMesh& mesh, int first, int count, int& drawCalls) {
+  ++drawCalls;  // a batch, however many parts it is flushed in
   const int triangles = std::max(1, mesh.Triangles());
   while (count > 0) {
     int part = count;
@@ -112,7 +120,6 @@ void MeshPassRenderer::DrawBatch(const GlMesh& mesh, int first, int count, int& 
       part = std::clamp((flushEvery_ - sinceFlush_) / triangles, 1, count);
     }
     mesh.DrawInstanced(instanceBuffer_, first, part);
-    ++drawCalls;
     sinceFlush_ += part * triangles;
     first += part;
     count -= part;

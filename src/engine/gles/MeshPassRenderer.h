@@ -36,6 +36,8 @@ class MeshPassRenderer {
   // `everyProgram`) without waiting for it; Finish waits for the board's.
   void Start(bool everyProgram);
   bool Finish(std::string& error);
+  // Finishes every variant started (a failure is logged; it draws nothing).
+  void FinishStarted();
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
   // Draws into whatever framebuffer is bound; the caller has cleared it.

@@ -52,6 +52,14 @@ bool UiRenderer::Finish(std::string& error) {
   return true;
 }
 
+void UiRenderer::FinishStarted() {
+  for (int kind = 0; kind < kKinds; ++kind) {
+    Kind& k = kinds_[static_cast<size_t>(kind)];
+    if (k.program.Started() && k.program.BuildOnce(Shaders::kUiVertex, FragmentFor(kind), "interface"))
+      LookUpUniforms(k);
+  }
+}
+
 const UiRenderer::Uniforms* UiRenderer::Use(int kind) {
   Kind& k = kinds_[static_cast<size_t>(kind)];
   if (!k.program.Id()) {

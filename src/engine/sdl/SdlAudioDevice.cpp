@@ -180,7 +180,7 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const ClipData& clip) {
   }
   CachedClip& cached = chunks_[clip.pcm.get()];
   cached.chunk.reset(chunk);
-  cached.pcm = sameFormat ? clip.pcm : nullptr;
+  cached.pcm = clip.pcm;
   cached.sampleRate = clip.sampleRate;
   cached.channels = clip.channels;
   return chunk;
@@ -239,6 +239,19 @@ void SdlAudioDevice::SetVolume(int voice, float volume) {
     if (w.voice == voice) w.volume = volume;
   int channel = ChannelOf(voice);
   if (channel >= 0) Mix_Volume(channel, MixerVolume(volume));
+}
+
+void SdlAudioDevice::Release(const ClipData& clip) {
+  Settle();
+  const auto it = chunks_.find(clip.pcm.get());
+  if (it == chunks_.end() || output_ == Output::Silent) return;
+  const Mix_Chunk* chunk = it->second.chunk.get();
+  // A channel may play it whole, or its tail (part of the same buffer).
+  for (int channel = 0; channel < kChannels; ++channel) {
+    const Mix_Chunk* playing = Mix_Playing(channel) ? Mix_GetChunk(channel) : nullptr;
+    if (playing && playing->abuf >= chunk->abuf && playing->abuf < chunk->abuf + chunk->alen) return;
+  }
+  chunks_.erase(it);
 }
 
 bool SdlAudioDevice::IsPlaying(int voice) const {

@@ -40,6 +40,7 @@ class SdlAudioDevice final : public AudioDevice {
   void Stop(int voice) override;
   void SetVolume(int voice, float volume) override;
   bool IsPlaying(int voice) const override;
+  void Release(const ClipData& clip) override;
 
   // Finishes opening once the worker is done (never waits); call it each frame.
   void Settle();
@@ -55,7 +56,8 @@ class SdlAudioDevice final : public AudioDevice {
   };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
   struct CachedClip {
-    // Held while the chunk plays straight from it (no copy of its own); goes after the chunk.
+    // Held while the chunk is (it may play straight from them, with no copy
+    // of its own), so that no other clip's samples come to the same address.
     std::shared_ptr<const std::vector<int16_t>> pcm;
     ChunkPtr chunk;
     int sampleRate = 0;

@@ -327,6 +327,8 @@ Rect SdlBackend::LastRedrawn() const {
 
 void SdlBackend::SetPartialRedraw(bool on) { renderer_->SetPartialRedraw(on); }
 
+void SdlBackend::SetFlushEvery(int triangles) { renderer_->SetFlushEvery(triangles); }
+
 bool SdlBackend::SaveScreenshot(const std::string& path) {
   if (!renderer_->HasPicture()) {
     LogWarning("No frame has been drawn yet, so there is no screenshot to save");

@@ -69,7 +69,8 @@ class SdlBackend final : public Backend {
   void MayWait(double seconds) override { mayWait_ = seconds; }
   AudioDevice& Audio() override;
 
-  // Draw calls issued by the last Render.
+  // Draw calls issued by the last Render (a mesh batch flushed in parts on a
+  // software rasteriser counts once).
   int LastDrawCalls() const;
   // The part of the picture the last Render drew anew (pixels, origin bottom-left).
   Rect LastRedrawn() const;
@@ -77,6 +78,9 @@ class SdlBackend final : public Backend {
   std::vector<Rect> LastPresented() const { return lastPresented_; }
   // Off: every frame is drawn whole instead of only where it changed.
   void SetPartialRedraw(bool on);
+  // Triangles between flushes of a frame (0: never); a software rasteriser
+  // gets kSoftwareFlushTriangles at start.
+  void SetFlushEvery(int triangles);
   // Seconds the last Render took, swap included.
   double LastRenderSeconds() const { return lastRenderSeconds_; }
   // Saves the last presented frame (.png, .bmp or .ppm); false before the first frame.

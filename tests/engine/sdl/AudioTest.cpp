@@ -57,6 +57,24 @@ TEST_F(MixerDevice, PlaysStopsAndLoadsEachClipOnce) {
   EXPECT_FALSE(audio.IsPlaying(loop));
 }
 
+TEST_F(MixerDevice, ReleasedSamplesGoOnceNoChannelPlaysThem) {
+  SdlAudioDevice audio;
+  ASSERT_NE(audio.Mode(), SdlAudioDevice::Output::Silent);
+  for (int rate : {22050, 11025}) {  // played straight from the samples, and converted
+    ClipData track = Tone("track", 0.2, rate);
+    std::weak_ptr<const std::vector<int16_t>> samples = track.pcm;
+    const int first = audio.Play(track, 1.0f, true), second = audio.Play(track, 1.0f, true);
+    audio.Stop(first);
+    audio.Release(track);
+    EXPECT_EQ(audio.CachedClips(), 1u) << "another voice still plays it, at " << rate << " Hz";
+    audio.Stop(second);
+    audio.Release(track);
+    EXPECT_EQ(audio.CachedClips(), 0u) << rate << " Hz";
+    track = {};
+    EXPECT_TRUE(samples.expired()) << "the device kept no copy, at " << rate << " Hz";
+  }
+}
+
 TEST_F(MixerDevice, AnOldVoiceIdCannotTouchTheSoundThatReusedItsChannel) {
   SdlAudioDevice audio;
   ClipData clip = Tone("long", 1.0);

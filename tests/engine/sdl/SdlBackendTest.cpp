@@ -277,6 +277,22 @@ TEST_F(SdlBackendTest, ABoardTakesAFewInstancedDrawCalls) {
   }
 }
 
+TEST_F(SdlBackendTest, ABoardFlushedInPartsLooksAsOneDrawnWhole) {
+  RenderDemo::DemoOptions options;
+  options.columns = 11;
+  options.rows = 17;
+  DrawList list;
+  RenderDemo::BuildDemoScene(options, kWidth, kHeight, 0.0f, list);
+  backend_->SetPartialRedraw(false);  // both frames drawn whole
+  backend_->SetFlushEvery(0);
+  const Pixels whole = Capture(list);
+  const int calls = backend_->LastDrawCalls();
+  backend_->SetFlushEvery(100);  // every few tiles
+  const Pixels parts = Capture(list);
+  EXPECT_EQ(WorstDifference(whole, parts), 0);
+  EXPECT_EQ(backend_->LastDrawCalls(), calls) << "a batch counts once, however many parts";
+}
+
 TEST_F(SdlBackendTest, RenderTargetsAreDrawnIntoTheInterfaceAndBlurKeepsFlatColour) {
   for (float blur : {0.0f, 12.0f}) {
     DrawList list = EmptyScreen();
