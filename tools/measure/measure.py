@@ -643,16 +643,23 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "0.16 cores, the idle board from 0.18 to 0.08, a cascade frame's CPU from 3.1 to 1.5 ms and its "
         "drawing's wall time from 1.26 to 0.89 ms (fewer threads to wake and park); six threads measured "
         "between the two. A GPU takes that work off the CPU.",
-        "- **Memory:** an empty SDL2 + GLES window is already 76 MiB here (LLVM's code pages and Mesa's "
-        "libraries). Of the heap at the peak (40 MiB under heaptrack): llvmpipe's state built while drawing "
-        "meshes (shader variants and per-draw setup) 19 MiB, Mesa's compile of the programs 11 MiB (the "
-        "compiler is released once every program is built, which took the peak from 127 to 121 MiB), "
-        "the clips' samples 3 MiB (one copy, played straight from by the mixer), the scene and its registry "
-        "2 MiB. Spheres small on screen take 120 triangles instead of 960, and the text cache holds at most "
-        "1 Mi texels, strings unused for 30 frames going. Since 2026-12-25 each kind of interface item and "
-        "of mesh batch has a program of its own, which a browser's software rasteriser pays far less for "
-        "per pixel; llvmpipe holds each program's code, about 7 to 10 MiB more at the peak (108 to 116 MiB "
-        "two seconds in, side by side). What would remove more: a GPU driver, whose code is not LLVM's.",
+        "- **Memory:** an empty SDL2 + GLES window is already 74 to 76 MiB here (LLVM's code pages and Mesa's "
+        "libraries), one drawing a triangle with one program 94 MiB. Measured on 2027-01-02 (heaptrack and "
+        "/proc/PID/smaps of an 11×17 play after a cascade, the build before these changes beside it): the "
+        "heap at the peak went from 39 to 33 MiB. What went: llvmpipe bins every triangle of a frame before "
+        "it draws any and kept a whole board's (130 blocks of 64 KiB, 8.5 MiB); the window backend now "
+        "flushes every 4096 triangles on a software rasteriser (1024 and 512 measured worse: more scenes in "
+        "flight). Programs compiled when first drawn took Mesa's compiler again after it had been released "
+        "and left its holes in the heap (5.8 MiB at the peak); all are now compiled and linked before the "
+        "scenes are built, then the compiler is released. Unlit and emissive meshes shade alike and share a "
+        "program. Of the three music tracks held as samples (2.5 MiB) only the one playing is. Compiling "
+        "the two programs this play never draws costs nothing measurable (tried). Where the rest above the "
+        "triangle window goes (smaps): the heap 10 MiB more (Mesa's eight linked programs about 1 MiB each, "
+        "the text cache's textures 2.4, the scenes 2.8, the fonts read whole 1.4, llvmpipe's scenes and "
+        "variants), more of LLVM's code touched 2.4 MiB, the sound stack's libraries (SDL_mixer's codecs, "
+        "PulseAudio, ALSA) and SQLite about 5 MiB of pages. What would remove more: fonts cut to the game's "
+        "characters (the browser's are 22 and 25 KB), the tiles' hidden parts built when first shown, a "
+        "mixer of our own in place of SDL_mixer and its codec libraries, a GPU driver.",
         "",
     ]
     return "\n".join(lines)
