@@ -656,8 +656,9 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "the two programs this play never draws costs nothing measurable (tried). Where the rest above the "
         "triangle window goes (smaps): the heap 10 MiB more (Mesa's eight linked programs about 1 MiB each, "
         "the text cache's textures 2.4, the scenes 2.8, the fonts read whole 1.4, llvmpipe's scenes and "
-        "variants), more of LLVM's code touched 2.4 MiB, the sound stack's libraries (SDL_mixer's codecs, "
-        "PulseAudio, ALSA) and SQLite about 5 MiB of pages. What would remove more: fonts cut to the game's "
+        "variants), more of LLVM's code touched 2.5 MiB, the libraries only the game loads (SQLite, "
+        "SDL_mixer's codecs, the sound stack: PulseAudio, GLib, ALSA) 4.4 MiB, its own code 1.2 MiB. What would "
+        "remove more: fonts cut to the game's "
         "characters (the browser's are 22 and 25 KB), the tiles' hidden parts built when first shown, a "
         "mixer of our own in place of SDL_mixer and its codec libraries, a GPU driver.",
         "",
