@@ -14,7 +14,6 @@
 #include "ui/PlayControl.h"
 #include "ui/RankingPanel.h"
 #include "ui/ResultWindowControl.h"
-#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 namespace {
