@@ -30,7 +30,9 @@ status=0
 printf '%-20s %8s %12s %8s  %s\n' target seconds executions exec/s result
 for t in "${TARGETS[@]}"; do
   read -r code ms < "$BUILD/$t.result"
-  runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$BUILD/$t.log" | grep -Eo '[0-9]+$' || echo 0)
+  # A crashed target prints its stats more than once: the last is the run's.
+  runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$BUILD/$t.log" | grep -Eo '[0-9]+$' | tail -n 1)
+  runs=${runs:-0}
   rate=$(( runs * 1000 / (ms > 0 ? ms : 1) ))
   took="$((ms / 1000)).$(( ms % 1000 / 100 ))"
   if [ "$code" = 0 ]; then verdict=ok; else verdict="FAILED (exit $code, see $BUILD/$t.log)"; status=1; fi
