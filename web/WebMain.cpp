@@ -16,6 +16,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
+#include "engine/SceneLoader.h"
 #include "engine/World.h"
 #include "engine/web/WebBackend.h"
 #include "game/Automation.h"
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr double kAutomationStep = 1.0 / 60.0;
+// Between looks at whether the GPU process has compiled the programs.
+constexpr double kStartPollMs = 2.0;
 
 struct WebApp {
   std::unique_ptr<Engine::WebBackend> backend;
@@ -189,11 +192,15 @@ void OnSceneFailed(const std::string& name, const std::string& error) {
 }
 
 // Start-up in steps, each a task of its own, so that the page answers
-// between them: the context and the renderer's compiles (main), the scenes,
-// then the programs' answers and the frames.
+// between them: the context (main), the renderer's meshes, compiles and
+// fonts, the scenes, then the programs' answers, one a task, and the frames.
 void FinishTheStart(void*) {
   std::string error;
-  if (!g_app.backend->FinishRenderer(error)) return Fail("cannot draw: " + error);
+  if (!g_app.backend->FinishRendererStep(error)) {
+    emscripten_set_timeout(FinishTheStart, kStartPollMs, nullptr);
+    return;
+  }
+  if (!error.empty()) return Fail("cannot draw: " + error);
   Engine::World& world = Engine::World::Get();
   const bool automated = ms3d_url_has("automation");
   if (automated) {
@@ -213,6 +220,17 @@ void BuildTheScenes(void*) {
   std::string error;
   if (!Orvel::MineSweeper::StartGame(error)) return Fail("cannot start: " + error);
   emscripten_set_timeout(FinishTheStart, 0, nullptr);
+}
+
+// The scene's files are parsed one a task before it is built.
+void ParseTheScenes(void*) {
+  const bool more = Engine::ParseSceneAheadStep(Orvel::MineSweeper::kFirstScene);
+  emscripten_set_timeout(more ? ParseTheScenes : BuildTheScenes, 0, nullptr);
+}
+
+void StartTheRenderer(void*) {
+  g_app.backend->StartRenderer();
+  emscripten_set_timeout(ParseTheScenes, 0, nullptr);
 }
 
 }  // namespace
@@ -237,6 +255,6 @@ int main() {
     return 1;
   }
   Engine::World::Get().SetBackend(g_app.backend.get());
-  emscripten_set_timeout(BuildTheScenes, 0, nullptr);
+  emscripten_set_timeout(StartTheRenderer, 0, nullptr);
   return 0;
 }

@@ -50,6 +50,17 @@ bool MeshPassRenderer::Finish(std::string& error) {
   return true;
 }
 
+bool MeshPassRenderer::FinishOneMore() {
+  for (size_t index = 0; index < variants_.size(); ++index) {
+    Variant& v = variants_[index];
+    if (!v.program.Started()) continue;
+    if (v.program.BuildOnce(Shaders::kMeshVertex, FragmentFor(index), "mesh")) LookUpUniforms(v);
+    current_ = nullptr;
+    return true;
+  }
+  return false;
+}
+
 MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured, const CameraPass& pass,
                                                  const SceneLight& light, const glm::mat4& viewProjection) {
   const size_t index = VariantIndex(shading, textured);

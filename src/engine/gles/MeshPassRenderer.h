@@ -36,6 +36,8 @@ class MeshPassRenderer {
   // `everyProgram`) without waiting for it; Finish waits for the board's.
   void Start(bool everyProgram);
   bool Finish(std::string& error);
+  // Finishes one more started program, as its first draw would; false when none is left.
+  bool FinishOneMore();
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
   // Draws into whatever framebuffer is bound; the caller has cleared it.

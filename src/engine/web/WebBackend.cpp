@@ -26,8 +26,9 @@ namespace {
 WebBackend* g_backend = nullptr;  // the page has one canvas and one backend
 
 // clang-format off
-// What draws, asked of a throwaway context before choosing multisampling. A
-// page may have asked already, while the wasm was still arriving.
+// What draws, asked of a throwaway context before choosing multisampling. The
+// page asks in a worker while the wasm is still arriving; only where it could
+// not is the context made here, on the page's thread.
 EM_JS(void, ms3d_gl_renderer_name, (char* out, int size), {
   HEAPU8[out] = 0;
   if (typeof Module.rendererName === "string") return stringToUTF8(Module.rendererName, out, size);
@@ -92,10 +93,10 @@ EM_JS(void, ms3d_mark_first_frame, (), {
 });
 // clang-format on
 
-bool DrawsInSoftware() {
+std::string RendererName() {
   char name[256];
   ms3d_gl_renderer_name(name, sizeof name);
-  return IsSoftwareRenderer(name);
+  return name;
 }
 
 }  // namespace
@@ -215,7 +216,8 @@ bool WebBackend::Open(std::string& error) {
   attributes.minorVersion = 0;
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
-  attributes.antialias = DrawsInSoftware() ? EM_FALSE : EM_TRUE;
+  const std::string renderer = RendererName();
+  attributes.antialias = IsSoftwareRenderer(renderer) ? EM_FALSE : EM_TRUE;
   // The browser keeps the picture between frames, so a frame draws only the
   // boxes that changed, straight into it: no whole-canvas copy per frame.
   attributes.preserveDrawingBuffer = EM_TRUE;
@@ -232,12 +234,13 @@ bool WebBackend::Open(std::string& error) {
   }
   emscripten_webgl_make_context_current(context_);
   audio_ = std::make_unique<WebAudioDevice>();
-  StartRenderer();
   g_backend = this;
   RegisterCallbacks();
-  LogInfo("Canvas " + std::to_string(width_) + "x" + std::to_string(height_) + " px, " +
-          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + (attributes.antialias ? ", 4x MSAA" : ""));
+  // The name as asked before: glGetString would wait for the GPU process to
+  // finish the compiles just started.
+  LogInfo("Canvas " + std::to_string(width_) + "x" + std::to_string(height_) + " px, WebGL 2 on " +
+          (renderer.empty() ? std::string("an unnamed renderer") : renderer) +
+          (attributes.antialias ? ", 4x MSAA" : ""));
   return true;
 }
 
@@ -245,18 +248,24 @@ bool WebBackend::Open(std::string& error) {
 // FinishRenderer: the browser's GPU process compiles them while the page
 // builds its scenes, and no frame waits for a compile.
 void WebBackend::StartRenderer() {
+  if (renderer_) return;
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
   renderer_->Start(true);
   renderer_->SetScreenKeepsPicture(true);
   LoadFonts();
 }
 
-bool WebBackend::FinishRenderer(std::string& error) {
-  if (renderer_->ContextLost()) return true;  // lost meanwhile: its restore builds them
+bool WebBackend::FinishRendererStep(std::string& error) {
+  if (!renderer_ || renderer_->ContextLost()) return true;  // lost meanwhile: its restore builds them
+  if (!renderer_->CompilesDone()) return false;
+  if (rendererChecked_) return !renderer_->FinishOneMore();
   std::string shaderError;
-  if (renderer_->Finish(shaderError)) return true;
-  error = "The renderer could not start: " + shaderError;
-  renderer_.reset();
+  if (!renderer_->Finish(shaderError)) {
+    error = "The renderer could not start: " + shaderError;
+    renderer_.reset();
+    return true;
+  }
+  rendererChecked_ = true;
   return false;
 }
 
@@ -343,13 +352,13 @@ void WebBackend::UpdateAway() {
 void WebBackend::OnContextLost() {
   LogWarning("The WebGL context was lost; drawing stops until it is restored");
   contextLost_ = true;
-  renderer_->OnContextLost();
+  if (renderer_) renderer_->OnContextLost();
 }
 
 void WebBackend::OnContextRestored() {
   emscripten_webgl_make_context_current(context_);
   std::string error;
-  if (!renderer_->OnContextRestored(error)) {
+  if (renderer_ && !renderer_->OnContextRestored(error)) {
     LogError("The WebGL context came back but drawing cannot resume: " + error);
     return;
   }

@@ -48,10 +48,16 @@ class WebBackend final : public Backend {
  public:
   // Null with `error` set when no WebGL 2 context can be made.
   static std::unique_ptr<WebBackend> Create(WebOptions options, std::string& error);
-  // Waits for the programs the renderer started in Create; false (with
-  // `error`) when one does not build. Called before the first frame, after
-  // other start-up work, so that the GPU process compiles meanwhile.
-  bool FinishRenderer(std::string& error);
+  // Makes the renderer: uploads its meshes, asks for its programs' compiles
+  // and reads the fonts. A task of its own after Create, which makes the
+  // context, so that neither holds the page long.
+  void StartRenderer();
+  // One short step of finishing the programs the renderer started in
+  // Create, none of which waits for the GPU process to compile: true once
+  // every program is done, or when one every frame needs did not build
+  // (`error` set). Called in tasks of their own before the first frame,
+  // after other start-up work, so that the GPU process compiles meanwhile.
+  bool FinishRendererStep(std::string& error);
 
   WebBackend(Token, WebOptions options);
   ~WebBackend() override;
@@ -86,7 +92,6 @@ class WebBackend final : public Backend {
 
  private:
   bool Open(std::string& error);
-  void StartRenderer();
   void LoadFonts();
   void Relayout();
   void RegisterCallbacks();
@@ -122,6 +127,7 @@ class WebBackend final : public Backend {
   bool needsRedraw_ = false;
   FrameEvents lifecycle_;  // pause, resume and quit for the next PollEvents
   bool savesKept_ = false;
+  bool rendererChecked_ = false;  // the programs every frame needs are built
 };
 
 }  // namespace Engine
