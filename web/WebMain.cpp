@@ -192,8 +192,9 @@ void OnSceneFailed(const std::string& name, const std::string& error) {
 }
 
 // Start-up in steps, each a task of its own, so that the page answers
-// between them: the context (main), the renderer's meshes, compiles and
-// fonts, the scenes, then the programs' answers, one a task, and the frames.
+// between them: the context (main), the renderer's meshes and compiles, the
+// fonts, the scene's files parsed one a task, the scene built, then the
+// programs' answers, one a task, and the frames.
 void FinishTheStart(void*) {
   std::string error;
   if (!g_app.backend->FinishRendererStep(error)) {
@@ -228,9 +229,14 @@ void ParseTheScenes(void*) {
   emscripten_set_timeout(more ? ParseTheScenes : BuildTheScenes, 0, nullptr);
 }
 
+void LoadTheFonts(void*) {
+  g_app.backend->LoadFonts();
+  emscripten_set_timeout(ParseTheScenes, 0, nullptr);
+}
+
 void StartTheRenderer(void*) {
   g_app.backend->StartRenderer();
-  emscripten_set_timeout(ParseTheScenes, 0, nullptr);
+  emscripten_set_timeout(LoadTheFonts, 0, nullptr);
 }
 
 }  // namespace

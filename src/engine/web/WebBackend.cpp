@@ -1,6 +1,7 @@
 #include "engine/web/WebBackend.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -204,6 +205,7 @@ WebBackend::~WebBackend() {
   emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
   emscripten_set_webglcontextlost_callback(canvas, nullptr, true, nullptr);
   emscripten_set_webglcontextrestored_callback(canvas, nullptr, true, nullptr);
+  if (firstDrawTimer_) emscripten_clear_timeout(firstDrawTimer_);
   renderer_.reset();
   if (context_ > 0) emscripten_webgl_destroy_context(context_);
   if (g_backend == this) g_backend = nullptr;
@@ -252,7 +254,6 @@ void WebBackend::StartRenderer() {
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
   renderer_->Start(true);
   renderer_->SetScreenKeepsPicture(true);
-  LoadFonts();
 }
 
 bool WebBackend::FinishRendererStep(std::string& error) {
@@ -270,6 +271,7 @@ bool WebBackend::FinishRendererStep(std::string& error) {
 }
 
 void WebBackend::LoadFonts() {
+  if (!renderer_) return;
   Engine::LoadFonts(renderer_->Text(),
                     [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); });
 }
@@ -412,8 +414,29 @@ void WebBackend::Render(const DrawList& drawList) {
     return;
   }
   if (away_ || contextLost_ || !renderer_) return;
-  renderer_->Render(drawList, width_, height_);
+  if (!firstFrameMarked_) {
+    // The first frame's update (every component's first call) and its
+    // drawing (every text of the title rasterised) are tasks of their own. A
+    // frame that comes first is drawn in its place: the list is the world's.
+    if (!firstList_) firstDrawTimer_ = emscripten_set_timeout(DrawFirstFrame, 0, this);
+    firstList_ = &drawList;
+    return;
+  }
+  DrawAndMark(drawList);
   needsRedraw_ = false;
+}
+
+void WebBackend::DrawFirstFrame(void* self) {
+  WebBackend& backend = *static_cast<WebBackend*>(self);
+  backend.firstDrawTimer_ = 0;
+  const DrawList* list = std::exchange(backend.firstList_, nullptr);
+  if (!list || backend.firstFrameMarked_ || backend.away_ || backend.contextLost_ || !backend.renderer_) return;
+  backend.DrawAndMark(*list);
+  backend.needsRedraw_ = false;
+}
+
+void WebBackend::DrawAndMark(const DrawList& drawList) {
+  renderer_->Render(drawList, width_, height_);
   if (!firstFrameMarked_) {
     firstFrameMarked_ = true;
     ms3d_mark_first_frame();
@@ -422,11 +445,7 @@ void WebBackend::Render(const DrawList& drawList) {
 
 void WebBackend::Present() {
   if (!pending_ || away_ || contextLost_ || !renderer_) return;
-  renderer_->Render(*pending_, width_, height_);
-  if (!firstFrameMarked_) {
-    firstFrameMarked_ = true;
-    ms3d_mark_first_frame();
-  }
+  DrawAndMark(*pending_);
 }
 
 AudioDevice& WebBackend::Audio() { return *audio_; }
