@@ -239,16 +239,8 @@ void StartTheRenderer(void*) {
   emscripten_set_timeout(LoadTheFonts, 0, nullptr);
 }
 
-}  // namespace
-
-int main() {
-  Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
-  Engine::Application::SetReducedMotion(ms3d_follow_reduced_motion());
+void MakeTheBackend(void*) {
   const bool automated = ms3d_url_has("automation");
-  double seed = ms3d_url_integer("seed");
-  Engine::Random::Seed(seed >= 0 ? static_cast<unsigned long long>(seed)
-                                 : static_cast<unsigned long long>(std::random_device{}()));
-
   Engine::WebOptions options;
   options.presentOnRequest = automated;
   if (automated) options.fixedStep = kAutomationStep;
@@ -256,11 +248,21 @@ int main() {
   options.onWake = WakeFrames;
   std::string error;
   g_app.backend = Engine::WebBackend::Create(std::move(options), error);
-  if (!g_app.backend) {
-    Fail("cannot draw: " + error);
-    return 1;
-  }
+  if (!g_app.backend) return Fail("cannot draw: " + error);
   Engine::World::Get().SetBackend(g_app.backend.get());
   emscripten_set_timeout(StartTheRenderer, 0, nullptr);
+}
+
+}  // namespace
+
+// The runtime's own start (its file system, the packed files) is a task of
+// its own too: the canvas's context is made in the next.
+int main() {
+  Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
+  Engine::Application::SetReducedMotion(ms3d_follow_reduced_motion());
+  double seed = ms3d_url_integer("seed");
+  Engine::Random::Seed(seed >= 0 ? static_cast<unsigned long long>(seed)
+                                 : static_cast<unsigned long long>(std::random_device{}()));
+  emscripten_set_timeout(MakeTheBackend, 0, nullptr);
   return 0;
 }
