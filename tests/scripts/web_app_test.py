@@ -301,9 +301,15 @@ def main():
     server = Server(folder)
     driver = start_browser()
     try:
+        # Its own origin: the install check's visit registers the worker, and the
+        # next test needs a first visit.
+        install_server = Server(folder)
+        try:
+            test_installable(Page(driver, install_server.url))
+        finally:
+            install_server.close()
         page = Page(driver, server.url)
         page.folder = folder
-        test_installable(page)
         test_second_visit_plays_offline_and_asks_to_keep_the_records(page)
         test_new_build_arrives_where_nothing_is_lost(driver, folder)
         test_files_that_do_not_arrive(driver, folder)
