@@ -246,9 +246,9 @@ bool WebBackend::Open(std::string& error) {
   return true;
 }
 
-// Every program's compile is asked for now and waited for only in
-// FinishRenderer: the browser's GPU process compiles them while the page
-// builds its scenes, and no frame waits for a compile.
+// Every program's compile is asked for now and answered only in
+// FinishRendererStep, once the GPU process has run them: it compiles while the
+// page builds its scenes, and neither the page nor a frame waits for a compile.
 void WebBackend::StartRenderer() {
   if (renderer_) return;
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
