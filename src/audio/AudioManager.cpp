@@ -125,10 +125,6 @@ void AudioManager::PlayFX(const Kivo::Core::FXEnum& fxName) {
   }
 }
 
-void PlayEffect(const FXName& fx) {
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(fx);
-}
-
 int AudioManager::TileCrashIndex(int noCrashTiles) {
   if (noCrashTiles >= 20 && noCrashTiles <= 29) return 1;
   if (noCrashTiles >= 10 && noCrashTiles <= 19) return 2;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/GameAudio.h"
 #include "framework/AudioInfo.h"
 #include "framework/AudioManagerBase.h"
 #include "shared/Enums.h"
+#include "shared/GameAudio.h"
 
 namespace Orvel::MineSweeper {
 
@@ -47,8 +47,5 @@ class AudioManager : public Kivo::Core::AudioManager {
   static inline Engine::Handle<AudioManager> instance;
   AudioResource audioResource;
 };
-
-// Plays an effect through the game's audio manager, when there is one.
-void PlayEffect(const FXName& fx);
 
 }  // namespace Orvel::MineSweeper

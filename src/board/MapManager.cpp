@@ -25,7 +25,9 @@ void MapManager::ReadFields(Engine::FieldReader& f) {
 }
 
 Engine::Signal<MapManager&>& MapManager::Created() {
-  static Engine::Signal<MapManager&> created;
+  // Never destroyed: a world torn down at exit, after the statics, still
+  // has its game manager unsubscribe from it.
+  static auto& created = *new Engine::Signal<MapManager&>();
   return created;
 }
 

@@ -27,6 +27,13 @@ struct FlagHold {
   float progress = 0.0f;         // Filling: 0 to 1
 };
 
+// What the player hears of the board, and on a phone feels.
+struct BoardCue {
+  enum class Kind { TilesOpened, FlagPlanted, FlagLifted, MineExploded };
+  Kind kind = Kind::TilesOpened;
+  int tiles = 0;  // TilesOpened: how many one opening reveals (0 when none)
+};
+
 class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
  public:
   // Raised by each board as it is created, so whoever plays on boards can
@@ -43,6 +50,8 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   Engine::Signal<>& MoveMade() { return moveMade; }
   // The keyboard's cursor moved onto a tile; null when it goes.
   Engine::Signal<const Tile*>& CursorMoved() { return cursorMoved; }
+  // A sound (and buzz) is due, in the order things happen on the board.
+  Engine::Signal<const BoardCue&>& CueRaised() { return cueRaised; }
   // The count of mines left as the player sees it, said after a flag by key; unset, 0.
   void SetMinesLeftSource(std::function<int()> source) { minesLeft = std::move(source); }
   // Asked before the pointer or keys are read; unset, input is always taken.
@@ -88,6 +97,7 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   void MarkMoved() { moved = true; }
   // A tile's flag changed the count of mines left.
   void ChangeMinesLeft(int delta) { minesLeftChanged.Invoke(delta); }
+  void RaiseCue(BoardCue cue) { cueRaised.Invoke(cue); }
 
   void ReadFields(Engine::FieldReader& f) override;
 
@@ -175,6 +185,7 @@ class MapManager : public Kivo::Core::MonoSingleton<MapManager> {
   Engine::Signal<const FlagHold&> flagHoldChanged;
   Engine::Signal<> moveMade;
   Engine::Signal<const Tile*> cursorMoved;
+  Engine::Signal<const BoardCue&> cueRaised;
   std::function<int()> minesLeft;
   std::function<bool()> inputGate;
   std::function<void()> cameraShake;

@@ -2,9 +2,7 @@
 // periodic clear check. Each happens once; both lock input for good.
 #include "board/MapManager.h"
 
-#include "audio/AudioManager.h"
 #include "engine/Application.h"
-#include "game/Haptics.h"
 
 namespace Orvel::MineSweeper {
 
@@ -13,8 +11,7 @@ bool MapManager::FailMap() {
   mapState = MapState::Fail;
   LockInput();
   if (cameraShake && !Engine::Application::ReducedMotion()) cameraShake();
-  PlayEffect(FXName::Explosion);
-  Haptics::MineExploded();
+  RaiseCue({BoardCue::Kind::MineExploded});
   CrashAllTiles();
   playEnded.Invoke(MapState::Fail);
   return true;

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "audio/AudioManager.h"
 #include "board/BoardNeighbours.h"
 #include "engine/Application.h"
 
@@ -21,7 +20,7 @@ void MapManager::DestroyTile(int row, int column) {
   MarkMoved();
   noDestroyableTiles = 0;
   CountDestroyableTiles(row, column);
-  if (AudioManager* audio = AudioManager::Instance()) audio->PlayTileCrashFx(noDestroyableTiles);
+  RaiseCue({BoardCue::Kind::TilesOpened, noDestroyableTiles});
   const int opened = noDestroyableTiles;
   DestoryTiles(row, column);
   Tile* tile = GetTile(row, column);

@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "audio/AudioManager.h"
 #include "board/MapManager.h"
 #include "engine/FieldReader.h"
 #include "engine/Random.h"
-#include "game/Haptics.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -35,8 +33,6 @@ Engine::GameObject* FindAndShow(Engine::GameObject& parent, const char* name, bo
   Show(child, shown);
   return child;
 }
-
-void PlaySound(const FXName& sound) { PlayEffect(sound); }
 }  // namespace
 
 float Tile::SortKey() const {
@@ -119,14 +115,10 @@ void Tile::SetFlag() {
     Show(flagSoldier, false);
     hasFlag = false;
     ReportFlag(1);
-    PlaySound(FXName::FlagRemove);
-    Haptics::FlagToggled();
   } else {
     Show(flagSoldier, true);
     hasFlag = true;
     ReportFlag(-1);
-    PlaySound(FXName::FlagInstall);
-    Haptics::FlagToggled();
   }
 }
 
@@ -136,6 +128,7 @@ void Tile::ReportFlag(int minesLeftDelta) const {
   MapManager* map = board.Get();
   if (!map) return;
   map->ChangeMinesLeft(minesLeftDelta);
+  map->RaiseCue({minesLeftDelta < 0 ? BoardCue::Kind::FlagPlanted : BoardCue::Kind::FlagLifted});
   map->MarkMoved();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Logger.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/Haptics.h"
 #include "ui/Format.h"
 #include "ui/ResultWindowControl.h"
 #include "ui/UIManager.h"
@@ -87,12 +88,31 @@ void GameManager::ConnectBoard(MapManager& map) {
       case FlagHold::Step::Gone: shown->HideInstallFlag(); break;
     }
   });
+  map.CueRaised().Subscribe(&GameManager::PlayBoardCue);
   map.CursorMoved().Subscribe([ui](const Tile* tile) {
     Orvel::MineSweeper::UIManager* shown = ui();
     if (!shown) return;
     if (tile) shown->ShowTileCursor(tile->TileTransform().Position(), tile->GetTransform().LossyScale().x);
     else shown->HideTileCursor();
   });
+}
+
+void GameManager::PlayBoardCue(const BoardCue& cue) {
+  AudioManager* audio = AudioManager::Instance();
+  switch (cue.kind) {
+    case BoardCue::Kind::TilesOpened:
+      if (audio) audio->PlayTileCrashFx(cue.tiles);
+      break;
+    case BoardCue::Kind::FlagPlanted:
+    case BoardCue::Kind::FlagLifted:
+      if (audio) audio->PlayFX(cue.kind == BoardCue::Kind::FlagPlanted ? FXName::FlagInstall : FXName::FlagRemove);
+      Haptics::FlagToggled();
+      break;
+    case BoardCue::Kind::MineExploded:
+      if (audio) audio->PlayFX(FXName::Explosion);
+      Haptics::MineExploded();
+      break;
+  }
 }
 
 void GameManager::OnFirstFrame() {
@@ -168,7 +188,7 @@ void GameManager::OnMapSceneLoaded(Engine::Scene&) {
   Engine::World::Get().SceneLoaded().Unsubscribe(sceneLoadedToken);
   sceneLoadedToken = 0;
   UI()->SetActiveLoadingScreen(false);
-  UI()->ChangePanel(GameState::Play);
+  BackToPlay();
   InitPlay();
 }
 
@@ -263,8 +283,15 @@ void GameManager::ResumePlayTimer() {
   if (Kivo::Core::PlayTimer* timer = playTimer.Get()) timer->Resume();
 }
 
+void GameManager::BackToPlay() {
+  SetState(GameState::Play);
+  UI()->ChangePanel(GameState::Play);
+}
+
 void GameManager::FinishPlay(const std::string& windowName) {
-  FinishPlay(windowName == "ClearWindow" ? MapState::Clear : MapState::Fail);
+  if (windowName == "ClearWindow") return FinishPlay(MapState::Clear);
+  if (windowName == "FailWindow") return FinishPlay(MapState::Fail);
+  Engine::LogError(fmt::format("FinishPlay: no result window is named '{}'; the play goes on", windowName));
 }
 
 void GameManager::FinishPlay(MapState result) {
@@ -291,6 +318,19 @@ Engine::Routine GameManager::PopResultWindow(std::string windowName) {
   PlayEffect(windowName == "ClearWindow" ? FXName::Clear : FXName::Fail);
   TransitionState(GameState::Result);
   ResultWindowControl::OpenResultWindow(windowName, playTime, isNewBestRecord);
+}
+
+void GameManager::PlayEffect(const FXName& fx) {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayFX(fx);
+}
+
+void GameManager::SetSoundOn(bool on) {
+  if (AudioManager* audio = AudioManager::Instance()) audio->SetActive(on);
+  GameStatus()->SetSoundOnOff(on);
+}
+
+void GameManager::PlayStageMusic() {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayBGMByStage(GameStatus()->CurrentMapSize());
 }
 
 int GameManager::LightLevel() const { return GameStatus()->LightLevel(); }

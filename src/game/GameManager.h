@@ -18,6 +18,7 @@ namespace Orvel::MineSweeper {
 
 class MapManager;
 class UIManager;
+struct BoardCue;
 
 class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, public PlayControl {
  public:
@@ -31,7 +32,8 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, publ
   void Replay() override;
   // Counts the play as won (Clear) or lost (Fail) and shows its result window.
   void FinishPlay(MapState result);
-  // The same by the result window's name, "ClearWindow" or "FailWindow".
+  // The same by the result window's name, "ClearWindow" or "FailWindow"; any
+  // other name is a caller's fault, logged, and ends nothing.
   void FinishPlay(const std::string& windowName);
   // Keeps the play in progress in the save store; the board calls it after each move.
   void KeepPlay();
@@ -41,10 +43,13 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, publ
 
   int LightLevel() const override;
   void SetLightLevel(int level) override;
+  void PlayEffect(const FXName& fx) override;
+  void SetSoundOn(bool on) override;
+  void PlayStageMusic() override;
 
   GameState CurrentState() const override { return State(); }
   void GoTo(GameState state) override { TransitionState(state); }
-  void MarkInPlay() override { SetState(GameState::Play); }
+  void BackToPlay() override;
   bool LockBoard() override;
   void UnlockBoard() override;
   void UnlockBoardAfter(float seconds) override;
@@ -74,6 +79,8 @@ class GameManager : public Kivo::Core::GameManager<GameManager, GameState>, publ
   void OnMapSceneLoaded(Engine::Scene& scene);
   // Listens to a new board and gives it what it asks of the game.
   void ConnectBoard(MapManager& map);
+  // The sound and buzz of what happened on the board.
+  static void PlayBoardCue(const BoardCue& cue);
   void InitPlay();
   Engine::Routine PopResultWindow(std::string windowName);
 

@@ -51,7 +51,7 @@ void AchievementPanel::OnCreate() {
 }
 
 void AchievementPanel::Fill() {
-  PlayControl* game = RunningGame();
+  PlayControl* game = GameOf(GetGameObject());
   const GameStatus* status = game ? game->PlayStatus() : nullptr;
   if (!status) return;
   const Records records = {status->GetMapRecord(MapSize::Easy), status->GetMapRecord(MapSize::Normal),

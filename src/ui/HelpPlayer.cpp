@@ -1,8 +1,6 @@
 #include "ui/HelpPlayer.h"
 
-#include "audio/AudioManager.h"
 #include "ui/PlayControl.h"
-#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 void HelpPlayer::OnCreate() {
@@ -22,7 +20,7 @@ void HelpPlayer::OnCreate() {
 }
 
 void HelpPlayer::StartPlayer() {
-  if (PlayControl* game = RunningGame()) game->LockBoard();
+  if (PlayControl* game = GameOf(GetGameObject())) game->LockBoard();
   ClearStep();
   currentStep = 0;
   ShowStep(currentStep, true);
@@ -31,7 +29,7 @@ void HelpPlayer::StartPlayer() {
 }
 
 void HelpPlayer::OnClickButtonNext() {
-  PlayEffect(FXName::Toggle);
+  PlayEffect(GetGameObject(), FXName::Toggle);
   // The button is hidden on the last page; the guard keeps the index in range anyway.
   if (currentStep + 1 >= StepCount()) return;
   ShowStep(currentStep, false);
@@ -42,7 +40,7 @@ void HelpPlayer::OnClickButtonNext() {
 }
 
 void HelpPlayer::OnClickButtonPre() {
-  PlayEffect(FXName::Toggle);
+  PlayEffect(GetGameObject(), FXName::Toggle);
   if (currentStep <= 0) return;
   ShowStep(currentStep, false);
   --currentStep;
@@ -52,12 +50,12 @@ void HelpPlayer::OnClickButtonPre() {
 }
 
 void HelpPlayer::OnClickButtonClose() {
-  PlayEffect(FXName::Button);
-  PlayControl* game = RunningGame();
+  PlayEffect(GetGameObject(), FXName::Button);
+  PlayControl* game = GameOf(GetGameObject());
   if (!game) return;
   game->UnlockBoard();
   game->ResumePlayTimer();
-  if (UIManager* ui = UIManager::Instance()) ui->ChangePanel(GameState::Play);
+  game->BackToPlay();
 }
 
 void HelpPlayer::ClearStep() {

@@ -1,12 +1,16 @@
 #pragma once
 // What the interface may ask of the game it runs in: the state, the light,
-// boards and replays, the play's clock, the board's input lock and the
-// status. The game manager implements it and hands it over with the
-// interface manager.
+// the sound, boards and replays, the play's clock, the board's input lock and
+// the status. The game manager implements it and hands it over to the
+// interface manager; the windows reach it through the interface they sit in.
 #include <optional>
 
 #include "shared/Enums.h"
+#include "shared/GameAudio.h"
 
+namespace Engine {
+class GameObject;
+}
 namespace Kivo::Core {
 class PlayTimer;
 }
@@ -27,11 +31,18 @@ class PlayControl {
   virtual GameState CurrentState() const = 0;
   // Stores the state, shows its panel and lets the game react.
   virtual void GoTo(GameState state) = 0;
-  // The play panel is up: the state reads Play without another panel change.
-  virtual void MarkInPlay() = 0;
+  // Back to the board on the table: the state reads Play and the play panel
+  // shows, without the game's reaction to Play (which loads a new board).
+  virtual void BackToPlay() = 0;
 
   virtual int LightLevel() const = 0;
   virtual void SetLightLevel(int level) = 0;
+
+  virtual void PlayEffect(const FXName& fx) = 0;
+  // The sound switch: music and effects on or off, kept in the status.
+  virtual void SetSoundOn(bool on) = 0;
+  // The music of the size in the status, from its start.
+  virtual void PlayStageMusic() = 0;
 
   virtual void LoadMap(MapSize mapSize) = 0;
   virtual void UnLoadMap() = 0;
@@ -53,10 +64,12 @@ class PlayControl {
   ~PlayControl() = default;
 };
 
-// The game the interface runs in, as handed to the interface manager; none
-// before that or without one.
-PlayControl* RunningGame();
+// The game that the interface holding `object` (or being it) runs in; none
+// outside an interface, or before the game hands itself over.
+PlayControl* GameOf(const Engine::GameObject& object);
 // The status of that game; none without it.
-GameStatus* RunningStatus();
+GameStatus* StatusOf(const Engine::GameObject& object);
+// Plays an effect through that game, when there is one.
+void PlayEffect(const Engine::GameObject& object, const FXName& fx);
 
 }  // namespace Orvel::MineSweeper

@@ -33,7 +33,7 @@ void RankingPanel::OnCreate() {
 }
 
 void RankingPanel::Fill() {
-  PlayControl* game = RunningGame();
+  PlayControl* game = GameOf(GetGameObject());
   const GameStatus* status = game ? game->PlayStatus() : nullptr;
   if (!status) return;
   for (size_t i = 0; i < rows.size(); ++i) {

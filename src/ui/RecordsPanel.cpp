@@ -1,13 +1,12 @@
 #include "ui/RecordsPanel.h"
 
-#include "audio/AudioManager.h"
 #include "ui/PlayControl.h"
 
 namespace Orvel::MineSweeper {
 
-void CloseRecordsPanel(GameState origin) {
-  PlayEffect(FXName::Button);
-  if (PlayControl* game = RunningGame()) game->GoTo(origin);
+void CloseRecordsPanel(const Engine::GameObject& panel, GameState origin) {
+  PlayEffect(panel, FXName::Button);
+  if (PlayControl* game = GameOf(panel)) game->GoTo(origin);
 }
 
 }  // namespace Orvel::MineSweeper

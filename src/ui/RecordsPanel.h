@@ -38,7 +38,7 @@ class RecordsPanel : public Engine::Component {
 };
 
 // Plays the button sound and returns to the panel of `origin`.
-void CloseRecordsPanel(GameState origin);
+void CloseRecordsPanel(const Engine::GameObject& panel, GameState origin);
 
 template <class T>
 void RecordsPanel<T>::BindCloseButton() {
@@ -48,7 +48,7 @@ void RecordsPanel<T>::BindCloseButton() {
 
 template <class T>
 void RecordsPanel<T>::OnClickButtonClose() {
-  CloseRecordsPanel(origin);
+  CloseRecordsPanel(GetGameObject(), origin);
 }
 
 }  // namespace Orvel::MineSweeper

@@ -14,14 +14,14 @@ void RequestReviewControl::OnCreate() {
 
 void RequestReviewControl::OnClickButtonRequest() {
   Engine::Application::OpenURL(Engine::Application::StorePageUrl());
-  PlayControl* game = RunningGame();
+  PlayControl* game = GameOf(GetGameObject());
   if (!game) return;
   game->UnLoadMap();
   game->GoTo(GameState::Title);
 }
 
 void RequestReviewControl::OnClickButtonClose() {
-  if (PlayControl* game = RunningGame()) game->Replay();
+  if (PlayControl* game = GameOf(GetGameObject())) game->Replay();
 }
 
 }  // namespace Orvel::MineSweeper

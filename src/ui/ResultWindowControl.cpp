@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/AudioManager.h"
 #include "engine/Application.h"
 #include "status/GameStatus.h"
 #include "ui/Format.h"
@@ -30,12 +29,15 @@ void ResultWindowControl::OnCreate() {
 }
 
 void ResultWindowControl::OpenResultWindow(const std::string& windowName, float playTimeOfPlay, bool newBestRecord) {
-  PlayControl* game = RunningGame();
+  // The windows sit in one interface: any of them reaches its game.
+  PlayControl* game = nullptr;
+  for (const auto& handle : windows)
+    if (const Engine::GameObject* window = handle.Get(); window && !game) game = GameOf(*window);
   if (const std::optional<BoardCount> board = game ? game->BoardOnTable() : std::nullopt) {
     mapSize = board->size;
     disposalMines = board->disposalMines;
     noMines = board->mines;
-  } else if (GameStatus* status = RunningStatus()) {
+  } else if (GameStatus* status = game ? game->PlayStatus() : nullptr) {
     // Only reached if the board went away first: show the size, not stale mines.
     mapSize = status->CurrentMapSize();
     disposalMines = 0;
@@ -69,8 +71,8 @@ void ResultWindowControl::UpdateWindowInfo(bool newBestRecord) {
 }
 
 void ResultWindowControl::OnButtonClickReplay() {
-  PlayEffect(FXName::Button);
-  PlayControl* game = RunningGame();
+  PlayEffect(GetGameObject(), FXName::Button);
+  PlayControl* game = GameOf(GetGameObject());
   if (!game) return;
   const GameStatus* status = game->PlayStatus();
   const bool askForReview = Engine::Application::HasStorePage() && GetGameObject().Name() == "ClearWindow" && status &&
@@ -83,7 +85,7 @@ void ResultWindowControl::OnButtonClickReplay() {
 }
 
 void ResultWindowControl::CallReviewRequest() {
-  if (GameStatus* status = RunningStatus()) status->SetReviewRequested(true);
+  if (GameStatus* status = StatusOf(GetGameObject())) status->SetReviewRequested(true);
   if (Engine::GameObject* popup = reviewRequest.Get()) popup->SetActive(true);
 }
 

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "audio/AudioManager.h"
 #include "engine/Application.h"
 #include "engine/FieldReader.h"
 #include "engine/GameObject.h"
@@ -15,7 +14,6 @@
 #include "ui/PlayControl.h"
 #include "ui/RankingPanel.h"
 #include "ui/ResultWindowControl.h"
-#include "ui/UIManager.h"
 
 namespace Orvel::MineSweeper {
 namespace {
@@ -89,13 +87,13 @@ void SettingWindowControl::OnCreate() {
 void SettingWindowControl::OnEnable() {
   // Back from the ranking or the awards, the size picked before the visit stands.
   const bool keepPick = std::exchange(visitingRecords, false);
-  PlayControl* game = RunningGame();
+  PlayControl* game = GameOf(GetGameObject());
   if (!game || !game->LockBoard()) return;
   LoadSettingInfo(keepPick);
 }
 
 void SettingWindowControl::LoadSettingInfo(bool keepPick) {
-  GameStatus* status = RunningStatus();
+  GameStatus* status = StatusOf(GetGameObject());
   if (!status) return;
   if (!keepPick) selectedMapSize = static_cast<int>(status->CurrentMapSize());
   if (Engine::Toggle* toggle = ToggleAt(mapSizeToggles, selectedMapSize)) toggle->SetIsOn(true);
@@ -131,58 +129,57 @@ void SettingWindowControl::UpdateMapRecord(const GameStatus::MapRecord& mapRecor
 }
 
 void SettingWindowControl::OnValueChangedMapSize(int mapSize) {
-  PlayEffect(FXName::Toggle);
+  PlayEffect(GetGameObject(), FXName::Toggle);
   selectedMapSize = mapSize;
-  if (GameStatus* status = RunningStatus())
+  if (GameStatus* status = StatusOf(GetGameObject()))
     UpdateMapRecord(status->GetMapRecord(static_cast<MapSize>(selectedMapSize)));
 }
 
 void SettingWindowControl::OnValueChangedLightLevel(int level) {
-  PlayEffect(FXName::Toggle);
-  if (PlayControl* game = RunningGame()) game->SetLightLevel(level);
+  PlayEffect(GetGameObject(), FXName::Toggle);
+  if (PlayControl* game = GameOf(GetGameObject())) game->SetLightLevel(level);
 }
 
 void SettingWindowControl::OnValueChangedSound(bool tf) {
-  PlayEffect(FXName::Toggle);
+  PlayEffect(GetGameObject(), FXName::Toggle);
   const bool on = soundToggle ? soundToggle->IsOn() : tf;
-  if (AudioManager* audio = AudioManager::Instance()) {
-    audio->SetActive(on);
-    if (GameStatus* status = RunningStatus(); tf && status) audio->PlayBGMByStage(status->CurrentMapSize());
-  }
-  if (GameStatus* status = RunningStatus()) status->SetSoundOnOff(on);
+  PlayControl* game = GameOf(GetGameObject());
+  if (!game) return;
+  game->SetSoundOn(on);
+  if (tf) game->PlayStageMusic();
 }
 
 void SettingWindowControl::OnClickButtonReview() {
-  PlayEffect(FXName::Toggle);
+  PlayEffect(GetGameObject(), FXName::Toggle);
   Engine::Application::OpenURL(Engine::Application::StorePageUrl());
-  if (GameStatus* status = RunningStatus()) status->SetReviewRequested(true);
+  if (GameStatus* status = StatusOf(GetGameObject())) status->SetReviewRequested(true);
 }
 
 void SettingWindowControl::OnClickButtonRanking() {
-  PlayEffect(FXName::Toggle);
+  PlayEffect(GetGameObject(), FXName::Toggle);
   RankingPanel::OpenFrom(GameState::Setting);
   visitingRecords = true;
-  if (PlayControl* game = RunningGame()) game->GoTo(GameState::Ranking);
+  if (PlayControl* game = GameOf(GetGameObject())) game->GoTo(GameState::Ranking);
 }
 
 void SettingWindowControl::OnClickButtonAchievement() {
-  PlayEffect(FXName::Toggle);
+  PlayEffect(GetGameObject(), FXName::Toggle);
   AchievementPanel::OpenFrom(GameState::Setting);
   visitingRecords = true;
-  if (PlayControl* game = RunningGame()) game->GoTo(GameState::Achievement);
+  if (PlayControl* game = GameOf(GetGameObject())) game->GoTo(GameState::Achievement);
 }
 
 void SettingWindowControl::OnClickButtonHelp() {
-  PlayEffect(FXName::Button);
-  if (PlayControl* game = RunningGame()) game->GoTo(GameState::Help);
+  PlayEffect(GetGameObject(), FXName::Button);
+  if (PlayControl* game = GameOf(GetGameObject())) game->GoTo(GameState::Help);
 }
 
 void SettingWindowControl::OnClickButtonClose() {
-  PlayEffect(FXName::Button);
-  PlayControl* game = RunningGame();
-  GameStatus* status = RunningStatus();
+  PlayEffect(GetGameObject(), FXName::Button);
+  PlayControl* game = GameOf(GetGameObject());
+  GameStatus* status = StatusOf(GetGameObject());
   if (!game || !status) return;
-  if (UIManager* ui = UIManager::Instance()) ui->ChangePanel(GameState::Play);
+  game->BackToPlay();
   Kivo::Core::PlayTimer* timer = game->PlayTimer();
   // A size that names no board cannot be loaded, so the board on the table goes on.
   const bool sameBoard = selectedMapSize == static_cast<int>(status->CurrentMapSize()) ||

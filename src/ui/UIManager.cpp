@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/AudioManager.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
@@ -106,14 +105,19 @@ Engine::GameObject* UIManager::Panel(GameState state) const {
   return nullptr;
 }
 
-PlayControl* RunningGame() {
-  const UIManager* ui = UIManager::Instance();
-  return ui ? ui->Play() : nullptr;
+PlayControl* GameOf(const Engine::GameObject& object) {
+  for (const Engine::Transform* t = &object.GetTransform(); t; t = t->Parent())
+    if (const UIManager* ui = t->GetGameObject().GetComponent<UIManager>()) return ui->Play();
+  return nullptr;
 }
 
-GameStatus* RunningStatus() {
-  PlayControl* game = RunningGame();
+GameStatus* StatusOf(const Engine::GameObject& object) {
+  PlayControl* game = GameOf(object);
   return game ? game->PlayStatus() : nullptr;
+}
+
+void PlayEffect(const Engine::GameObject& object, const FXName& fx) {
+  if (PlayControl* game = GameOf(object)) game->PlayEffect(fx);
 }
 
 void UIManager::ChangePanel(GameState gameState) {
@@ -126,10 +130,7 @@ void UIManager::ChangePanel(GameState gameState) {
       titlePanel->SetActive(true);
       StartTitle();
       break;
-    case GameState::Play:
-      if (play) play->MarkInPlay();
-      playPanel->SetActive(true);
-      break;
+    case GameState::Play: playPanel->SetActive(true); break;
     case GameState::Setting: settingPanel->SetActive(true); break;
     case GameState::Result: resultPanel->SetActive(true); break;
     case GameState::Help:
@@ -174,17 +175,17 @@ Engine::Routine UIManager::BlinkStartText(float delay) {
 
 void UIManager::OnClickButtonTouchScreen() {
   StopRoutine("BlinkStartText");
-  PlayEffect(FXName::TitleStart);
+  PlayEffect(GetGameObject(), FXName::TitleStart);
   if (play) play->GoTo(GameState::Play);
 }
 
 void UIManager::OnClickButtonSetup() {
-  PlayEffect(FXName::Toggle);
+  PlayEffect(GetGameObject(), FXName::Toggle);
   if (play) play->GoTo(GameState::Setting);
 }
 
 void UIManager::OnClickButtonRanking() {
-  PlayEffect(FXName::Button);
+  PlayEffect(GetGameObject(), FXName::Button);
   if (play) play->GoTo(GameState::Ranking);
 }
 

@@ -86,7 +86,7 @@ class BoardTest : public ::testing::Test {
   // The objects of a board scene: a camera straight above the origin and a Map
   // with `columns` x `rows` prefab tiles, listed last row first so the board
   // has to sort them.
-  static std::string BoardJson(int columns, int rows, int noMines, bool withSound = true) {
+  static std::string BoardJson(int columns, int rows, int noMines) {
     std::string tiles;
     for (int r = rows - 1; r >= 0; --r)
       for (int c = columns - 1; c >= 0; --c) {
@@ -94,15 +94,12 @@ class BoardTest : public ::testing::Test {
         const float z = (static_cast<float>(r) - (rows - 1) * 0.5f) * kPitch;
         tiles += fmt::format(R"({}{{"prefab": "tile", "position": [{}, 0, {}]}})", tiles.empty() ? "" : ",", x, z);
       }
-    const std::string sound = withSound ? R"({"name": "Audio", "components": [
-        {"type": "AudioManager", "audioResource": "audio/catalogue.json"}, {"type": "AudioSource"}]},)"
-                                        : "";
-    return fmt::format(R"({{"objects": [{}
+    return fmt::format(R"({{"objects": [
       {{"name": "TestCamera", "tag": "MainCamera", "position": [0, 20, 0], "rotation": [-90, 0, 0],
         "components": [{{"type": "Camera", "fieldOfView": 40}}]}},
       {{"name": "Map", "components": [{{"type": "MapManager", "columns": {}, "rows": {}, "noMines": {}}}],
         "children": [{}]}}]}})",
-                       sound, columns, rows, noMines, tiles);
+                       columns, rows, noMines, tiles);
   }
 
   // Loads a board scene from `json`, runs its first frame, and lays `mines`.
@@ -114,10 +111,17 @@ class BoardTest : public ::testing::Test {
     Frames(1);
     MapManager* map = MapManager::Instance();
     EXPECT_NE(map, nullptr);
+    // Without a game nothing plays the board's cues: they are heard here
+    // under the names of the sounds the game plays for them.
+    if (map && !hasGame)
+      map->CueRaised().Subscribe([this](const BoardCue& cue) {
+        cues.push_back(cue);
+        sounds.push_back(CueSound(cue));
+      });
     return *map;
   }
   MapManager& LoadBoard(int columns, int rows, std::initializer_list<std::pair<int, int>> mines = {}) {
-    MapManager& map = LoadJson(BoardJson(columns, rows, 0, !hasGame));
+    MapManager& map = LoadJson(BoardJson(columns, rows, 0));
     BoardTestPeer::StageMines(map, Cells(map, mines));
     return map;
   }
@@ -151,6 +155,15 @@ class BoardTest : public ::testing::Test {
       sounds.push_back(fx.Name());
     }
   }
+  static std::string CueSound(const BoardCue& cue) {
+    switch (cue.kind) {
+      case BoardCue::Kind::TilesOpened: return "TileCrash";
+      case BoardCue::Kind::FlagPlanted: return "FlagInstall";
+      case BoardCue::Kind::FlagLifted: return "FlagRemove";
+      case BoardCue::Kind::MineExploded: return "Explosion";
+    }
+    return "";
+  }
   // The sounds recorded so far, with every tile-crash variant read as "TileCrash".
   std::vector<std::string> TakeSounds() {
     RecordSounds();
@@ -181,6 +194,7 @@ class BoardTest : public ::testing::Test {
   Engine::HeadlessBackend backend{kStep};
   std::string fixtureJson;
   std::vector<std::string> sounds;
+  std::vector<BoardCue> cues;  // without a game
   std::vector<Engine::Handle<Engine::GameObject>> seenSounds;
   bool hasGame = false;
 };
@@ -203,7 +217,7 @@ class GameBoardTest : public BoardTest {
     Frames(1);  // the game manager's first frame: status loaded, title shown
     Game()->GameStatus()->SetSoundOnOff(true);
     AudioManager::Instance()->SetActive(true);
-    Ui()->ChangePanel(GameState::Play);
+    Game()->BackToPlay();
   }
   void TearDown() override {
     BoardTest::TearDown();

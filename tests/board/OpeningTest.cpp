@@ -68,11 +68,14 @@ TEST_F(BoardTest, TappingATileTheCascadeHasCountedOpensItAtOnceForNothing) {
   Tile& last = At(3, 3);
   ASSERT_FALSE(last.IsDestroyed());
   ASSERT_TRUE(last.IsCrashCounted());
+  cues.clear();
   Tap(last);
   EXPECT_TRUE(last.IsDestroyed());
   EXPECT_EQ(BoardTestPeer::NoDestroyableTiles(map), 0);
-  RecordSounds();
-  EXPECT_EQ(sounds, std::vector<std::string>{"TileCrash0"});
+  // The crash cue still comes, counting nothing (the sound for 0 tiles).
+  ASSERT_EQ(cues.size(), 1u);
+  EXPECT_EQ(cues[0].kind, BoardCue::Kind::TilesOpened);
+  EXPECT_EQ(cues[0].tiles, 0);
 }
 
 TEST_F(BoardTest, AFlaggedTileStopsTheRegion) {

@@ -198,6 +198,20 @@ TEST_F(FlowTest, LoadMapOfNoBoardSizeChangesNothing) {
   EXPECT_EQ(Game()->CurrentSceneName(), scene);
 }
 
+// Only the two result windows end a play: a mistyped name is not a loss.
+TEST_F(FlowTest, FinishPlayByAnUnknownWindowNameEndsNothing) {
+  StartPlay();
+  const GameStatus::MapRecord before = Game()->GameStatus()->GetMapRecord(MapSize::Easy);
+  for (const char* name : {"", "failwindow", "ResultWindow"}) Game()->FinishPlay(name);
+  Step(2.5);
+  EXPECT_EQ(Game()->GameStatus()->GetMapRecord(MapSize::Easy), before);
+  EXPECT_EQ(Game()->State(), GameState::Play);
+  EXPECT_TRUE(Game()->PlayTimer()->IsPlay());
+
+  Game()->FinishPlay("FailWindow");
+  EXPECT_EQ(Game()->GameStatus()->GetMapRecord(MapSize::Easy).playCount, before.playCount + 1);
+}
+
 TEST_F(FlowTest, PauseSavesTheStatus) {
   StartPlay();
   Send(R"({"cmd":"pause"})");

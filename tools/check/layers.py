@@ -10,7 +10,12 @@
   sdl       src/engine/sdl      engine + gles + sdl + SDL, GL
   web       src/engine/web      engine + gles + web + emscripten, GL
   framework src/framework       engine + framework
-  game      src/game, board, status, ui, audio, shared: engine + framework + the game modules
+  shared    src/shared          engine + framework + shared (the words every module uses)
+  status    src/status          ... + shared + status
+  board     src/board           ... + shared + board
+  audio     src/audio           ... + shared + audio
+  ui        src/ui              ... + shared + status + ui
+  game      src/game            ... + every game module: the one that ties them
   testing   src/testing         game + the board's test access (tests and benchmarks only)
 
 that SDL, GL, emscripten, SQLite, tweeny and spdlog are included only in the
@@ -36,6 +41,15 @@ SRC = ROOT / "src"
 FOLDERS = ["src", "app", "tests", "tools", "bench", "fuzz"]
 SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
 GAME_MODULES = ["game", "board", "status", "ui", "audio", "shared"]
+# The game's modules call down only: each may include these (and itself).
+MODULE_BELOW = {
+    "shared": set(),
+    "status": {"shared"},
+    "board": {"shared"},
+    "audio": {"shared"},
+    "ui": {"status", "shared"},
+    "game": {"ui", "board", "audio", "status", "shared"},
+}
 
 # "../" escapes that predate this check; each is owed a proper home. The
 # check fails once one of them is gone, so that its line is dropped here too.
@@ -53,9 +67,9 @@ MAY_INCLUDE = {
     "sdl": BELOW_ALL | {"gles", "sdl"},
     "web": BELOW_ALL | {"gles", "web"},
     "framework": BELOW_ALL | {"framework"},
-    "game": BELOW_ALL | {"framework", "game"},
+    **{module: BELOW_ALL | {"framework", module} | below for module, below in MODULE_BELOW.items()},
     # The board's test access: for tests and benchmarks, never the game.
-    "testing": BELOW_ALL | {"framework", "game", "testing"},
+    "testing": BELOW_ALL | {"framework", "testing"} | set(GAME_MODULES),
 }
 LOG = "engine/Logger.h"
 
@@ -87,7 +101,7 @@ def layer_of(path):
     if parts[0] == "framework":
         return "framework"
     if parts[0] in GAME_MODULES:
-        return "game"
+        return parts[0]
     if parts[0] == "testing":
         return "testing"
     return None

@@ -1,4 +1,4 @@
-#include "audio/GameAudio.h"
+#include "shared/GameAudio.h"
 
 namespace Orvel::MineSweeper {
 
