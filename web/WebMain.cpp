@@ -16,6 +16,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Logger.h"
 #include "engine/Random.h"
+#include "engine/SceneLoader.h"
 #include "engine/World.h"
 #include "engine/web/WebBackend.h"
 #include "game/Automation.h"
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr double kAutomationStep = 1.0 / 60.0;
+// Between looks at whether the GPU process has compiled the programs.
+constexpr double kStartPollMs = 2.0;
 
 struct WebApp {
   std::unique_ptr<Engine::WebBackend> backend;
@@ -189,11 +192,16 @@ void OnSceneFailed(const std::string& name, const std::string& error) {
 }
 
 // Start-up in steps, each a task of its own, so that the page answers
-// between them: the context and the renderer's compiles (main), the scenes,
-// then the programs' answers and the frames.
+// between them: the context (main), the renderer's meshes and compiles, the
+// fonts, the scene's files parsed one a task, the scene built, then the
+// programs' answers, one a task, and the frames.
 void FinishTheStart(void*) {
   std::string error;
-  if (!g_app.backend->FinishRenderer(error)) return Fail("cannot draw: " + error);
+  if (!g_app.backend->FinishRendererStep(error)) {
+    emscripten_set_timeout(FinishTheStart, kStartPollMs, nullptr);
+    return;
+  }
+  if (!error.empty()) return Fail("cannot draw: " + error);
   Engine::World& world = Engine::World::Get();
   const bool automated = ms3d_url_has("automation");
   if (automated) {
@@ -215,16 +223,24 @@ void BuildTheScenes(void*) {
   emscripten_set_timeout(FinishTheStart, 0, nullptr);
 }
 
-}  // namespace
+// The scene's files are parsed one a task before it is built.
+void ParseTheScenes(void*) {
+  const bool more = Engine::ParseSceneAheadStep(Orvel::MineSweeper::kFirstScene);
+  emscripten_set_timeout(more ? ParseTheScenes : BuildTheScenes, 0, nullptr);
+}
 
-int main() {
-  Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
-  Engine::Application::SetReducedMotion(ms3d_follow_reduced_motion());
+void LoadTheFonts(void*) {
+  g_app.backend->LoadFonts();
+  emscripten_set_timeout(ParseTheScenes, 0, nullptr);
+}
+
+void StartTheRenderer(void*) {
+  g_app.backend->StartRenderer();
+  emscripten_set_timeout(LoadTheFonts, 0, nullptr);
+}
+
+void MakeTheBackend(void*) {
   const bool automated = ms3d_url_has("automation");
-  double seed = ms3d_url_integer("seed");
-  Engine::Random::Seed(seed >= 0 ? static_cast<unsigned long long>(seed)
-                                 : static_cast<unsigned long long>(std::random_device{}()));
-
   Engine::WebOptions options;
   options.presentOnRequest = automated;
   if (automated) options.fixedStep = kAutomationStep;
@@ -232,11 +248,21 @@ int main() {
   options.onWake = WakeFrames;
   std::string error;
   g_app.backend = Engine::WebBackend::Create(std::move(options), error);
-  if (!g_app.backend) {
-    Fail("cannot draw: " + error);
-    return 1;
-  }
+  if (!g_app.backend) return Fail("cannot draw: " + error);
   Engine::World::Get().SetBackend(g_app.backend.get());
-  emscripten_set_timeout(BuildTheScenes, 0, nullptr);
+  emscripten_set_timeout(StartTheRenderer, 0, nullptr);
+}
+
+}  // namespace
+
+// The runtime's own start (its file system, the packed files) is a task of
+// its own too: the canvas's context is made in the next.
+int main() {
+  Engine::Application::SetIdentity(Orvel::MineSweeper::GameIdentity());
+  Engine::Application::SetReducedMotion(ms3d_follow_reduced_motion());
+  double seed = ms3d_url_integer("seed");
+  Engine::Random::Seed(seed >= 0 ? static_cast<unsigned long long>(seed)
+                                 : static_cast<unsigned long long>(std::random_device{}()));
+  emscripten_set_timeout(MakeTheBackend, 0, nullptr);
   return 0;
 }

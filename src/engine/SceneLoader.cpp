@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -133,13 +134,51 @@ ObjectFields GatherFields(const json& j) {
   return fields;
 }
 
+// Files parsed by ParseSceneAheadStep, by asset path, until a build takes them.
+struct ParsedAhead {
+  std::string scene;
+  std::vector<std::string> files;  // the scene's, then the prefabs found in those parsed
+  size_t next = 0;
+  std::map<std::string, json, std::less<>> parsed;
+};
+ParsedAhead& Ahead() {
+  static ParsedAhead ahead;
+  return ahead;
+}
+
+std::string PrefabFile(std::string_view name) { return fmt::format("prefabs/{}.json", name); }
+
+// The prefabs an object and its children name, added to `files` once each.
+void ListPrefabs(const json& object, std::vector<std::string>& files) {
+  if (!object.is_object()) return;
+  if (auto prefab = object.find("prefab"); prefab != object.end() && prefab->is_string()) {
+    std::string file = PrefabFile(prefab->get_ref<const std::string&>());
+    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
+  }
+  if (auto children = object.find("children"); children != object.end() && children->is_array())
+    for (const json& child : *children) ListPrefabs(child, files);
+}
+
+// The file as parsed ahead, taken out of the cache; false when it was not.
+bool TakeParsedAhead(const std::string& file, json& out) {
+  auto& parsed = Ahead().parsed;
+  auto it = parsed.find(file);
+  if (it == parsed.end()) return false;
+  out = std::move(it->second);
+  parsed.erase(it);
+  return true;
+}
+
 bool LoadPrefab(BuildContext& ctx, const std::string& name, const JsonPath& path, const Prefab*& out) {
   auto it = ctx.prefabs.find(name);
   if (it == ctx.prefabs.end()) {
     std::string text;
-    std::string file = fmt::format("prefabs/{}.json", name);
-    if (!Assets::Read(file, text)) return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
-    json parsed = json::parse(text, nullptr, false);
+    std::string file = PrefabFile(name);
+    json parsed;
+    if (!TakeParsedAhead(file, parsed)) {
+      if (!Assets::Read(file, text)) return ctx.Fail(path, ".prefab", fmt::format("prefab file '{}' not found", file));
+      parsed = json::parse(text, nullptr, false);
+    }
     const json* object = nullptr;
     if (!parsed.is_discarded() && parsed.is_object())
       if (auto found = parsed.find("object"); found != parsed.end() && found->is_object()) object = &*found;
@@ -338,16 +377,17 @@ void FieldReader::EventLinks(const char* key, std::vector<EventLink>& out) {
   }
 }
 
-bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, Scene& scene, std::string& error) {
+namespace {
+
+bool BuildSceneFromParsed(const std::string& fileLabel, const json& parsed, Scene& scene, std::string& error) {
   if (scene.IsLoaded()) {
     // Components must read their fields before they are created, and a broken
     // file must leave a running scene as it was: build aside, then move in.
     Scene staging(scene.Name(), scene.Id());
-    if (!BuildSceneFromJson(fileLabel, text, staging, error)) return false;
+    if (!BuildSceneFromParsed(fileLabel, parsed, staging, error)) return false;
     World::Get().AdoptRoots(staging, scene);
     return true;
   }
-  json parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {
     error = fmt::format("{}: not valid JSON", fileLabel);
     return false;
@@ -365,7 +405,7 @@ bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, S
       return false;
     }
   }
-  const json& objects = parsed["objects"];
+  const json& objects = parsed.at("objects");
   for (size_t i = 0; i < objects.size(); ++i) {
     if (!BuildObject(ctx, objects[i], JsonPath{nullptr, "objects", i}, nullptr)) {
       error = ctx.error;
@@ -379,8 +419,20 @@ bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, S
   return true;
 }
 
+}  // namespace
+
+bool BuildSceneFromJson(const std::string& fileLabel, const std::string& text, Scene& scene, std::string& error) {
+  return BuildSceneFromParsed(fileLabel, json::parse(text, nullptr, false), scene, error);
+}
+
 bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string& error) {
   const std::string file = fmt::format("scenes/{}.json", sceneName);
+  json parsed;
+  if (TakeParsedAhead(file, parsed)) {
+    const bool built = BuildSceneFromParsed(file, parsed, scene, error);
+    Ahead() = {};  // what the build did not take is not needed
+    return built;
+  }
   std::string text;
   errno = 0;
   if (!Assets::Read(file, text)) {
@@ -392,6 +444,27 @@ bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string
     return false;
   }
   return BuildSceneFromJson(file, text, scene, error);
+}
+
+bool ParseSceneAheadStep(const std::string& sceneName) {
+  ParsedAhead& ahead = Ahead();
+  if (ahead.scene != sceneName) {
+    ahead = {};
+    ahead.scene = sceneName;
+    ahead.files.push_back(fmt::format("scenes/{}.json", sceneName));
+  }
+  if (ahead.next < ahead.files.size()) {
+    const std::string file = ahead.files[ahead.next++];
+    std::string text;
+    json parsed = Assets::Read(file, text) ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+    if (!parsed.is_discarded()) {
+      if (const auto objects = parsed.find("objects"); objects != parsed.end() && objects->is_array())
+        for (const json& object : *objects) ListPrefabs(object, ahead.files);
+      if (const auto object = parsed.find("object"); object != parsed.end()) ListPrefabs(*object, ahead.files);
+      ahead.parsed.emplace(file, std::move(parsed));
+    }
+  }
+  return ahead.next < ahead.files.size();
 }
 
 bool SceneAssetPending(const std::string& sceneName) {

@@ -23,5 +23,11 @@ bool BuildSceneFromAsset(const std::string& sceneName, Scene& scene, std::string
 SceneBuilder AssetSceneBuilder();
 // True while assets/scenes/<sceneName>.json has yet to arrive (Assets::ExpectLater).
 bool SceneAssetPending(const std::string& sceneName);
+// Parses ahead, one file a call, what BuildSceneFromAsset(sceneName) will
+// read: the scene's file, then each prefab it and its prefabs name. The next
+// build of that scene takes them as parsed; a page spreads the parsing of a
+// large scene over tasks of its own this way. True while files are left; a
+// missing or broken file is left for the build to report.
+bool ParseSceneAheadStep(const std::string& sceneName);
 
 }  // namespace Engine

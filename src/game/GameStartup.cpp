@@ -25,7 +25,7 @@ bool StartGame(std::string& error) {
   world.SetSceneBuilder(Engine::AssetSceneBuilder(), Engine::SceneAssetPending);
   Engine::MaterialLibrary::Clear();
   if (!Engine::MaterialLibrary::Load(error)) return false;
-  return world.LoadSceneNow("main", error);
+  return world.LoadSceneNow(kFirstScene, error);
 }
 
 bool CheckBoardScenes(std::string& error) {

@@ -4,6 +4,9 @@
 
 namespace Orvel::MineSweeper {
 
+// The scene StartGame loads: the title, the play's interface and the windows.
+inline constexpr const char* kFirstScene = "main";
+
 // Registers the game's components, checks and loads the materials and the
 // main scene (with its prefabs and sounds) into the current world. False with
 // a message naming the file and the place in it.

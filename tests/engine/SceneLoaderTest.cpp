@@ -240,6 +240,28 @@ TEST_F(SceneLoaderTest, AssetScenesLoadFromTheAssetsFolder) {
   EXPECT_NE(error.find("scenes/missing.json"), std::string::npos) << error;
 }
 
+TEST_F(SceneLoaderTest, AScenesFilesParsedAheadAFileAStepBuildAsReadAtOnce) {
+  World().SetSceneBuilder(AssetSceneBuilder());
+  EXPECT_TRUE(ParseSceneAheadStep("arena")) << "the scene's file, its prefab left";
+  EXPECT_FALSE(ParseSceneAheadStep("arena")) << "the prefab, nothing left";
+  EXPECT_FALSE(ParseSceneAheadStep("arena"));
+  std::string error;
+  ASSERT_TRUE(World().LoadSceneNow("arena", error)) << error;
+  Scene* arena = World().FindScene("arena");
+  ASSERT_NE(arena, nullptr);
+  ASSERT_NE(arena->FindRoot("Spare"), nullptr);
+  EXPECT_NE(arena->FindRoot("Spare")->FindChild("Lid"), nullptr) << "the prefab's own children";
+
+  // A broken prefab is left for the build to report, in the same words.
+  std::string direct, ahead;
+  EXPECT_FALSE(World().LoadSceneNow("brokenprefab", direct));
+  while (ParseSceneAheadStep("brokenprefab")) {
+  }
+  EXPECT_FALSE(World().LoadSceneNow("brokenprefab", ahead));
+  EXPECT_NE(direct.find("prefabs/broken.json"), std::string::npos) << direct;
+  EXPECT_EQ(ahead, direct);
+}
+
 TEST_F(SceneLoaderTest, BuildingIntoALoadedSceneCreatesComponentsAfterTheirFieldsAreRead) {
   Scene& scene = World().CreateScene("runtime");
   std::string error;

@@ -126,7 +126,8 @@ def phone_network_visits(folder):
 def observed_long_tasks(folder, seconds=12):
     """The main thread's tasks over 50 ms from navigation start, as the page's own
     long-task observer sees them with the CPU slowed 4x (a fresh browser, cache
-    off): their durations in ms, and the time they blocked input (each less 50 ms)."""
+    off): their durations in ms, the time they blocked input (each less 50 ms),
+    and the durations of those that began before and after the first title frame."""
     server = Server(folder)
     driver = start_browser()
     try:
@@ -138,14 +139,16 @@ def observed_long_tasks(folder, seconds=12):
         driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
         driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": PHONE_CPU_SLOWDOWN})
         driver.get(server.url)
-        wait_first_frame(Page(driver, server.url))
+        frame = wait_first_frame(Page(driver, server.url))
         time.sleep(seconds)
         tasks = driver.execute_script("return window.__longTasks")
     finally:
         driver.quit()
         server.close()
     durations = [d for _, d in tasks]
-    return durations, sum(d - 50 for d in durations)
+    before = [d for start, d in tasks if start < frame]
+    after = [d for start, d in tasks if start >= frame]
+    return durations, sum(d - 50 for d in durations), before, after
 
 
 def compare_tasks(folders, runs):
@@ -155,10 +158,12 @@ def compare_tasks(folders, runs):
         for folder in folders:
             results[folder].append(observed_long_tasks(folder))
     for folder, rows in results.items():
-        blocked = statistics.median(b for _, b in rows)
+        blocked = statistics.median(r[1] for r in rows)
         print(f"{folder}: blocked {blocked:.0f} ms (median of {runs}; "
-              + "; ".join(f"{b:.0f}" for _, b in rows) + "); long tasks of each run (ms): "
-              + " | ".join(", ".join(f"{d:.0f}" for d in sorted(t, reverse=True)) for t, _ in rows))
+              + "; ".join(f"{r[1]:.0f}" for r in rows) + "); long tasks of each run (ms): "
+              + " | ".join(", ".join(f"{d:.0f}" for d in sorted(r[0], reverse=True)) for r in rows)
+              + "; of those after the first frame: "
+              + " | ".join(", ".join(f"{d:.0f}" for d in sorted(r[3], reverse=True)) or "none" for r in rows))
 
 
 def compare_visits(folders, runs):
@@ -361,6 +366,7 @@ def section(folder, runs, cost_rounds):
     lighthouse["version"] = lighthouse_run.lighthouse_version()
     memory = page_memory(folder)
     visits = [phone_network_visits(folder) for _ in range(3)]
+    tasks = [observed_long_tasks(folder) for _ in range(3)]
     server = Server(folder)
     driver = start_browser()
     try:
@@ -408,7 +414,7 @@ def section(folder, runs, cost_rounds):
     network = ("on a phone network (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up, CPU slowed 4×: "
                "Lighthouse's mobile profile), gzipped, a fresh profile, median of 3")
     rows += [
-        ("First visit: start to first title frame", f"{first:.0f} ms", "≤ 2500 ms", verdict(first, 2500.5),
+        ("First visit: start to first title frame", f"{first:.0f} ms", "≤ 2300 ms", verdict(first, 2300.5),
          network),
         ("Repeat visit: start to first title frame", f"{repeat:.0f} ms", "≤ 1000 ms", verdict(repeat, 1000.5),
          "the same profile a moment later, served by the service worker's copy"),
@@ -416,6 +422,15 @@ def section(folder, runs, cost_rounds):
          verdict(sent / 1024, 400.5), "every response complete before the frame, as they came over the wire"),
     ]
     rows += lighthouse_rows(lighthouse)
+    _, _, before, after = sorted(tasks, key=lambda t: len(t[3]))[len(tasks) // 2]
+
+    def listed(durations):
+        return ", ".join(f"{d:.0f}" for d in sorted(durations, reverse=True)) or "none"
+
+    rows.append(("Tasks over 50 ms after the first title frame, CPU slowed 4×", str(len(after)), "0",
+                 "met" if not after else "**missed**",
+                 "the page's own long-task observer over 12 s, a fresh browser, cache off; the median of 3 runs by "
+                 f"that count: its tasks (ms) {listed(after)}, and before the frame {listed(before)}"))
     lines = [SECTION, "",
              f"Measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} by `make perf` "
              f"(tools/measure/web_figures.py), medians of {runs} page loads"

@@ -9,9 +9,24 @@ void GlRenderer::Start(bool everyProgram) {
   meshes_.Start(everyProgram);
   ui_.Start(everyProgram);
   blur_.Start();
+  if (compiled_) glDeleteSync(compiled_);
+  compiled_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+}
+
+bool GlRenderer::CompilesDone() {
+  if (!compiled_) return true;
+  GLint status = GL_SIGNALED;
+  glGetSynciv(compiled_, GL_SYNC_STATUS, 1, nullptr, &status);
+  if (status != GL_SIGNALED) return false;
+  glDeleteSync(compiled_);
+  compiled_ = nullptr;
+  return true;
 }
 
 bool GlRenderer::Finish(std::string& error, bool everyStarted) {
+  if (compiled_) glDeleteSync(compiled_);
+  compiled_ = nullptr;
   // A multisampled screen cannot take a copy of the single-sampled canvas.
   GLint samples = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -29,6 +44,7 @@ bool GlRenderer::Finish(std::string& error, bool everyStarted) {
 
 void GlRenderer::OnContextLost() {
   lost_ = true;
+  compiled_ = nullptr;
   meshes_.Forget();
   ui_.Forget();
   blur_.Forget();

@@ -37,6 +37,12 @@ class GlRenderer {
   // started are built when first drawn.
   void Start(bool everyProgram);
   bool Finish(std::string& error, bool everyStarted = false);
+  // For a page that must not wait on its GPU process: true once that process
+  // has run every compile Start asked for (a fence, asked without waiting).
+  // Then Finish, and FinishOneMore until it is false, each wait only briefly:
+  // one program each, so the page can answer between them.
+  bool CompilesDone();
+  bool FinishOneMore() { return meshes_.FinishOneMore() || ui_.FinishOneMore(); }
   TextCache& Text() { return text_; }
 
   // The GL context is gone (a phone took it while in the background, or the
@@ -103,6 +109,7 @@ class GlRenderer {
   ScreenDamage lastDamage_;
   int drawCalls_ = 0;
   bool lost_ = false;
+  GLsync compiled_ = nullptr;  // placed after Start's compiles
 };
 
 }  // namespace Engine

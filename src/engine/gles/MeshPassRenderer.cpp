@@ -52,11 +52,15 @@ bool MeshPassRenderer::Finish(std::string& error) {
   return true;
 }
 
-void MeshPassRenderer::FinishStarted() {
+bool MeshPassRenderer::FinishOneMore() {
   for (size_t index = 0; index < variants_.size(); ++index) {
     Variant& v = variants_[index];
-    if (v.program.Started() && v.program.BuildOnce(Shaders::kMeshVertex, FragmentFor(index), "mesh")) LookUpUniforms(v);
+    if (!v.program.Started()) continue;
+    if (v.program.BuildOnce(Shaders::kMeshVertex, FragmentFor(index), "mesh")) LookUpUniforms(v);
+    current_ = nullptr;
+    return true;
   }
+  return false;
 }
 
 MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured, const CameraPass& pass,

@@ -36,8 +36,13 @@ class MeshPassRenderer {
   // `everyProgram`) without waiting for it; Finish waits for the board's.
   void Start(bool everyProgram);
   bool Finish(std::string& error);
-  // Finishes every variant started (a failure is logged; it draws nothing).
-  void FinishStarted();
+  // Finishes one more started program, as its first draw would; false when none is left.
+  bool FinishOneMore();
+  // Finishes every one started (a failure is logged; it draws nothing).
+  void FinishStarted() {
+    while (FinishOneMore()) {
+    }
+  }
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
   // Draws into whatever framebuffer is bound; the caller has cleared it.

@@ -52,12 +52,15 @@ bool UiRenderer::Finish(std::string& error) {
   return true;
 }
 
-void UiRenderer::FinishStarted() {
+bool UiRenderer::FinishOneMore() {
   for (int kind = 0; kind < kKinds; ++kind) {
     Kind& k = kinds_[static_cast<size_t>(kind)];
-    if (k.program.Started() && k.program.BuildOnce(Shaders::kUiVertex, FragmentFor(kind), "interface"))
-      LookUpUniforms(k);
+    if (!k.program.Started()) continue;
+    if (k.program.BuildOnce(Shaders::kUiVertex, FragmentFor(kind), "interface")) LookUpUniforms(k);
+    current_ = -1;
+    return true;
   }
+  return false;
 }
 
 const UiRenderer::Uniforms* UiRenderer::Use(int kind) {

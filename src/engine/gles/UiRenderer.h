@@ -28,8 +28,13 @@ class UiRenderer {
   // waiting for it; Finish waits for the panels'.
   void Start(bool everyProgram);
   bool Finish(std::string& error);
+  // Finishes one more started program, as its first draw would; false when none is left.
+  bool FinishOneMore();
   // Finishes every kind started (a failure is logged; it draws nothing).
-  void FinishStarted();
+  void FinishStarted() {
+    while (FinishOneMore()) {
+    }
+  }
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
   // Draws into `framebuffer`, only inside `scissor` when it is not empty;

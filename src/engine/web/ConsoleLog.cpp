@@ -10,9 +10,16 @@
 namespace Engine {
 namespace {
 // clang-format off
-// One console message a line: stderr would hand the page the text a character at a time.
-EM_JS(void, ms3d_log_line, (const char* line, int length), {
-  err(UTF8ToString(line, length));
+// One console message a line: stderr would hand the page the text a character
+// at a time. Information waits for a task of its own, in order: with developer
+// tools attached each message costs the page a moment, and a frame that logs a
+// score of lines would hold it. A warning or an error is written at once.
+EM_JS(void, ms3d_log_line, (const char* line, int length, bool at_once), {
+  const waiting = (Module.ms3dLogWaiting ||= []);
+  waiting.push(UTF8ToString(line, length));
+  const write = () => { for (const text of waiting.splice(0)) err(text); };
+  if (at_once) write();
+  else if (waiting.length === 1) setTimeout(write);
 });
 // clang-format on
 
@@ -39,7 +46,7 @@ void WriteLogLine(LogLevel level, std::string_view message) {
   line += LevelName(level);
   line += "] ";
   line += message;
-  ms3d_log_line(line.data(), int(line.size()));
+  ms3d_log_line(line.data(), int(line.size()), level != LogLevel::Info);
 }
 
 }  // namespace Engine

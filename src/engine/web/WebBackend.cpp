@@ -1,6 +1,7 @@
 #include "engine/web/WebBackend.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -26,8 +27,9 @@ namespace {
 WebBackend* g_backend = nullptr;  // the page has one canvas and one backend
 
 // clang-format off
-// What draws, asked of a throwaway context before choosing multisampling. A
-// page may have asked already, while the wasm was still arriving.
+// What draws, asked of a throwaway context before choosing multisampling. The
+// page asks in a worker while the wasm is still arriving; only where it could
+// not is the context made here, on the page's thread.
 EM_JS(void, ms3d_gl_renderer_name, (char* out, int size), {
   HEAPU8[out] = 0;
   if (typeof Module.rendererName === "string") return stringToUTF8(Module.rendererName, out, size);
@@ -92,10 +94,10 @@ EM_JS(void, ms3d_mark_first_frame, (), {
 });
 // clang-format on
 
-bool DrawsInSoftware() {
+std::string RendererName() {
   char name[256];
   ms3d_gl_renderer_name(name, sizeof name);
-  return IsSoftwareRenderer(name);
+  return name;
 }
 
 }  // namespace
@@ -203,6 +205,7 @@ WebBackend::~WebBackend() {
   emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
   emscripten_set_webglcontextlost_callback(canvas, nullptr, true, nullptr);
   emscripten_set_webglcontextrestored_callback(canvas, nullptr, true, nullptr);
+  if (firstDrawTimer_) emscripten_clear_timeout(firstDrawTimer_);
   renderer_.reset();
   if (context_ > 0) emscripten_webgl_destroy_context(context_);
   if (g_backend == this) g_backend = nullptr;
@@ -215,7 +218,8 @@ bool WebBackend::Open(std::string& error) {
   attributes.minorVersion = 0;
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
-  attributes.antialias = DrawsInSoftware() ? EM_FALSE : EM_TRUE;
+  const std::string renderer = RendererName();
+  attributes.antialias = IsSoftwareRenderer(renderer) ? EM_FALSE : EM_TRUE;
   // The browser keeps the picture between frames, so a frame draws only the
   // boxes that changed, straight into it: no whole-canvas copy per frame.
   attributes.preserveDrawingBuffer = EM_TRUE;
@@ -232,35 +236,42 @@ bool WebBackend::Open(std::string& error) {
   }
   emscripten_webgl_make_context_current(context_);
   audio_ = std::make_unique<WebAudioDevice>();
-  StartRenderer();
   g_backend = this;
   RegisterCallbacks();
-  LogInfo("Canvas " + std::to_string(width_) + "x" + std::to_string(height_) + " px, " +
-          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + (attributes.antialias ? ", 4x MSAA" : ""));
+  // The name as asked before: glGetString would wait for the GPU process to
+  // finish the compiles just started.
+  LogInfo("Canvas " + std::to_string(width_) + "x" + std::to_string(height_) + " px, WebGL 2 on " +
+          (renderer.empty() ? std::string("an unnamed renderer") : renderer) +
+          (attributes.antialias ? ", 4x MSAA" : ""));
   return true;
 }
 
-// Every program's compile is asked for now and waited for only in
-// FinishRenderer: the browser's GPU process compiles them while the page
-// builds its scenes, and no frame waits for a compile.
+// Every program's compile is asked for now and answered only in
+// FinishRendererStep, once the GPU process has run them: it compiles while the
+// page builds its scenes, and neither the page nor a frame waits for a compile.
 void WebBackend::StartRenderer() {
+  if (renderer_) return;
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
   renderer_->Start(true);
   renderer_->SetScreenKeepsPicture(true);
-  LoadFonts();
 }
 
-bool WebBackend::FinishRenderer(std::string& error) {
-  if (renderer_->ContextLost()) return true;  // lost meanwhile: its restore builds them
+bool WebBackend::FinishRendererStep(std::string& error) {
+  if (!renderer_ || renderer_->ContextLost()) return true;  // lost meanwhile: its restore builds them
+  if (!renderer_->CompilesDone()) return false;
+  if (rendererChecked_) return !renderer_->FinishOneMore();
   std::string shaderError;
-  if (renderer_->Finish(shaderError)) return true;
-  error = "The renderer could not start: " + shaderError;
-  renderer_.reset();
+  if (!renderer_->Finish(shaderError)) {
+    error = "The renderer could not start: " + shaderError;
+    renderer_.reset();
+    return true;
+  }
+  rendererChecked_ = true;
   return false;
 }
 
 void WebBackend::LoadFonts() {
+  if (!renderer_) return;
   Engine::LoadFonts(renderer_->Text(),
                     [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); });
 }
@@ -343,13 +354,13 @@ void WebBackend::UpdateAway() {
 void WebBackend::OnContextLost() {
   LogWarning("The WebGL context was lost; drawing stops until it is restored");
   contextLost_ = true;
-  renderer_->OnContextLost();
+  if (renderer_) renderer_->OnContextLost();
 }
 
 void WebBackend::OnContextRestored() {
   emscripten_webgl_make_context_current(context_);
   std::string error;
-  if (!renderer_->OnContextRestored(error)) {
+  if (renderer_ && !renderer_->OnContextRestored(error)) {
     LogError("The WebGL context came back but drawing cannot resume: " + error);
     return;
   }
@@ -403,8 +414,29 @@ void WebBackend::Render(const DrawList& drawList) {
     return;
   }
   if (away_ || contextLost_ || !renderer_) return;
-  renderer_->Render(drawList, width_, height_);
+  if (!firstFrameMarked_) {
+    // The first frame's update (every component's first call) and its
+    // drawing (every text of the title rasterised) are tasks of their own. A
+    // frame that comes first is drawn in its place: the list is the world's.
+    if (!firstList_) firstDrawTimer_ = emscripten_set_timeout(DrawFirstFrame, 0, this);
+    firstList_ = &drawList;
+    return;
+  }
+  DrawAndMark(drawList);
   needsRedraw_ = false;
+}
+
+void WebBackend::DrawFirstFrame(void* self) {
+  WebBackend& backend = *static_cast<WebBackend*>(self);
+  backend.firstDrawTimer_ = 0;
+  const DrawList* list = std::exchange(backend.firstList_, nullptr);
+  if (!list || backend.firstFrameMarked_ || backend.away_ || backend.contextLost_ || !backend.renderer_) return;
+  backend.DrawAndMark(*list);
+  backend.needsRedraw_ = false;
+}
+
+void WebBackend::DrawAndMark(const DrawList& drawList) {
+  renderer_->Render(drawList, width_, height_);
   if (!firstFrameMarked_) {
     firstFrameMarked_ = true;
     ms3d_mark_first_frame();
@@ -413,11 +445,7 @@ void WebBackend::Render(const DrawList& drawList) {
 
 void WebBackend::Present() {
   if (!pending_ || away_ || contextLost_ || !renderer_) return;
-  renderer_->Render(*pending_, width_, height_);
-  if (!firstFrameMarked_) {
-    firstFrameMarked_ = true;
-    ms3d_mark_first_frame();
-  }
+  DrawAndMark(*pending_);
 }
 
 AudioDevice& WebBackend::Audio() { return *audio_; }

@@ -48,10 +48,17 @@ class WebBackend final : public Backend {
  public:
   // Null with `error` set when no WebGL 2 context can be made.
   static std::unique_ptr<WebBackend> Create(WebOptions options, std::string& error);
-  // Waits for the programs the renderer started in Create; false (with
-  // `error`) when one does not build. Called before the first frame, after
-  // other start-up work, so that the GPU process compiles meanwhile.
-  bool FinishRenderer(std::string& error);
+  // Makes the renderer: uploads its meshes and asks for its programs'
+  // compiles; then, in a task of its own, the renderer reads the fonts. Each
+  // follows Create, which makes the context, so that none holds the page long.
+  void StartRenderer();
+  void LoadFonts();
+  // One short step of finishing the programs the renderer started in
+  // Create, none of which waits for the GPU process to compile: true once
+  // every program is done, or when one every frame needs did not build
+  // (`error` set). Called in tasks of their own before the first frame,
+  // after other start-up work, so that the GPU process compiles meanwhile.
+  bool FinishRendererStep(std::string& error);
 
   WebBackend(Token, WebOptions options);
   ~WebBackend() override;
@@ -86,8 +93,8 @@ class WebBackend final : public Backend {
 
  private:
   bool Open(std::string& error);
-  void StartRenderer();
-  void LoadFonts();
+  static void DrawFirstFrame(void* self);
+  void DrawAndMark(const DrawList& drawList);
   void Relayout();
   void RegisterCallbacks();
   void OnVisibility(bool hidden);
@@ -119,9 +126,12 @@ class WebBackend final : public Backend {
   double idle_ = 0.0;                  // seconds the page went without frames before this one
   const DrawList* pending_ = nullptr;  // presentOnRequest: the list the next Present draws
   bool firstFrameMarked_ = false;
+  const DrawList* firstList_ = nullptr;  // the first frame's, drawn in a task after its update
+  long firstDrawTimer_ = 0;
   bool needsRedraw_ = false;
   FrameEvents lifecycle_;  // pause, resume and quit for the next PollEvents
   bool savesKept_ = false;
+  bool rendererChecked_ = false;  // the programs every frame needs are built
 };
 
 }  // namespace Engine
