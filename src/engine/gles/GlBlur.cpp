@@ -12,7 +12,7 @@ GlBlur::~GlBlur() {
 }
 
 void GlBlur::Start() {
-  if (!program_.Started()) program_.Start(Shaders::kBlurVertex, Shaders::kBlurFragment);
+  if (program_.Unbuilt()) program_.Start(Shaders::kBlurVertex, Shaders::kBlurFragment);
   if (!vao_) glGenVertexArrays(1, &vao_);
 }
 

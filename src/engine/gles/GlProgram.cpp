@@ -87,12 +87,15 @@ bool GlProgram::BuildOnce(const char* vertexSource, const std::string& fragmentS
   if (compiles) Start(vertexSource, fragmentSource.c_str());
   std::string error;
   const bool built = Finish(error);
-  // Mesa keeps its compiler's memory (several MiB) until told it may go.
-  if (compiles) glReleaseShaderCompiler();
+  if (compiles) ReleaseCompiler();
   if (built) return true;
   failed_ = true;
   LogError("A " + std::string(what) + " shader did not build; what it draws is left out: " + error);
   return false;
+}
+
+void GlProgram::ReleaseCompiler() {
+  if (!compilerHeld_) glReleaseShaderCompiler();
 }
 
 std::string FragmentVariant(const std::string& defines, const char* body) {

@@ -23,6 +23,8 @@ class GlProgram {
   void Start(const char* vertexSource, const char* fragmentSource);
   bool Finish(std::string& error);
   bool Started() const { return pending_ != 0; }
+  // Neither built, started nor given up on.
+  bool Unbuilt() const { return !program_ && !pending_ && !failed_; }
   // For a program made when first needed: builds it (or finishes the one
   // started) unless it is built or has failed before; a failure is logged
   // once, naming `what`.
@@ -35,12 +37,20 @@ class GlProgram {
   }
   GLint Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
 
+  // Mesa keeps its compiler's memory (several MiB) until told it may go, and
+  // building the next program after that sets the compiler up again. While
+  // the compiler is held, ReleaseCompiler does nothing: a window holds it
+  // through its first frame, whose programs are built as they are drawn.
+  static void HoldCompiler(bool held) { compilerHeld_ = held; }
+  static void ReleaseCompiler();
+
  private:
   void DropPending();
 
   GLuint program_ = 0;
   GLuint pending_ = 0, vertex_ = 0, fragment_ = 0;  // started, not yet finished
   bool failed_ = false;
+  static inline bool compilerHeld_ = false;
 };
 
 // A fragment source that starts with `defines` ("#define KIND 2\n"), for a

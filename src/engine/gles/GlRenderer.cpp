@@ -38,8 +38,31 @@ bool GlRenderer::Finish(std::string& error, bool everyStarted) {
     ui_.FinishStarted();
   }
   // The programs of the first frames are built; Mesa then frees its compiler's memory (about 6 MiB).
-  glReleaseShaderCompiler();
+  GlProgram::ReleaseCompiler();
   return true;
+}
+
+bool GlRenderer::InitForFirstFrame(std::string& error) {
+  GlProgram::HoldCompiler(true);
+  Start(false);
+  if (!Finish(error)) {
+    GlProgram::HoldCompiler(false);
+    glReleaseShaderCompiler();
+    return false;
+  }
+  restPending_ = true;
+  return true;
+}
+
+void GlRenderer::BuildTheRest() {
+  if (!restPending_) return;
+  restPending_ = false;
+  meshes_.Start(true);
+  ui_.Start(true);
+  meshes_.FinishStarted();  // a failure is logged, and what it draws is left out
+  ui_.FinishStarted();
+  GlProgram::HoldCompiler(false);
+  glReleaseShaderCompiler();
 }
 
 void GlRenderer::OnContextLost() {

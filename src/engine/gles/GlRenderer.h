@@ -25,9 +25,19 @@ class GlRenderer {
   // built: compiled when first drawn, each took it again, and the heap kept
   // the holes it left.
   bool Init(std::string& error) {
+    GlProgram::HoldCompiler(false);
+    restPending_ = false;
     Start(true);
     return Finish(error, true);
   }
+  // For a window on a driver that compiles as it is asked (Mesa): only the
+  // board's and the panels' programs here, so that a shader this GL refuses
+  // is told at start; the first frame builds the others it draws as it draws
+  // them, with the compiler kept between them, and BuildTheRest, called once
+  // that frame is shown, builds every program still unbuilt and lets the
+  // compiler go before the play allocates anything.
+  bool InitForFirstFrame(std::string& error);
+  void BuildTheRest();
   // Init in two halves, for a page whose GL runs in another process: Start
   // uploads the meshes and asks for the programs' compiles (every variant's
   // with `everyProgram`, else those of the first frames) and waits for
@@ -110,6 +120,7 @@ class GlRenderer {
   int drawCalls_ = 0;
   bool lost_ = false;
   GLsync compiled_ = nullptr;  // placed after Start's compiles
+  bool restPending_ = false;   // InitForFirstFrame left programs for BuildTheRest
 };
 
 }  // namespace Engine

@@ -34,8 +34,9 @@ void MeshPassRenderer::LookUpUniforms(Variant& v) {
 void MeshPassRenderer::Start(bool everyProgram) {
   const size_t lit = VariantIndex(Shading::Lit, false);
   for (size_t index = 0; index < variants_.size(); ++index)
-    if ((everyProgram || index == lit) && !variants_[index].program.Started())
+    if ((everyProgram || index == lit) && variants_[index].program.Unbuilt())
       variants_[index].program.Start(Shaders::kMeshVertex, FragmentFor(index).c_str());
+  if (instanceBuffer_) return;  // the meshes are up already
   for (int index = 0; index < kMeshKindCount; ++index) {
     const MeshKind kind = static_cast<MeshKind>(index);
     meshes_[static_cast<size_t>(index)].Upload(BuildMesh(kind));

@@ -34,6 +34,7 @@ class MeshPassRenderer {
 
   // Uploads the meshes and starts the board's program (every program with
   // `everyProgram`) without waiting for it; Finish waits for the board's.
+  // Called again, it starts only the programs not built yet.
   void Start(bool everyProgram);
   bool Finish(std::string& error);
   // Finishes one more started program, as its first draw would; false when none is left.

@@ -38,7 +38,7 @@ void UiRenderer::LookUpUniforms(Kind& k) {
 
 void UiRenderer::Start(bool everyProgram) {
   for (int kind = 0; kind < kKinds; ++kind)
-    if ((everyProgram || kind == kPanel) && !kinds_[static_cast<size_t>(kind)].program.Started())
+    if ((everyProgram || kind == kPanel) && kinds_[static_cast<size_t>(kind)].program.Unbuilt())
       kinds_[static_cast<size_t>(kind)].program.Start(Shaders::kUiVertex, FragmentFor(kind).c_str());
   if (!vao_) glGenVertexArrays(1, &vao_);
 }

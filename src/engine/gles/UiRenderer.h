@@ -25,7 +25,8 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   // Starts the panels' program (every kind's with `everyProgram`) without
-  // waiting for it; Finish waits for the panels'.
+  // waiting for it; Finish waits for the panels'. Called again, it starts
+  // only the kinds not built yet.
   void Start(bool everyProgram);
   bool Finish(std::string& error);
   // Finishes one more started program, as its first draw would; false when none is left.

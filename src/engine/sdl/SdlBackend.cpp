@@ -125,7 +125,8 @@ bool SdlBackend::Open(std::string& error) {
 
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
   std::string shaderError;
-  if (!renderer_->Init(shaderError)) {
+  // The programs the first title frame does not draw are built right after it.
+  if (!renderer_->InitForFirstFrame(shaderError)) {
     error = "The renderer could not start: " + shaderError;
     return false;
   }
@@ -218,6 +219,8 @@ void SdlBackend::RefreshSize() {
 }
 
 void SdlBackend::PollEvents(FrameEvents& events) {
+  // The first frame is shown by now; its compiles' leftovers go before the next.
+  if (renderer_->HasPicture()) renderer_->BuildTheRest();
   events.pointer.clear();
   events.pause = events.resume = events.quit = false;
   // Paused, or with nothing scheduled, wait for an event instead of running frames.

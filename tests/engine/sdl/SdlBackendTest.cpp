@@ -353,6 +353,21 @@ TEST_F(SdlBackendTest, AFrameAfterANewContextLooksAsBefore) {
   EXPECT_TRUE(after.rgba == before.rgba);
 }
 
+TEST_F(SdlBackendTest, ProgramsBuiltAfterTheFirstFrameDrawAsThoseBuiltAtStart) {
+  // The window starts with the programs of its first frame only; the rest
+  // are built when the next frame's events are read.
+  ASSERT_TRUE(Capture(EmptyScreen()).width > 0);
+  FrameEvents events;
+  backend_->PollEvents(events);
+  DrawList list;
+  RenderDemo::BuildDemoScene(RenderDemo::DemoOptions{}, kWidth, kHeight, 0.0f, list);
+  const Pixels afterTheFirstFrame = Capture(list);
+
+  std::string error;
+  ASSERT_TRUE(backend_->RebuildContext(error)) << error;  // every program at once
+  EXPECT_EQ(WorstDifference(Capture(list), afterTheFirstFrame), 0);
+}
+
 TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
   auto text = [](DrawList& list, const char* from, const char* to) {
     for (UiDraw& item : list.ui)
