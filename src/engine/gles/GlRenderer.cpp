@@ -54,8 +54,8 @@ bool GlRenderer::InitForFirstFrame(std::string& error) {
   return true;
 }
 
-void GlRenderer::BuildTheRest() {
-  if (!restPending_) return;
+bool GlRenderer::BuildTheRest() {
+  if (!restPending_) return false;
   restPending_ = false;
   meshes_.Start(true);
   ui_.Start(true);
@@ -63,6 +63,7 @@ void GlRenderer::BuildTheRest() {
   ui_.FinishStarted();
   GlProgram::HoldCompiler(false);
   glReleaseShaderCompiler();
+  return true;
 }
 
 void GlRenderer::OnContextLost() {

@@ -37,7 +37,8 @@ class GlRenderer {
   // that frame is shown, builds every program still unbuilt and lets the
   // compiler go before the play allocates anything.
   bool InitForFirstFrame(std::string& error);
-  void BuildTheRest();
+  // True when it built them (once).
+  bool BuildTheRest();
   // Init in two halves, for a page whose GL runs in another process: Start
   // uploads the meshes and asks for the programs' compiles (every variant's
   // with `everyProgram`, else those of the first frames) and waits for

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/Clock.h"
 #include "engine/FrameClock.h"
@@ -219,8 +222,14 @@ void SdlBackend::RefreshSize() {
 }
 
 void SdlBackend::PollEvents(FrameEvents& events) {
-  // The first frame is shown by now; its compiles' leftovers go before the next.
-  if (renderer_->HasPicture()) renderer_->BuildTheRest();
+  // The first frame is shown by now: the programs it did not draw are built
+  // before the next, and the compiler's freed pages, which lie below the
+  // scenes, are handed back rather than kept resident.
+  if (renderer_->HasPicture() && renderer_->BuildTheRest()) {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  }
   events.pointer.clear();
   events.pause = events.resume = events.quit = false;
   // Paused, or with nothing scheduled, wait for an event instead of running frames.
