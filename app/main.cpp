@@ -184,25 +184,6 @@ int main(int argc, char** argv) {
   Engine::Assets::SetFolder(assets);
   Engine::Random::Seed(options.seed ? *options.seed : static_cast<unsigned long long>(std::random_device{}()));
 
-  std::string saveDir = options.saveDir;
-#ifdef MS3D_WITH_SDL
-  if (saveDir.empty() && !std::getenv("MS3D_SAVE_DIR")) {
-    std::string why;
-    saveDir = Engine::SdlPreferencePath(Engine::Application::GetIdentity().preferenceFolder, why).string();
-    // Never the current folder: a start from another one would show no plays.
-    if (!why.empty() && !saveDir.empty())
-      Engine::LogWarning(
-          fmt::format("Cannot make the save folder {} ({}); the game plays on without saving until "
-                      "it can be made",
-                      saveDir, why));
-    else if (!why.empty())
-      Engine::LogWarning(fmt::format("No folder for saves is known ({}); saving in the current folder", why));
-  }
-#endif
-  if (!saveDir.empty()) Engine::SetSaveFolder(saveDir);
-  // Made or checked while the window opens: the title's first frame reads it.
-  Engine::OpenSavesAhead();
-
   std::unique_ptr<Engine::Backend> backend;
   Engine::HeadlessBackend* headless = nullptr;
   if (options.headless) {
@@ -239,6 +220,23 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
+
+  std::string saveDir = options.saveDir;
+#ifdef MS3D_WITH_SDL
+  if (saveDir.empty() && !std::getenv("MS3D_SAVE_DIR")) {
+    std::string why;
+    saveDir = Engine::SdlPreferencePath(Engine::Application::GetIdentity().preferenceFolder, why).string();
+    // Never the current folder: a start from another one would show no plays.
+    if (!why.empty() && !saveDir.empty())
+      Engine::LogWarning(
+          fmt::format("Cannot make the save folder {} ({}); the game plays on without saving until "
+                      "it can be made",
+                      saveDir, why));
+    else if (!why.empty())
+      Engine::LogWarning(fmt::format("No folder for saves is known ({}); saving in the current folder", why));
+  }
+#endif
+  if (!saveDir.empty()) Engine::SetSaveFolder(saveDir);
 
   Engine::World& world = Engine::World::Get();
   world.SetBackend(backend.get());

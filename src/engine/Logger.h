@@ -2,7 +2,6 @@
 // The engine's text log. One call is one log message; tests can capture them.
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -30,29 +29,6 @@ class LogCapture {
   friend void Deliver(std::string_view);
   std::vector<std::string> messages_;
   LogCapture* previous_;
-};
-
-// The messages of a worker thread, held for the thread that owns the work:
-// the log and its captures belong to that one. While a Holding lives, its
-// thread's messages go into the HeldLog; Replay, on the owner's thread,
-// writes them there in order, each at its own level.
-class HeldLog {
- public:
-  class Holding {
-   public:
-    explicit Holding(HeldLog& log);
-    ~Holding();
-    Holding(const Holding&) = delete;
-    Holding& operator=(const Holding&) = delete;
-
-   private:
-    HeldLog* previous_;
-  };
-  void Replay();
-
- private:
-  friend void Hold(int level, std::string_view message);
-  std::vector<std::pair<int, std::string>> lines_;
 };
 
 // Sends the log to stderr (default), or nowhere when quiet (benchmarks, soak runs).

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include "SaveStoreTestSupport.h"
-#include "engine/Logger.h"
 #include "engine/save/SaveStore.h"
 
 namespace {
@@ -125,49 +123,6 @@ TEST_F(ProcessWideSavesTest, OpensLazilyInTheFolderLastSet) {
   Engine::CloseSaves();
   EXPECT_EQ(Engine::Saves().LoadInt("k", 0), 5);
   EXPECT_FALSE(std::filesystem::exists(other / "save.db"));
-}
-
-TEST_F(ProcessWideSavesTest, OpenedAheadItHoldsWhatWasSavedAndLogsOnTheCallersThread) {
-  Engine::SetSaveFolder(folder_.Path());
-  ASSERT_TRUE(Engine::Saves().SaveInt("k", 7));
-  Engine::CloseSaves();
-  Engine::OpenSavesAhead();
-  EXPECT_EQ(Engine::Saves().LoadInt("k", 0), 7);
-
-  // A broken file's line reaches a capture of the thread that asked for the store.
-  Engine::CloseSaves();
-  std::filesystem::remove(folder_ / "save.db-wal");
-  std::filesystem::remove(folder_ / "save.db-shm");
-  SaveStoreTesting::WriteBytes(folder_ / "save.db", "not a database, just some bytes that are long enough to be read");
-  Engine::LogCapture log;
-  Engine::OpenSavesAhead();
-  EXPECT_EQ(Engine::Saves().LoadInt("k", 0), 0);
-  ASSERT_EQ(log.Messages().size(), 1u);
-  EXPECT_NE(log.Messages()[0].find("save.db.broken-"), std::string::npos) << log.Messages()[0];
-
-  // A change of folder waits for the opening: the store it opened is not kept.
-  TempFolder other;
-  Engine::CloseSaves();
-  Engine::OpenSavesAhead();
-  Engine::SetSaveFolder(other.Path());
-  EXPECT_EQ(Engine::Saves().FilePath(), other / "save.db");
-}
-
-TEST(HeldLogTest, AWorkersMessagesAreWrittenOnReplayInOrderAtTheirLevels) {
-  Engine::HeldLog held;
-  Engine::LogCapture log;
-  std::thread([&] {
-    Engine::HeldLog::Holding holding(held);
-    Engine::LogInfo("one");
-    Engine::LogWarning("two");
-    Engine::LogError("three");
-  }).join();
-  EXPECT_TRUE(log.Messages().empty()) << "nothing reaches the log from the worker";
-  Engine::LogInfo("after");
-  held.Replay();
-  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"after", "one", "two", "three"}));
-  held.Replay();
-  EXPECT_EQ(log.Messages().size(), 4u) << "each message is replayed once";
 }
 
 TEST_F(ProcessWideSavesTest, WithoutAFolderUsesTheEnvironment) {

@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <future>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "engine/Logger.h"
@@ -193,8 +191,6 @@ struct SaveService {
   std::optional<fs::path> folder;
   SaveMediumOpener open;
   std::unique_ptr<SaveStore> store;
-  std::future<std::unique_ptr<SaveStore>> opening;  // OpenSavesAhead's
-  HeldLog openingLog;
 };
 
 SaveService& Service() {
@@ -210,22 +206,10 @@ fs::path DefaultSaveFolder() {
   return ec ? fs::path(".") : current;
 }
 
-std::unique_ptr<SaveStore> OpenStore(const fs::path& folder, const SaveMediumOpener& open) {
-  return open ? std::make_unique<SaveStore>(open(folder)) : std::make_unique<SaveStore>(folder);
-}
-
-// The store opened ahead, once it is open, with what its opening logged.
-void FinishOpening(SaveService& service) {
-  if (!service.opening.valid()) return;
-  service.store = service.opening.get();
-  service.openingLog.Replay();
-}
-
 }  // namespace
 
 void SetSaveFolder(fs::path folder) {
   auto& service = Service();
-  FinishOpening(service);
   if (service.store && (folder.empty() || service.store->Folder() != folder)) service.store.reset();
   if (folder.empty()) service.folder.reset();
   else service.folder = std::move(folder);
@@ -233,38 +217,19 @@ void SetSaveFolder(fs::path folder) {
 
 void UseSaveMedium(SaveMediumOpener open) {
   auto& service = Service();
-  FinishOpening(service);
   service.store.reset();
   service.open = std::move(open);
 }
 
 SaveStore& Saves() {
   auto& service = Service();
-  FinishOpening(service);
-  if (!service.store) service.store = OpenStore(service.folder.value_or(DefaultSaveFolder()), service.open);
+  if (service.store) return *service.store;
+  const fs::path folder = service.folder.value_or(DefaultSaveFolder());
+  service.store =
+      service.open ? std::make_unique<SaveStore>(service.open(folder)) : std::make_unique<SaveStore>(folder);
   return *service.store;
 }
 
-void OpenSavesAhead() {
-#ifndef __EMSCRIPTEN__
-  auto& service = Service();
-  if (service.store || service.opening.valid()) return;
-  try {
-    service.opening = std::async(std::launch::async, [folder = service.folder.value_or(DefaultSaveFolder()),
-                                                      open = service.open, &log = service.openingLog] {
-      HeldLog::Holding holding(log);
-      return OpenStore(folder, open);
-    });
-  } catch (const std::system_error&) {
-    // No thread to spare: the first Saves() opens it.
-  }
-#endif
-}
-
-void CloseSaves() {
-  auto& service = Service();
-  FinishOpening(service);
-  service.store.reset();
-}
+void CloseSaves() { Service().store.reset(); }
 
 }  // namespace Engine

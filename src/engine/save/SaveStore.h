@@ -116,12 +116,6 @@ void SetSaveFolder(std::filesystem::path folder);
 using SaveMediumOpener = std::function<std::unique_ptr<SaveMedium>(const std::filesystem::path& folder)>;
 void UseSaveMedium(SaveMediumOpener open);
 SaveStore& Saves();
-// Opens the process-wide store on a thread of its own, so that a start does
-// not wait for its file (made with its first sync, or checked) while other
-// work remains; the next Saves(), or a change of folder or medium, waits for
-// it. What the opening logs is written then, on that caller's thread.
-// Browsers open it when first needed.
-void OpenSavesAhead();
 // Closes the process-wide store; the next Saves() opens it again.
 void CloseSaves();
 
