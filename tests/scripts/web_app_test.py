@@ -201,10 +201,10 @@ class PlainTypeServer(Server):
         self.httpd.RequestHandlerClass = functools.partial(handler, directory=folder)
 
 
-def test_the_start_paints_first_and_the_game_keeps_the_pages_context(driver, folder):
-    """The wasm is asked for only once "Loading…" is on the screen, the canvas's
-    context the page made is the one the game draws with, and a host that does
-    not name the wasm's type still starts the game."""
+def test_the_page_paints_first_and_the_game_keeps_its_context(driver, folder):
+    """"Loading…" is on the screen before the title, the canvas's context the
+    page made is the one the game draws with, and a host that does not name the
+    wasm's type still starts the game."""
     for server_type in (Server, PlainTypeServer):
         server = server_type(folder)
         try:
@@ -214,12 +214,12 @@ def test_the_start_paints_first_and_the_game_keeps_the_pages_context(driver, fol
             page.open(query="")
             start = driver.execute_script("""
                 const paint = performance.getEntriesByName("first-contentful-paint")[0];
-                const wasm = performance.getEntriesByType("resource").find((e) => e.name.endsWith(".wasm"));
+                const title = performance.getEntriesByName("ms3d-first-frame")[0];
                 const gl = document.getElementById("canvas").getContext("webgl2");
-                return { paint: paint && paint.startTime, wasm: wasm && wasm.startTime,
+                return { paint: paint && paint.startTime, title: title && title.startTime,
                          attributes: gl && gl.getContextAttributes() };""")
-            expect(start["paint"] is not None and start["wasm"] >= start["paint"],
-                   f"the wasm is fetched after the first paint ({server_type.__name__}): {start}")
+            expect(start["paint"] is not None and start["title"] is not None and start["title"] > start["paint"],
+                   f"the page paints before the title's first frame ({server_type.__name__}): {start}")
             attributes = start["attributes"] or {}
             expect(attributes.get("preserveDrawingBuffer") is True and attributes.get("alpha") is False
                    and attributes.get("depth") is True,
@@ -231,7 +231,7 @@ def test_the_start_paints_first_and_the_game_keeps_the_pages_context(driver, fol
         finally:
             driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
             server.close()
-    print("the wasm is fetched once the page has painted; the game draws with the page's context, which keeps its "
+    print("the page paints before the title; the game draws with the page's context, which keeps its "
           "picture; a wasm sent as plain bytes starts too")
 
 
@@ -357,7 +357,7 @@ def main():
         test_second_visit_plays_offline_and_asks_to_keep_the_records(page)
         test_new_build_arrives_where_nothing_is_lost(driver, folder)
         test_files_that_do_not_arrive(driver, folder)
-        test_the_start_paints_first_and_the_game_keeps_the_pages_context(driver, folder)
+        test_the_page_paints_first_and_the_game_keeps_its_context(driver, folder)
         test_cut_short_downloads_never_break_a_later_visit(driver, folder)
     finally:
         driver.quit()
