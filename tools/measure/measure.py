@@ -3,6 +3,12 @@
 medians of repeated runs, printed and written to docs/performance.md.
 
     measure.py --build BUILD [--report docs/performance.md] [--runs 5]
+    measure.py --build BUILD --memory [--compare OTHER_BUILD] [--runs 5]
+
+--memory prints only the window's memory figures (the game's peak in a play
+and after more plays, beside both anchor windows of the same run) and writes
+no report; with --compare the two builds take turns, so their figures are
+side by side under the same load.
 
 Headless figures come from the Google Benchmark programs (BUILD/bench/benchmarks).
 Window figures run under Xvfb with Mesa's software renderer (llvmpipe):
@@ -666,12 +672,40 @@ def render_markdown(rows, comparison, have_mines, info, runs):
     return "\n".join(lines)
 
 
+def memory_only(builds, runs):
+    """The window's memory rows alone, the builds taking turns in one Xvfb."""
+    peaks = {b: {"play": [], "after": []} for b in builds}
+    anchors = {"clear": [], "triangle": []}
+    with Display() as display:
+        for run in range(runs):
+            seed = CASCADE_SEEDS[run % len(CASCADE_SEEDS)]
+            for kind, samples in anchors.items():
+                samples.append(anchor_peak_kib(builds[0], display, kind) / 1024)
+            for b in builds:
+                probe = window_probe(b, display, seed)
+                peaks[b]["play"].append(probe["peakResidentKiB"] / 1024)
+                peaks[b]["after"].append(probe["peakAfterPlaysKiB"] / 1024)
+    load = os.getloadavg()[0]
+    clear, triangle = median(anchors["clear"]), median(anchors["triangle"])
+    print(f"{runs} runs, load {load:.1f}; anchors: clear {clear:.1f} MiB, one triangle {triangle:.1f} MiB")
+    for b in builds:
+        play, after = median(peaks[b]["play"]), median(peaks[b]["after"])
+        print(f"{b}: play {play:.1f} MiB (+{play - triangle:.1f}), after {MORE_PLAYS} more plays {after:.1f} MiB "
+              f"(+{after - triangle:.1f}); runs: {', '.join(f'{v:.1f}' for v in peaks[b]['play'])} / "
+              f"{', '.join(f'{v:.1f}' for v in peaks[b]['after'])}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build")
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--memory", action="store_true", help="only the window's memory figures, no report")
+    parser.add_argument("--compare", help="with --memory: a second build measured in turn with the first")
     args = parser.parse_args()
+    if args.memory:
+        return memory_only([args.build] + ([args.compare] if args.compare else []), args.runs)
     rows, comparison, have_mines = report(args.build, args.runs)
     text = render_markdown(rows, comparison, have_mines, machine(), args.runs)
     print(text)
