@@ -7,7 +7,9 @@
 
 namespace Engine {
 namespace {
-int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME)); }
+int MixVolume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
+}
 bool Valid(int channel) { return channel >= 0 && channel < ChannelMixer::kChannels; }
 }  // namespace
 
@@ -31,10 +33,13 @@ void ChannelMixer::SetVolume(int channel, float volume) {
   if (Valid(channel)) channels_[static_cast<size_t>(channel)].volume = MixVolume(volume);
 }
 
-bool ChannelMixer::Playing(int channel) const { return Valid(channel) && channels_[static_cast<size_t>(channel)].playing; }
+bool ChannelMixer::Playing(int channel) const {
+  return Valid(channel) && channels_[static_cast<size_t>(channel)].playing;
+}
 
 int ChannelMixer::PlayingCount() const {
-  return static_cast<int>(std::count_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.playing; }));
+  return static_cast<int>(
+      std::count_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.playing; }));
 }
 
 bool ChannelMixer::Uses(std::span<const int16_t> samples) const {
