@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/Clock.h"
 #include "engine/FrameClock.h"
@@ -397,6 +400,12 @@ bool SdlBackend::OpenWebAddress(const std::string& url) {
 bool SdlBackend::ReadAssetFile(const std::string& relativePath, std::string& contents) {
   std::string path = options_.assetsFolder.empty() ? relativePath : options_.assetsFolder + "/" + relativePath;
   return ReadWithSdl(path, contents);
+}
+
+void SdlBackend::ScenesChanged() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
