@@ -206,6 +206,7 @@ void World::Activate(GameObject& object) {
   if (!object.scene_ || !object.scene_->loaded_ || !object.ActiveInHierarchy()) return;
   World& world = Get();
   world.MarkHierarchyAndPictureChanged();
+  if (object.laterChildren_) object.BuildLaterChildren();
   std::vector<Handle<Component>> components;
   components.reserve(object.components_.size());
   for (auto& c : object.components_) components.emplace_back(c.get());
