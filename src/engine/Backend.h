@@ -1,7 +1,7 @@
 #pragma once
 // The seam between the engine and a platform. Three implementations exist:
 // headless (fixed step, scripted pointer, silent sound), sdl (window, GLES 3,
-// SDL audio, real clock, touch and mouse) and web (WebGL 2 canvas, touch and
+// SDL_mixer, real clock, touch and mouse) and web (WebGL 2 canvas, touch and
 // mouse, Web Audio, page lifecycle).
 #include <glm/glm.hpp>
 

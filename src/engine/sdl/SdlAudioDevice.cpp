@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,41 +21,31 @@ constexpr int kSilentSlot = 63;
 constexpr int kWaitingSlot = 62;  // played before the device was open
 constexpr int kMaxSerial = (INT32_MAX / kSlotBits) - 1;
 
-// The clip's samples converted by SDL to the device's format. Empty when SDL
-// cannot convert them.
-std::vector<int16_t> Converted(const ClipData& clip, int frequency) {
+int MixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+// The clip's samples converted by SDL to the device's format, in a buffer the
+// chunk owns (Mix_FreeChunk frees it). Null when SDL cannot convert them.
+Mix_Chunk* ConvertedChunk(const ClipData& clip, int frequency, Uint16 format, int channels) {
   SDL_AudioCVT cvt;
   const Uint8 clipChannels = static_cast<Uint8>(std::clamp(clip.channels, 1, 2));
   // A trailing half frame of a stereo clip is dropped rather than misaligning the data.
   const size_t bytes = clip.Samples().size() / clipChannels * clipChannels * sizeof(int16_t);
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, clipChannels, clip.sampleRate, AUDIO_S16SYS, 1, frequency) < 0) return {};
-  const size_t mult = size_t(std::max(cvt.len_mult, 1));
-  if (bytes == 0 || bytes > size_t(INT32_MAX) / mult) return {};
-  std::vector<int16_t> buffer((bytes * mult + 1) / sizeof(int16_t));
-  std::memcpy(buffer.data(), clip.Samples().data(), bytes);
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, clipChannels, clip.sampleRate, format, static_cast<Uint8>(channels),
+                        frequency) < 0)
+    return nullptr;
+  if (bytes == 0 || bytes > size_t(INT32_MAX) / size_t(std::max(cvt.len_mult, 1))) return nullptr;
   cvt.len = static_cast<int>(bytes);
-  cvt.buf = reinterpret_cast<Uint8*>(buffer.data());
-  if (SDL_ConvertAudio(&cvt) != 0) return {};
-  buffer.resize(size_t(cvt.len_cvt) / sizeof(int16_t));
-  buffer.shrink_to_fit();
-  return buffer;
+  cvt.buf = static_cast<Uint8*>(SDL_malloc(bytes * size_t(std::max(cvt.len_mult, 1))));
+  if (!cvt.buf) return nullptr;
+  std::memcpy(cvt.buf, clip.Samples().data(), bytes);
+  Mix_Chunk* chunk = SDL_ConvertAudio(&cvt) == 0 ? Mix_QuickLoad_RAW(cvt.buf, Uint32(cvt.len_cvt)) : nullptr;
+  if (!chunk) {
+    SDL_free(cvt.buf);
+    return nullptr;
+  }
+  chunk->allocated = 1;
+  return chunk;
 }
-
-// Locks out the audio thread's mixing for a scope.
-class DeviceLock {
- public:
-  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) {
-    if (device_) SDL_LockAudioDevice(device_);
-  }
-  ~DeviceLock() {
-    if (device_) SDL_UnlockAudioDevice(device_);
-  }
-  DeviceLock(const DeviceLock&) = delete;
-  DeviceLock& operator=(const DeviceLock&) = delete;
-
- private:
-  SDL_AudioDeviceID device_;
-};
 
 double ClipLength(const ClipData& clip) {
   if (clip.lengthSeconds > 0.0) return clip.lengthSeconds;
@@ -64,37 +55,27 @@ double ClipLength(const ClipData& clip) {
 
 }  // namespace
 
-SDL_AudioDeviceID SdlAudioDevice::TryOpen(void* mixer, int& rate) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-  // The game's clips are mono 22050 Hz: a device in their format plays them
-  // with no copy, and SDL converts the mix for the hardware.
-  SDL_AudioSpec want{};
-  want.freq = 22050;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  want.callback = &SdlAudioDevice::Mix;
-  want.userdata = mixer;
-  SDL_AudioSpec got{};
-  if (SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0)) {
-    rate = got.freq;
-    SDL_PauseAudioDevice(device, 0);
-    return device;
+void SdlAudioDevice::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
+bool SdlAudioDevice::TryOpen() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  // The game's clips are mono 22050 Hz: opening in their format keeps each
+  // converted chunk the size of its clip, with nothing lost.
+  for (int rate : {22050, 44100}) {
+    if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 1, 1024) == 0) {
+      Mix_AllocateChannels(kChannels);
+      return true;
+    }
   }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return 0;
-}
-
-void SdlAudioDevice::Mix(void* mixer, Uint8* stream, int bytes) {
-  std::memset(stream, 0, static_cast<size_t>(bytes));  // silence in signed 16-bit
-  static_cast<ChannelMixer*>(mixer)->MixInto({reinterpret_cast<int16_t*>(stream), size_t(bytes) / sizeof(int16_t)});
+  return false;
 }
 
 SdlAudioDevice::SdlAudioDevice(TimedVoices::Clock clock) : silent_(std::move(clock)) {
   channelVoice_.fill(-1);
   opener_ = std::thread([this] {
-    device_ = TryOpen(&mixer_, rate_);
-    if (!device_) openError_ = SDL_GetError();
+    openedDevice_ = TryOpen();
+    if (!openedDevice_) openError_ = SDL_GetError();
     openerDone_.store(true, std::memory_order_release);
   });
 }
@@ -110,14 +91,13 @@ SdlAudioDevice::Output SdlAudioDevice::Mode() {
 
 void SdlAudioDevice::FinishOpening() {
   opener_.join();
-  if (device_) {
+  if (openedDevice_) {
     output_ = Output::Device;
   } else {
     // The fallback is quick (the wait was in giving up on real hardware), and
     // its process-wide hint is set on this thread only.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    device_ = TryOpen(&mixer_, rate_);
-    const bool dummy = device_ != 0;
+    bool dummy = TryOpen();
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the next device looks for real hardware again
     output_ = dummy ? Output::DummyDriver : Output::Silent;
     LogWarning("No sound device could be opened (" + openError_ +
@@ -132,21 +112,34 @@ void SdlAudioDevice::FinishOpening() {
 }
 
 void SdlAudioDevice::HandOver(const WaitingVoice& w) {
-  const CachedClip* cached = w.clip.Samples().empty() ? nullptr : ChunkFor(w.clip);
-  if (!cached) return;  // stays a silent voice of the right length
+  Mix_Chunk* chunk = w.clip.Samples().empty() ? nullptr : ChunkFor(w.clip);
+  if (!chunk) return;  // stays a silent voice of the right length
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
   const double elapsed = silent_.Now() - w.startedAt;
+  const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(format) / 8) * size_t(std::max(channels, 1));
+  const size_t skip = size_t(std::max(elapsed, 0.0) * frequency) * frameBytes;
   // A loop starts over from its beginning; a single sound from where it has got to.
-  const size_t skip = w.loop ? 0 : size_t(std::max(elapsed, 0.0) * rate_);
-  if (skip >= cached->samples.size()) return;
-  if (StartOnChannel(*cached, skip, w.volume, w.loop, w.voice) < 0) return;
+  Mix_Chunk* start = chunk;
+  ChunkPtr tail;
+  if (!w.loop && skip > 0 && skip < chunk->alen) {
+    tail.reset(Mix_QuickLoad_RAW(chunk->abuf + skip, static_cast<Uint32>(chunk->alen - skip)));
+    if (tail) start = tail.get();
+  }
+  if (StartOnChannel(start, w.volume, w.loop, w.voice) < 0) return;
   silent_.Stop(w.voice);
+  tails_[static_cast<size_t>(ChannelOf(w.voice))] = std::move(tail);
 }
 
-int SdlAudioDevice::StartOnChannel(const CachedClip& clip, size_t start, float volume, bool loop, int voice) {
+int SdlAudioDevice::StartOnChannel(Mix_Chunk* chunk, float volume, bool loop, int voice) {
   // Every channel busy: the sound is dropped, but its length still counts.
-  DeviceLock lock(device_);
-  const int channel = mixer_.Start(clip.samples, start, volume, loop);
-  if (channel < 0) return -1;
+  int channel = Mix_GroupAvailable(-1);
+  if (channel < 0 || channel >= kChannels) return -1;
+  Mix_Volume(channel, MixerVolume(volume));
+  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return -1;
+  // The channel's previous tail has finished playing, or it would not be free.
+  tails_[static_cast<size_t>(channel)].reset();
   if (voice < 0) voice = NextVoice(channel);
   channelVoice_[static_cast<size_t>(channel)] = voice;
   return voice;
@@ -155,35 +148,42 @@ int SdlAudioDevice::StartOnChannel(const CachedClip& clip, size_t start, float v
 SdlAudioDevice::~SdlAudioDevice() {
   if (opener_.joinable()) FinishOpening();
   if (output_ == Output::Silent) return;
-  SDL_CloseAudioDevice(device_);  // waits out the audio thread
+  Mix_HaltChannel(-1);
+  for (auto& tail : tails_) tail.reset();
   chunks_.clear();
+  Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-const SdlAudioDevice::CachedClip* SdlAudioDevice::ChunkFor(const ClipData& clip) {
+Mix_Chunk* SdlAudioDevice::ChunkFor(const ClipData& clip) {
   auto it = chunks_.find(clip.pcm.get());
   if (it != chunks_.end() && it->second.sampleRate == clip.sampleRate && it->second.channels == clip.channels)
-    return &it->second;
+    return it->second.chunk.get();
 
-  CachedClip made;
-  made.pcm = clip.pcm;
-  made.sampleRate = clip.sampleRate;
-  made.channels = clip.channels;
-  if (rate_ == clip.sampleRate && clip.channels == 1) {
-    made.samples = clip.Samples();  // the mixer only reads them
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  const std::span<const int16_t> samples = clip.Samples();
+  const size_t bytes = samples.size() / size_t(std::clamp(clip.channels, 1, 2)) * size_t(clip.channels) * 2;
+  Mix_Chunk* chunk = nullptr;
+  const bool sameFormat = frequency == clip.sampleRate && channels == clip.channels && format == AUDIO_S16SYS &&
+                          SDL_BYTEORDER == SDL_LIL_ENDIAN && bytes <= UINT32_MAX;
+  if (sameFormat) {
+    // The mixer only reads the buffer.
+    chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data())), Uint32(bytes));
   } else {
-    made.converted = Converted(clip, rate_);
-    made.samples = made.converted;
+    chunk = ConvertedChunk(clip, frequency, format, channels);
   }
-  if (made.samples.empty()) {
+  if (!chunk) {
     LogWarning("Sound '" + clip.name + "' could not be loaded (" + SDL_GetError() + "); it plays silently");
     return nullptr;
   }
-  DeviceLock lock(device_);  // a channel may still play the entry this replaces
   CachedClip& cached = chunks_[clip.pcm.get()];
-  cached = std::move(made);
-  if (!cached.converted.empty()) cached.samples = cached.converted;
-  return &cached;
+  cached.chunk.reset(chunk);
+  cached.pcm = clip.pcm;
+  cached.sampleRate = clip.sampleRate;
+  cached.channels = clip.channels;
+  return chunk;
 }
 
 int SdlAudioDevice::NextVoice(int slot) {
@@ -216,9 +216,9 @@ int SdlAudioDevice::Play(const ClipData& clip, float volume, bool loop) {
     return voice;
   }
   if (output_ == Output::Silent || clip.Samples().empty()) return PlaySilently(clip, loop, kSilentSlot);
-  const CachedClip* cached = ChunkFor(clip);
-  if (!cached) return PlaySilently(clip, loop, kSilentSlot);
-  int voice = StartOnChannel(*cached, 0, volume, loop, -1);
+  Mix_Chunk* chunk = ChunkFor(clip);
+  if (!chunk) return PlaySilently(clip, loop, kSilentSlot);
+  int voice = StartOnChannel(chunk, volume, loop, -1);
   return voice >= 0 ? voice : PlaySilently(clip, loop, kSilentSlot);
 }
 
@@ -229,10 +229,7 @@ void SdlAudioDevice::Stop(int voice) {
   silent_.Stop(voice);
   int channel = ChannelOf(voice);
   if (channel < 0) return;
-  {
-    DeviceLock lock(device_);
-    mixer_.Halt(channel);
-  }
+  Mix_HaltChannel(channel);
   channelVoice_[static_cast<size_t>(channel)] = -1;
 }
 
@@ -241,19 +238,18 @@ void SdlAudioDevice::SetVolume(int voice, float volume) {
   for (WaitingVoice& w : waiting_)
     if (w.voice == voice) w.volume = volume;
   int channel = ChannelOf(voice);
-  if (channel < 0) return;
-  DeviceLock lock(device_);
-  mixer_.SetVolume(channel, volume);
+  if (channel >= 0) Mix_Volume(channel, MixerVolume(volume));
 }
 
 void SdlAudioDevice::Release(const ClipData& clip) {
   Settle();
   const auto it = chunks_.find(clip.pcm.get());
   if (it == chunks_.end() || output_ == Output::Silent) return;
-  {
-    // A channel may play it whole, or from part way in.
-    DeviceLock lock(device_);
-    if (mixer_.Uses(it->second.samples)) return;
+  const Mix_Chunk* chunk = it->second.chunk.get();
+  // A channel may play it whole, or its tail (part of the same buffer).
+  for (int channel = 0; channel < kChannels; ++channel) {
+    const Mix_Chunk* playing = Mix_Playing(channel) ? Mix_GetChunk(channel) : nullptr;
+    if (playing && playing->abuf >= chunk->abuf && playing->abuf < chunk->abuf + chunk->alen) return;
   }
   chunks_.erase(it);
 }
@@ -262,19 +258,7 @@ bool SdlAudioDevice::IsPlaying(int voice) const {
   if (voice < 0) return false;
   if (silent_.IsPlaying(voice)) return true;
   int channel = ChannelOf(voice);
-  if (channel < 0) return false;
-  DeviceLock lock(device_);
-  return mixer_.Playing(channel);
-}
-
-int SdlAudioDevice::PlayingChannels() const {
-  DeviceLock lock(device_);
-  return mixer_.PlayingCount();
-}
-
-double SdlAudioDevice::CachedSeconds(const ClipData& clip) const {
-  const auto it = chunks_.find(clip.pcm.get());
-  return it == chunks_.end() || rate_ <= 0 ? 0.0 : double(it->second.samples.size()) / rate_;
+  return channel >= 0 && Mix_Playing(channel) != 0;
 }
 
 }  // namespace Engine

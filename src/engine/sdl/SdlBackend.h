@@ -1,6 +1,6 @@
 #pragma once
 // The backend for desktops and phones: an SDL2 window with an OpenGL ES 3
-// context, sound on SDL's audio device, mouse and touch, a real clock. SDL and GL stay
+// context, SDL_mixer sound, mouse and touch, a real clock. SDL and GL stay
 // inside the sdl sources; this header is safe to include anywhere.
 //
 // Optional Backend features:
@@ -11,7 +11,7 @@
 //  [ ] Announce       no screen-reader bridge in SDL 2
 //  [ ] WantsDrawList  every frame that changed is drawn
 //  [ ] KeepSaves      the save files are the platform's to keep
-//  [ ] AudioDevice::Prepare  a clip is made ready at its first play
+//  [ ] AudioDevice::Prepare  SDL_mixer's chunk is made at a clip's first play
 #include <filesystem>
 #include <functional>
 #include <memory>

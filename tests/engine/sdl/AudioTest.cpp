@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +8,6 @@
 #include <thread>
 
 #include "engine/Logger.h"
-#include "engine/sdl/ChannelMixer.h"
 #include "engine/sdl/SdlAudioDevice.h"
 
 namespace Engine {
@@ -110,13 +110,13 @@ TEST_F(MixerDevice, SoundsAskedForWhileOpeningAreHandedToTheMixer) {
   audio.Stop(stopped);
   ASSERT_EQ(audio.Mode(), SdlAudioDevice::Output::Device);
   audio.Settle();
-  EXPECT_EQ(audio.PlayingChannels(), 2) << "both live sounds reach a mixer channel, the stopped one does not";
+  EXPECT_EQ(Mix_Playing(-1), 2) << "both live sounds reach a mixer channel, the stopped one does not";
   EXPECT_TRUE(audio.IsPlaying(single));
   EXPECT_TRUE(audio.IsPlaying(loop));
   EXPECT_FALSE(audio.IsPlaying(stopped));
   audio.Stop(single);
   audio.Stop(loop);
-  EXPECT_EQ(audio.PlayingChannels(), 0);
+  EXPECT_EQ(Mix_Playing(-1), 0);
   EXPECT_FALSE(audio.IsPlaying(loop));
 }
 
@@ -124,6 +124,10 @@ TEST_F(MixerDevice, SoundsAskedForWhileOpeningAreHandedToTheMixer) {
 TEST_F(MixerDevice, ClipsInOtherFormatsAreConvertedToTheDevices) {
   SdlAudioDevice audio;
   ASSERT_EQ(audio.Mode(), SdlAudioDevice::Output::Device);
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+  const double bytesPerSecond = double(frequency) * channels * SDL_AUDIO_BITSIZE(format) / 8;
   struct Case {
     int rate, channels;
     bool halfFrame;
@@ -138,49 +142,14 @@ TEST_F(MixerDevice, ClipsInOtherFormatsAreConvertedToTheDevices) {
     }
     int voice = audio.Play(clip, 1.0f, false);
     ASSERT_TRUE(audio.IsPlaying(voice));
-    ASSERT_EQ(audio.PlayingChannels(), 1);
-    EXPECT_NEAR(audio.CachedSeconds(clip), 0.5, 0.005);
+    ASSERT_EQ(Mix_Playing(-1), 1);
+    int channel = 0;
+    while (!Mix_Playing(channel)) ++channel;
+    Mix_Chunk* chunk = Mix_GetChunk(channel);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_NEAR(chunk->alen, 0.5 * bytesPerSecond, 0.01 * bytesPerSecond);
     audio.Stop(voice);
   }
-}
-
-// Channels add up in the stream, each at its volume, clipped rather than
-// wrapped; a single sound ends at its last sample, a loop starts over.
-TEST(ChannelMixer, MixesChannelsAtTheirVolumesAndLoops) {
-  ChannelMixer mixer;
-  const std::vector<int16_t> loud(6, 30000), quiet{100, 200, 300};
-  const int a = mixer.Start(loud, 0, 1.0f, false);
-  const int b = mixer.Start(quiet, 1, 0.5f, true);
-  ASSERT_GE(a, 0);
-  ASSERT_GE(b, 0);
-  std::vector<int16_t> out(8, 0);
-  mixer.MixInto(out);
-  EXPECT_EQ(out[0], 30100) << "half of the quiet sound, from its second sample";
-  EXPECT_EQ(out[1], 30150);
-  EXPECT_EQ(out[2], 30050) << "the loop wrapped";
-  EXPECT_EQ(out[6], 100) << "the single sound ended";
-  EXPECT_FALSE(mixer.Playing(a));
-  EXPECT_TRUE(mixer.Playing(b));
-  EXPECT_TRUE(mixer.Uses(quiet));
-  EXPECT_FALSE(mixer.Uses(loud));
-
-  std::vector<int16_t> full(2, 30000);
-  mixer.SetVolume(b, 1.0f);
-  ASSERT_GE(mixer.Start(loud, 0, 1.0f, false), 0);
-  mixer.MixInto(full);
-  EXPECT_EQ(full[0], INT16_MAX) << "two loud sounds clip";
-  mixer.HaltAll();
-  EXPECT_EQ(mixer.PlayingCount(), 0);
-}
-
-TEST(ChannelMixer, EveryChannelBusyRefusesTheNextSound) {
-  ChannelMixer mixer;
-  const std::vector<int16_t> tone(4, 1);
-  for (int i = 0; i < ChannelMixer::kChannels; ++i) ASSERT_EQ(mixer.Start(tone, 0, 1.0f, true), i);
-  EXPECT_EQ(mixer.Start(tone, 0, 1.0f, false), -1);
-  EXPECT_EQ(mixer.Start({}, 0, 1.0f, false), -1) << "nothing to play";
-  mixer.Halt(3);
-  EXPECT_EQ(mixer.Start(tone, 0, 1.0f, false), 3) << "a halted channel is free again";
 }
 
 TEST(SdlAudioDevice, FallsBackToTheDummyDriverWithOneWarning) {
