@@ -660,13 +660,16 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "scenes are built, then the compiler is released. Unlit and emissive meshes shade alike and share a "
         "program. Of the three music tracks held as samples (2.5 MiB) only the one playing is. Compiling "
         "the two programs this play never draws costs nothing measurable (tried). Where the rest above the "
-        "triangle window goes (smaps): the heap 10 MiB more (Mesa's eight linked programs about 1 MiB each, "
-        "the text cache's textures 2.4, the scenes 2.8, the fonts read whole 1.4, llvmpipe's scenes and "
-        "variants), more of LLVM's code touched 2.5 MiB, the libraries only the game loads (SQLite, "
-        "SDL_mixer's codecs, the sound stack: PulseAudio, GLib, ALSA) 4.4 MiB, its own code 1.2 MiB. What would "
-        "remove more: fonts cut to the game's "
-        "characters (the browser's are 22 and 25 KB), the tiles' hidden parts built when first shown, a "
-        "mixer of our own in place of SDL_mixer and its codec libraries, a GPU driver.",
+        "triangle window goes (smaps, 2027-01-02 late, after the cuts below): the heap 7 MiB more (Mesa's eight "
+        "linked programs about 1 MiB each, llvmpipe's scenes and variants, the scenes' objects 1.5, the clips' "
+        "samples 1.3), more of LLVM's code touched 2.4 MiB and of Mesa's own 1.4, the libraries only the game "
+        "loads (SDL_mixer's codecs about 3, SQLite's code 1.3, spdlog 0.5), its own code 1.2 MiB. Cut since: "
+        "a tile's hidden parts (flag figure, broken slab, mine, explosion) get their details when first "
+        "shown, 14 of its 31 objects; the fonts are mapped from their files, so only the glyphs drawn are "
+        "resident (about 450 of 1450 KiB); after each scene change the heap's free pages go back to the "
+        "system (malloc_trim, 0.3 to 0.6 ms), which took the growth over ten more plays from 3.8 to 0.6 MiB. "
+        "What would remove more: SDL_mixer's codec libraries (kept: it is the design's sound library), "
+        "fewer programs on a software rasteriser, a GPU driver.",
         "",
     ]
     return "\n".join(lines)
