@@ -6,10 +6,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/Clock.h"
 #include "engine/FrameClock.h"
 #include "engine/Logger.h"
+#include "engine/MappedFile.h"
 #include "engine/gles/Fonts.h"
 #include "engine/gles/GlRenderer.h"
 #include "engine/gles/SoftwareRenderer.h"
@@ -207,9 +211,30 @@ bool SdlBackend::IsSoftwareRenderer() {
 }
 
 void SdlBackend::LoadFonts() {
+  // Mapped where the font is a file of its own, read where it is not (a
+  // phone's app package).
+  const auto mapOrRead = [](const std::string& path, const std::function<bool(std::string&)>& read, FontFile& file) {
+    if (auto mapped = MappedFile::Open(path)) {
+      file = FontFile(mapped->Bytes(), mapped);
+      return true;
+    }
+    std::string bytes;
+    if (!read(bytes)) return false;
+    file = FontFile(std::move(bytes));
+    return true;
+  };
   Engine::LoadFonts(
-      renderer_->Text(), [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); },
-      [](const std::string& name, std::string& bytes) { return ReadWithSdl(kSystemFontFolder + name, bytes); });
+      renderer_->Text(),
+      [&](const std::string& path, FontFile& file) {
+        const std::string full = options_.assetsFolder.empty() ? path : options_.assetsFolder + "/" + path;
+        return mapOrRead(
+            full, [&](std::string& bytes) { return ReadAsset(path, bytes); }, file);
+      },
+      [&](const std::string& name, FontFile& file) {
+        const std::string full = kSystemFontFolder + name;
+        return mapOrRead(
+            full, [&](std::string& bytes) { return ReadWithSdl(full, bytes); }, file);
+      });
 }
 
 void SdlBackend::RefreshSize() {
@@ -375,6 +400,12 @@ bool SdlBackend::OpenWebAddress(const std::string& url) {
 bool SdlBackend::ReadAssetFile(const std::string& relativePath, std::string& contents) {
   std::string path = options_.assetsFolder.empty() ? relativePath : options_.assetsFolder + "/" + relativePath;
   return ReadWithSdl(path, contents);
+}
+
+void SdlBackend::ScenesChanged() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {

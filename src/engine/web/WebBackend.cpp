@@ -279,8 +279,12 @@ bool WebBackend::FinishRendererStep(std::string& error) {
 
 void WebBackend::LoadFonts() {
   if (!renderer_) return;
-  Engine::LoadFonts(renderer_->Text(),
-                    [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); });
+  Engine::LoadFonts(renderer_->Text(), [this](const std::string& path, FontFile& file) {
+    std::string bytes;
+    if (!ReadAsset(path, bytes)) return false;
+    file = FontFile(std::move(bytes));
+    return true;
+  });
 }
 
 void WebBackend::RegisterCallbacks() {
