@@ -125,6 +125,9 @@ class Backend {
   // `seconds` (infinity: until an event), so the next PollEvents may wait
   // that long for one instead of running frames.
   virtual void MayWait(double /*seconds*/) {}
+  // Scenes were loaded or unloaded this frame: what the old ones and the
+  // files read for the new ones freed may go back to the system.
+  virtual void ScenesChanged() {}
   virtual AudioDevice& Audio() = 0;
   // Opens a web address in the browser or store app, without a shell; false
   // (and a warning) for anything but an http or https address, whatever the

@@ -69,6 +69,21 @@ void GameObject::SetScene(Scene* scene) {
   for (auto& child : transform_.children_) child->SetScene(scene);
 }
 
+void GameObject::BuildLaterChildren() {
+  const std::shared_ptr<const LaterChildren> later = std::move(laterChildren_);
+  laterChildren_.reset();
+  Scene staging(std::string(), -1);  // never loaded: nothing is created while it is built
+  GameObject& holder = staging.AddRoot(std::make_unique<GameObject>());
+  later->BuildInto(holder);
+  for (auto& child : holder.transform_.children_) {
+    child->transform_.parent_ = &transform_;
+    child->transform_.PoseChanged();
+    child->SetScene(scene_);
+    transform_.children_.push_back(std::move(child));
+  }
+  holder.transform_.children_.clear();
+}
+
 GameObject& GameObject::Create(std::string name, Transform* parent) {
   auto object = std::make_unique<GameObject>(std::move(name));
   GameObject& ref = *object;

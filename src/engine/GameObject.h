@@ -13,6 +13,18 @@
 namespace Engine {
 
 class Scene;
+class GameObject;
+
+// Children an object gets the first time it is active in the hierarchy, so
+// that parts most objects never show cost nothing until one does (the scene
+// loader's, from a prefab).
+class LaterChildren {
+ public:
+  virtual ~LaterChildren() = default;
+  // Builds them under `parent`, which is in a scene not loaded yet (each
+  // component reads its fields before it is created).
+  virtual void BuildInto(GameObject& parent) const = 0;
+};
 
 class GameObject : public Object {
  public:
@@ -67,6 +79,11 @@ class GameObject : public Object {
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+  // Children built when the object is first active in the hierarchy; until
+  // then it has none of them.
+  void SetLaterChildren(std::shared_ptr<const LaterChildren> later) { laterChildren_ = std::move(later); }
+  bool HasLaterChildren() const { return laterChildren_ != nullptr; }
+
   // Child by a path of direct-child names, "A/B/C"; null when any step is missing.
   GameObject* FindChild(std::string_view path) const;
 
@@ -98,6 +115,7 @@ class GameObject : public Object {
   }
 
   void SetScene(Scene* scene);
+  void BuildLaterChildren();
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -106,6 +124,7 @@ class GameObject : public Object {
   Scene* scene_ = nullptr;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::shared_ptr<const LaterChildren> laterChildren_;
 };
 
 // The T on the object at `path` below `parent` ("A/B", direct-child names;

@@ -13,6 +13,7 @@
 
 #include "engine/Assets.h"
 #include "engine/FieldReader.h"
+#include "engine/Logger.h"
 #include "engine/Registry.h"
 
 namespace Engine {
@@ -45,8 +46,8 @@ struct JsonPath {
 };
 
 struct Prefab {
-  std::string file;  // "prefabs/<name>.json", the label its faults carry
-  json parsed;
+  std::string file;                    // "prefabs/<name>.json", the label its faults carry
+  std::shared_ptr<const json> parsed;  // shared with the children its objects build when first shown
   const json* object = nullptr;
 };
 
@@ -69,6 +70,10 @@ struct BuildContext {
   std::vector<PendingChecks> pending;
   std::map<std::string, Prefab, std::less<>> prefabs;
   int prefabDepth = 0;
+  const Prefab* prefab = nullptr;  // the one being applied
+  // Lists of children marked to be built when shown, with whether their first
+  // build (which checks them) left nothing to resolve against the scene.
+  std::map<const json*, bool> laterChildren;
 
   bool Fail(std::string_view path, std::string_view message) {
     if (error.empty()) error = fmt::format("{}: {}: {}", file, path, message);
@@ -91,6 +96,7 @@ struct ObjectFields {
   const json* scale = nullptr;
   const json* components = nullptr;
   const json* children = nullptr;
+  const json* childrenWhenShown = nullptr;
   const std::string* unknownKey = nullptr;  // the first key that is none of these
 };
 
@@ -118,6 +124,9 @@ FieldSlot SlotFor(std::string_view key) {
       break;
     case 10:
       if (key == "components") return &ObjectFields::components;
+      break;
+    case 17:
+      if (key == "childrenWhenShown") return &ObjectFields::childrenWhenShown;
       break;
     default: break;
   }
@@ -185,8 +194,9 @@ bool LoadPrefab(BuildContext& ctx, const std::string& name, const JsonPath& path
     if (!object)
       return ctx.Fail(path, ".prefab",
                       fmt::format("prefab file '{}' is not valid (needs {{\"object\": {{...}}}})", file));
-    it = ctx.prefabs.emplace(name, Prefab{std::move(file), std::move(parsed), nullptr}).first;
-    it->second.object = &*it->second.parsed.find("object");
+    auto shared = std::make_shared<const json>(std::move(parsed));
+    const json* kept = &*shared->find("object");
+    it = ctx.prefabs.emplace(name, Prefab{std::move(file), std::move(shared), kept}).first;
   }
   out = &it->second;
   return true;
@@ -211,6 +221,27 @@ bool ReadVec3(const json& j, glm::vec3& out) {
 }
 
 GameObject* BuildObject(BuildContext& ctx, const json& j, const JsonPath& path, Transform* parent);
+
+// A prefab's list of children, built under each object that shows it.
+class PrefabChildren final : public LaterChildren {
+ public:
+  PrefabChildren(std::string file, std::shared_ptr<const json> parsed, const json* children)
+      : file_(std::move(file)), parsed_(std::move(parsed)), children_(children) {}
+
+  void BuildInto(GameObject& parent) const override {
+    // The first object built from this list checked it whole, so no fault
+    // is left to find here.
+    BuildContext ctx(file_, *parent.GetScene());
+    for (size_t i = 0; i < children_->size(); ++i)
+      if (!BuildObject(ctx, (*children_)[i], JsonPath{nullptr, "children", i}, &parent.GetTransform())) break;
+    if (!ctx.error.empty()) LogError("cannot build an object's parts: " + ctx.error);
+  }
+
+ private:
+  std::string file_;
+  std::shared_ptr<const json> parsed_;  // holds *children_
+  const json* children_;
+};
 
 bool AddComponents(BuildContext& ctx, const json& list, const JsonPath& path, GameObject& go) {
   for (size_t i = 0; i < list.size(); ++i) {
@@ -270,10 +301,26 @@ bool ApplyObject(BuildContext& ctx, const ObjectFields& f, const JsonPath& path,
     if (!f.components->is_array()) return ctx.Fail(path, ".components", "expected a list");
     if (!AddComponents(ctx, *f.components, path, go)) return false;
   }
+  bool later = false;
+  if (f.childrenWhenShown) {
+    if (!f.childrenWhenShown->is_boolean()) return ctx.Fail(path, ".childrenWhenShown", "expected true or false");
+    later = f.childrenWhenShown->get<bool>() && ctx.prefab && f.children;
+  }
   if (f.children) {
     if (!f.children->is_array()) return ctx.Fail(path, ".children", "expected a list");
+    // A prefab's list is built whole for its first object, which checks it;
+    // later objects build it when first shown, unless it needs the scene.
+    if (later) {
+      auto known = ctx.laterChildren.find(f.children);
+      if (known != ctx.laterChildren.end() && known->second) {
+        go.SetLaterChildren(std::make_shared<PrefabChildren>(ctx.prefab->file, ctx.prefab->parsed, f.children));
+        return true;
+      }
+    }
+    const size_t pendingBefore = ctx.pending.size();
     for (size_t i = 0; i < f.children->size(); ++i)
       if (!BuildObject(ctx, (*f.children)[i], JsonPath{&path, "children", i}, &t)) return false;
+    if (later) ctx.laterChildren.emplace(f.children, ctx.pending.size() == pendingBefore);
   }
   return true;
 }
@@ -302,9 +349,12 @@ GameObject* BuildObject(BuildContext& ctx, const json& j, const JsonPath& path, 
     const Prefab* prefab = nullptr;
     if (!LoadPrefab(ctx, fields.prefab->get_ref<const std::string&>(), path, prefab)) return nullptr;
     const std::string_view saved = ctx.file;
+    const Prefab* savedPrefab = ctx.prefab;
     ctx.file = prefab->file;
+    ctx.prefab = prefab;
     const bool ok = ApplyObject(ctx, GatherFields(*prefab->object), JsonPath{nullptr, "object"}, *go);
     ctx.file = saved;
+    ctx.prefab = savedPrefab;
     --ctx.prefabDepth;
     if (!ok) return nullptr;
   }

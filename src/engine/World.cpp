@@ -164,6 +164,7 @@ void World::ProcessSceneRequests() {
   if (requests_.empty()) return;
   std::vector<SceneRequest> requests = std::move(requests_);
   requests_.clear();
+  bool changed = false;
   for (auto& r : requests) {
     if (r.load) continue;
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->id_ == r.sceneId; });
@@ -173,6 +174,7 @@ void World::ProcessSceneRequests() {
     scene.loaded_ = false;
     scenes_.erase(it);
     MarkHierarchyAndPictureChanged();
+    changed = true;
   }
   std::vector<int> loadedIds;
   std::vector<SceneRequest> waiting;
@@ -183,6 +185,7 @@ void World::ProcessSceneRequests() {
       continue;
     }
     std::string error;
+    changed = true;
     if (Scene* loaded = BuildScene(r.name, error)) {
       loadedIds.push_back(loaded->id_);
     } else {
@@ -196,12 +199,14 @@ void World::ProcessSceneRequests() {
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->id_ == id; });
     if (it != scenes_.end()) sceneLoaded_.Invoke(**it);
   }
+  if (changed && backend_) backend_->ScenesChanged();
 }
 
 void World::Activate(GameObject& object) {
   if (!object.scene_ || !object.scene_->loaded_ || !object.ActiveInHierarchy()) return;
   World& world = Get();
   world.MarkHierarchyAndPictureChanged();
+  if (object.laterChildren_) object.BuildLaterChildren();
   std::vector<Handle<Component>> components;
   components.reserve(object.components_.size());
   for (auto& c : object.components_) components.emplace_back(c.get());

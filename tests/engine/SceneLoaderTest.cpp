@@ -227,6 +227,35 @@ TEST_F(SceneLoaderTest, PrefabInstancesTakeTheSceneOverrides) {
   EXPECT_EQ(plain.FindChild("Sticker"), nullptr);
 }
 
+// A prefab's hidden part marked "childrenWhenShown" gets its children when
+// first shown, built and created as at load; the first instance is built
+// whole (which checks the list), and a list that needs the scene to resolve
+// is always built at once.
+TEST_F(SceneLoaderTest, APrefabsHiddenPartIsBuiltWhenFirstShown) {
+  AddScene("lanterns", R"({"objects": [{"prefab": "lantern", "name": "First"}, {"prefab": "lantern", "name": "Second"},
+                                       {"prefab": "lantern", "name": "Third"}]})");
+  Scene& scene = LoadNow("lanterns");
+  EXPECT_NE(At(scene, "First").FindChild("Glow/Flame"), nullptr);
+  GameObject& glow = *At(scene, "Second").FindChild("Glow");
+  EXPECT_EQ(glow.GetTransform().ChildCount(), 0u);
+  EXPECT_TRUE(glow.HasLaterChildren());
+  for (const char* name : {"First", "Second", "Third"})
+    EXPECT_NE(At(scene, name).FindChild("Hook/Ring/Pin"), nullptr) << name << ": its list needs the scene";
+
+  EventLog().clear();
+  glow.SetActive(true);
+  GameObject* flame = glow.FindChild("Flame");
+  ASSERT_NE(flame, nullptr);
+  EXPECT_EQ(EventLog(), (std::vector<std::string>{"Flame:OnCreate", "Flame:OnEnable"}));
+  EXPECT_TRUE(
+      Near(flame->GetTransform().Position(), At(scene, "Second").GetTransform().Position() + glm::vec3(0, 1, 0)));
+  EXPECT_FALSE(glow.HasLaterChildren());
+  glow.SetActive(false);
+  glow.SetActive(true);
+  EXPECT_EQ(glow.GetTransform().ChildCount(), 1u) << "built once";
+  EXPECT_EQ(At(scene, "Third").FindChild("Glow/Flame"), nullptr) << "each instance on its own";
+}
+
 TEST_F(SceneLoaderTest, AssetScenesLoadFromTheAssetsFolder) {
   World().SetSceneBuilder(AssetSceneBuilder());
   std::string error;

@@ -68,6 +68,28 @@ TEST_F(SceneTest, AsyncLoadCompletesInTheFrameAfterItsRequestWhereverItIsAsked) 
   EXPECT_EQ(loadedIn, (std::vector<std::pair<std::string, int64_t>>{{"BigBoard", 1}, {"Board", 4}, {"Menu", 5}}));
 }
 
+// The backend hears once of each frame that loaded or unloaded scenes, and of
+// no other: the window backend hands the memory they freed back then.
+TEST_F(SceneTest, TheBackendHearsOfEachFrameThatChangedScenes) {
+  struct Counting : Engine::HeadlessBackend {
+    int changes = 0;
+    void ScenesChanged() override { ++changes; }
+  } counting;
+  World().SetBackend(&counting);
+  const auto frames = [&](int n) { Engine::RunFrames(counting, n); };
+  World().LoadSceneAsync("Board");
+  World().LoadSceneAsync("Menu");
+  frames(3);
+  EXPECT_EQ(counting.changes, 1) << "two loads in one frame";
+  World().UnloadSceneAsync("Board");
+  frames(2);
+  EXPECT_EQ(counting.changes, 2);
+  World().LoadSceneAsync("Missing");
+  frames(1);
+  EXPECT_EQ(counting.changes, 3) << "a failed load may have freed what it built";
+  World().SetBackend(&backend_);
+}
+
 TEST_F(SceneTest, AnAsyncLoadWaitsForItsAssetAndAnUnloadMayCancelIt) {
   AddPendingScene("Late", R"({"objects": [{"name": "LateManager", "components": [{"type": "Manager"}]}]})");
   std::vector<std::string> loaded;

@@ -191,6 +191,50 @@ def test_files_that_do_not_arrive(driver, folder):
     print("a sound that does not arrive leaves the game silent; a board that does not is reported")
 
 
+class PlainTypeServer(Server):
+    """Sends the wasm as plain bytes (application/octet-stream), as some hosts do."""
+
+    def __init__(self, folder):
+        super().__init__(folder)
+        handler = type("PlainTypeHandler", (_SiteHandler,),
+                       {"extensions_map": {**_SiteHandler.extensions_map, ".wasm": "application/octet-stream"}})
+        self.httpd.RequestHandlerClass = functools.partial(handler, directory=folder)
+
+
+def test_the_page_paints_first_and_the_game_keeps_its_context(driver, folder):
+    """"Loading…" is on the screen before the title, the canvas's context the
+    page made is the one the game draws with, and a host that does not name the
+    wasm's type still starts the game."""
+    for server_type in (Server, PlainTypeServer):
+        server = server_type(folder)
+        try:
+            page = Page(driver, server.url)
+            driver.execute_cdp_cmd("Network.enable", {})
+            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            page.open(query="")
+            start = driver.execute_script("""
+                const paint = performance.getEntriesByName("first-contentful-paint")[0];
+                const title = performance.getEntriesByName("ms3d-first-frame")[0];
+                const gl = document.getElementById("canvas").getContext("webgl2");
+                return { paint: paint && paint.startTime, title: title && title.startTime,
+                         attributes: gl && gl.getContextAttributes() };""")
+            expect(start["paint"] is not None and start["title"] is not None and start["title"] > start["paint"],
+                   f"the page paints before the title's first frame ({server_type.__name__}): {start}")
+            attributes = start["attributes"] or {}
+            expect(attributes.get("preserveDrawingBuffer") is True and attributes.get("alpha") is False
+                   and attributes.get("depth") is True,
+                   f"the canvas's context keeps its picture, as the game draws it ({server_type.__name__}): {attributes}")
+            page.console()
+            logged = next((line for line in reversed(page.log) if "WebGL 2 on" in line), "")
+            expect(("4x MSAA" in logged) == bool(attributes.get("antialias")),
+                   f"the log says what the context does: {logged!r} against {attributes}")
+        finally:
+            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
+            server.close()
+    print("the page paints before the title; the game draws with the page's context, which keeps its "
+          "picture; a wasm sent as plain bytes starts too")
+
+
 class CutShortServer(Server):
     """Serves the site whole, except to the service worker's install: once sw.js
     has been served, the next download of the wasm is a 200 that is short and
@@ -313,6 +357,7 @@ def main():
         test_second_visit_plays_offline_and_asks_to_keep_the_records(page)
         test_new_build_arrives_where_nothing_is_lost(driver, folder)
         test_files_that_do_not_arrive(driver, folder)
+        test_the_page_paints_first_and_the_game_keeps_its_context(driver, folder)
         test_cut_short_downloads_never_break_a_later_visit(driver, folder)
     finally:
         driver.quit()

@@ -163,12 +163,18 @@ def flag_figure(with_behaviour=True):
     # The figure's body is the part itself, standing on the closed tile; it
     # is drawn large enough to read from the camera's height on every size.
     k = 1.6
-    return part("FlagSoldier", "Cylinder", "#3f51b5", (-0.16, TILE_TOP + 0.17 * k, 0.08),
+    return when_shown(part("FlagSoldier", "Cylinder", "#3f51b5", (-0.16, TILE_TOP + 0.17 * k, 0.08),
                 (0.26 * k, 0.34 * k, 0.26 * k), components=[animator], details=[
                     ("Head", "Sphere", "#ffcc80", (0, 0.27 * k, 0), (0.22 * k, 0.22 * k, 0.22 * k)),
                     ("Pole", "Cylinder", "#8d6e63", (0.22 * k, 0.22 * k, -0.12), (0.05, 0.78 * k, 0.05)),
                     ("Flag", "Box", "#e53935", (0.38 * k, 0.5 * k, -0.12), (0.3 * k, 0.19 * k, 0.08)),
-                ])
+                ]))
+
+
+def when_shown(obj):
+    # A part most tiles never show: its details are built the first time it is.
+    obj["childrenWhenShown"] = True
+    return obj
 
 
 def tile_prefab(with_behaviour=True):
@@ -179,8 +185,8 @@ def tile_prefab(with_behaviour=True):
             {"type": "BoxCollider", "center": [0, TILE_TOP / 2, 0], "size": [1, TILE_TOP, 1]},
             {"type": "Tile"},
         ],
-        "children": [flag_figure(with_behaviour), closed_body(), broken_slab(), number_figures(), mine_figure(),
-                     explosion()],
+        "children": [flag_figure(with_behaviour), closed_body(), when_shown(broken_slab()), number_figures(),
+                     when_shown(mine_figure()), when_shown(explosion())],
     }}
 
 

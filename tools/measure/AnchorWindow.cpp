@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
     }
     SDL_GL_SwapWindow(window);
     SDL_Delay(16);
+  }
+  if (const char* prefix = std::getenv("MS3D_PROBE_SMAPS"); prefix && *prefix) {  // as window_probe's
+    std::ifstream in("/proc/self/smaps");
+    std::ofstream(std::string(prefix) + "." + (triangle ? "triangle" : "clear")) << in.rdbuf();
   }
   std::printf("{\"peakResidentKiB\": %ld}\n", PeakResidentKiB());
   SDL_GL_DeleteContext(context);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,7 @@ class TimedBackend final : public Engine::Backend {
   bool WantsDrawList() const override { return inner_.WantsDrawList(); }
   bool NeedsRedraw() const override { return inner_.NeedsRedraw(); }
   void MayWait(double seconds) override { inner_.MayWait(seconds); }
+  void ScenesChanged() override { inner_.ScenesChanged(); }
   Engine::AudioDevice& Audio() override { return inner_.Audio(); }
   double LastRenderCpu() const { return renderCpu_; }
 
@@ -87,6 +89,16 @@ long PeakResidentKiB() {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   return -1;
+}
+
+// With MS3D_PROBE_SMAPS set, the process's memory map (/proc/self/smaps)
+// at that moment is copied to "$MS3D_PROBE_SMAPS.<moment>", for finding out
+// what is resident.
+void KeepMemoryMap(const char* moment) {
+  const char* prefix = std::getenv("MS3D_PROBE_SMAPS");
+  if (!prefix || !*prefix) return;
+  std::ifstream in("/proc/self/smaps");
+  std::ofstream(std::string(prefix) + "." + moment) << in.rdbuf();
 }
 
 double Median(std::vector<double> values) {
@@ -299,6 +311,7 @@ int main(int argc, char** argv) {
 
   const int opened = map->NoDistroyedTiles();
   const long peak = PeakResidentKiB();
+  KeepMemoryMap("cascade");
 
   // More plays of the same board size, each opened where it cascades most:
   // memory that grows from play to play shows in the peak after them.
@@ -316,6 +329,7 @@ int main(int argc, char** argv) {
     probe.Frames(120);
   }
 
+  KeepMemoryMap("plays");
   std::printf(
       "{\"cascadeFrames\": %zu, \"openedTiles\": %d, \"cpuPerFrameMs\": %.3f, \"wallPerFrameMs\": %.3f, "
       "\"renderPerFrameMs\": %.3f, \"gamePerFrameMs\": %.4f, \"drawCallsIdle\": %.0f, \"drawCallsCascade\": %.0f, "

@@ -67,6 +67,7 @@ def figures(report):
     row = {name: round(100 * (report["categories"][name]["score"] or 0)) for name in CATEGORIES}
     row["tbt"] = audits["total-blocking-time"]["numericValue"]
     row["fcp"] = audits["first-contentful-paint"]["numericValue"]
+    row["lcp"] = audits["largest-contentful-paint"]["numericValue"]
     row["si"] = audits["speed-index"]["numericValue"]
     tasks = (audits.get("long-tasks", {}).get("details") or {}).get("items", [])
     row["long_tasks"] = sorted((t["duration"] for t in tasks), reverse=True)
@@ -111,7 +112,7 @@ def measure_in_turns(folders, runs=3, keep=None):
 def summarise(rows):
     median_run = sorted(rows, key=lambda r: r["tbt"])[len(rows) // 2]
     summary = {key: statistics.median(r[key] for r in rows)
-               for key in (*CATEGORIES, "tbt", "fcp", "si", "first_frame")}
+               for key in (*CATEGORIES, "tbt", "fcp", "lcp", "si", "first_frame")}
     summary["tbt_range"] = (min(r["tbt"] for r in rows), max(r["tbt"] for r in rows))
     summary["long_tasks"] = median_run["long_tasks"]
     summary["problems"] = sorted({p for r in rows for p in r["problems"]})
@@ -124,7 +125,7 @@ def describe(s):
     return (f"performance {s['performance']:.0f}, accessibility {s['accessibility']:.0f}, "
             f"best practices {s['best-practices']:.0f}, SEO {s['seo']:.0f}; "
             f"TBT {s['tbt']:.0f} ms ({s['tbt_range'][0]:.0f} to {s['tbt_range'][1]:.0f}); "
-            f"FCP {s['fcp']:.0f} ms, speed index {s['si']:.0f} ms; "
+            f"FCP {s['fcp']:.0f} ms, LCP {s['lcp']:.0f} ms, speed index {s['si']:.0f} ms; "
             f"long tasks (ms) {tasks}; first title frame mark at {s['first_frame']:.0f} ms (observed)")
 
 

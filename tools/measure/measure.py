@@ -3,6 +3,12 @@
 medians of repeated runs, printed and written to docs/performance.md.
 
     measure.py --build BUILD [--report docs/performance.md] [--runs 5]
+    measure.py --build BUILD --memory [--compare OTHER_BUILD] [--runs 5]
+
+--memory prints only the window's memory figures (the game's peak in a play
+and after more plays, beside both anchor windows of the same run) and writes
+no report; with --compare the two builds take turns, so their figures are
+side by side under the same load.
 
 Headless figures come from the Google Benchmark programs (BUILD/bench/benchmarks).
 Window figures run under Xvfb with Mesa's software renderer (llvmpipe):
@@ -654,16 +660,43 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "scenes are built, then the compiler is released. Unlit and emissive meshes shade alike and share a "
         "program. Of the three music tracks held as samples (2.5 MiB) only the one playing is. Compiling "
         "the two programs this play never draws costs nothing measurable (tried). Where the rest above the "
-        "triangle window goes (smaps): the heap 10 MiB more (Mesa's eight linked programs about 1 MiB each, "
-        "the text cache's textures 2.4, the scenes 2.8, the fonts read whole 1.4, llvmpipe's scenes and "
-        "variants), more of LLVM's code touched 2.5 MiB, the libraries only the game loads (SQLite, "
-        "SDL_mixer's codecs, the sound stack: PulseAudio, GLib, ALSA) 4.4 MiB, its own code 1.2 MiB. What would "
-        "remove more: fonts cut to the game's "
-        "characters (the browser's are 22 and 25 KB), the tiles' hidden parts built when first shown, a "
-        "mixer of our own in place of SDL_mixer and its codec libraries, a GPU driver.",
+        "triangle window goes (smaps, 2027-01-02 late, after the cuts below): the heap 7 MiB more (Mesa's eight "
+        "linked programs about 1 MiB each, llvmpipe's scenes and variants, the scenes' objects 1.5, the clips' "
+        "samples 1.3), more of LLVM's code touched 2.4 MiB and of Mesa's own 1.4, the libraries only the game "
+        "loads (SDL_mixer's codecs about 3, SQLite's code 1.3, spdlog 0.5), its own code 1.2 MiB. Cut since: "
+        "a tile's hidden parts (flag figure, broken slab, mine, explosion) get their details when first "
+        "shown, 14 of its 31 objects; the fonts are mapped from their files, so only the glyphs drawn are "
+        "resident (about 450 of 1450 KiB); after each scene change the heap's free pages go back to the "
+        "system (malloc_trim, 0.3 to 0.6 ms), which took the growth over ten more plays from 3.8 to 0.6 MiB. "
+        "What would remove more: SDL_mixer's codec libraries (kept: it is the design's sound library), "
+        "fewer programs on a software rasteriser, a GPU driver.",
         "",
     ]
     return "\n".join(lines)
+
+
+def memory_only(builds, runs):
+    """The window's memory rows alone, the builds taking turns in one Xvfb."""
+    peaks = {b: {"play": [], "after": []} for b in builds}
+    anchors = {"clear": [], "triangle": []}
+    with Display() as display:
+        for run in range(runs):
+            seed = CASCADE_SEEDS[run % len(CASCADE_SEEDS)]
+            for kind, samples in anchors.items():
+                samples.append(anchor_peak_kib(builds[0], display, kind) / 1024)
+            for b in builds:
+                probe = window_probe(b, display, seed)
+                peaks[b]["play"].append(probe["peakResidentKiB"] / 1024)
+                peaks[b]["after"].append(probe["peakAfterPlaysKiB"] / 1024)
+    load = os.getloadavg()[0]
+    clear, triangle = median(anchors["clear"]), median(anchors["triangle"])
+    print(f"{runs} runs, load {load:.1f}; anchors: clear {clear:.1f} MiB, one triangle {triangle:.1f} MiB")
+    for b in builds:
+        play, after = median(peaks[b]["play"]), median(peaks[b]["after"])
+        print(f"{b}: play {play:.1f} MiB (+{play - triangle:.1f}), after {MORE_PLAYS} more plays {after:.1f} MiB "
+              f"(+{after - triangle:.1f}); runs: {', '.join(f'{v:.1f}' for v in peaks[b]['play'])} / "
+              f"{', '.join(f'{v:.1f}' for v in peaks[b]['after'])}")
+    return 0
 
 
 def main():
@@ -671,7 +704,11 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--memory", action="store_true", help="only the window's memory figures, no report")
+    parser.add_argument("--compare", help="with --memory: a second build measured in turn with the first")
     args = parser.parse_args()
+    if args.memory:
+        return memory_only([args.build] + ([args.compare] if args.compare else []), args.runs)
     rows, comparison, have_mines = report(args.build, args.runs)
     text = render_markdown(rows, comparison, have_mines, machine(), args.runs)
     print(text)

@@ -350,7 +350,8 @@ def lighthouse_rows(s):
     tasks = ", ".join(f"{t:.0f}" for t in s["long_tasks"]) or "none"
     return [
         ("Lighthouse performance score", f"{s['performance']:.0f}", "≥ 95", "met" if s["performance"] >= 95 else
-         "**missed**", f"{how}; first contentful paint {s['fcp']:.0f} ms, speed index {s['si']:.0f} ms"),
+         "**missed**", f"{how}; first contentful paint {s['fcp']:.0f} ms, largest {s['lcp']:.0f} ms, speed index "
+         f"{s['si']:.0f} ms"),
         ("Lighthouse total blocking time", f"{s['tbt']:.0f} ms ({s['tbt_range'][0]:.0f} to {s['tbt_range'][1]:.0f})",
          "≤ 200 ms", "met" if s["tbt"] <= 200 else "**missed**",
          f"the same runs; the long tasks of the median run, as simulated (ms): {tasks}"),

@@ -9,19 +9,19 @@ constexpr const char* kRegular = "DejaVuSans.ttf";
 constexpr const char* kBold = "DejaVuSans-Bold.ttf";
 
 // Empty when neither has it; `fromSystem` tells where it came from.
-std::string ReadFace(const char* fileName, const FontReader& assets, const FontReader& systemFonts, bool& fromSystem) {
-  std::string bytes;
+FontFile ReadFace(const char* fileName, const FontReader& assets, const FontReader& systemFonts, bool& fromSystem) {
+  FontFile file;
   fromSystem = false;
-  if (assets(std::string("fonts/") + fileName, bytes)) return bytes;
-  fromSystem = systemFonts && systemFonts(fileName, bytes);
-  return fromSystem ? bytes : std::string();
+  if (assets(std::string("fonts/") + fileName, file)) return file;
+  fromSystem = systemFonts && systemFonts(fileName, file);
+  return fromSystem ? file : FontFile();
 }
 }  // namespace
 
 void LoadFonts(TextCache& text, const FontReader& assets, const FontReader& systemFonts) {
   bool regularFromSystem = false, boldFromSystem = false;
-  std::string regular = ReadFace(kRegular, assets, systemFonts, regularFromSystem);
-  std::string bold = ReadFace(kBold, assets, systemFonts, boldFromSystem);
+  FontFile regular = ReadFace(kRegular, assets, systemFonts, regularFromSystem);
+  FontFile bold = ReadFace(kBold, assets, systemFonts, boldFromSystem);
   if (regularFromSystem) LogWarning("The font is missing from the assets; using the system's copy");
   if (!text.SetFonts(std::move(regular), std::move(bold)))
     LogWarning("No font could be loaded; text will not be drawn");

@@ -3,12 +3,14 @@
 #include <functional>
 #include <string>
 
+#include "engine/gles/FontFile.h"
+
 namespace Engine {
 
 class TextCache;
 
-// Reads a file's bytes; false when it is missing.
-using FontReader = std::function<bool(const std::string& path, std::string& bytes)>;
+// Reads or maps a font file; false when it is missing.
+using FontReader = std::function<bool(const std::string& path, FontFile& file)>;
 
 // Reads the regular and bold faces from the assets ("fonts/..."). A face the
 // assets lack is asked of `systemFonts` by its file name, when given (a

@@ -15,7 +15,7 @@ namespace Engine {
 
 namespace {
 
-std::uint32_t ReadBigEndian(const std::string& bytes, std::size_t at, int size) {
+std::uint32_t ReadBigEndian(std::string_view bytes, std::size_t at, int size) {
   std::uint32_t value = 0;
   for (int i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
@@ -24,7 +24,7 @@ std::uint32_t ReadBigEndian(const std::string& bytes, std::size_t at, int size) 
 // stb_truetype trusts the table directory and reads wherever it points, so
 // the directory is checked against the file's length first: a cut or foreign
 // file is refused instead of read past its end.
-bool HasWholeTables(const std::string& bytes) {
+bool HasWholeTables(std::string_view bytes) {
   constexpr std::size_t kHeader = 12, kRecord = 16;
   if (bytes.size() < kHeader) return false;
   const std::uint32_t numTables = ReadBigEndian(bytes, 4, 2);
@@ -70,7 +70,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }  // namespace
 
 struct StbRasterizer::Face {
-  std::string bytes;  // stbtt_fontinfo points into these
+  FontFile file;  // stbtt_fontinfo points into its bytes
   stbtt_fontinfo info{};
   int ascent = 0, descent = 0, lineGap = 0;  // font units
 
@@ -133,12 +133,12 @@ LineLayout Layout(const stbtt_fontinfo& info, float scale, std::string_view line
 StbRasterizer::StbRasterizer() = default;
 StbRasterizer::~StbRasterizer() = default;
 
-bool StbRasterizer::SetFonts(std::string regular, std::string bold) {
-  const auto open = [](std::string bytes) -> std::unique_ptr<Face> {
-    if (!HasWholeTables(bytes)) return nullptr;
+bool StbRasterizer::SetFonts(FontFile regular, FontFile bold) {
+  const auto open = [](FontFile file) -> std::unique_ptr<Face> {
+    if (!HasWholeTables(file.Bytes())) return nullptr;
     auto face = std::make_unique<Face>();
-    face->bytes = std::move(bytes);
-    const auto* data = reinterpret_cast<const unsigned char*>(face->bytes.data());
+    face->file = std::move(file);
+    const auto* data = reinterpret_cast<const unsigned char*>(face->file.Bytes().data());
     const int offset = stbtt_GetFontOffsetForIndex(data, 0);
     if (offset != 0 || !stbtt_InitFont(&face->info, data, offset)) return nullptr;
     stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
@@ -153,7 +153,7 @@ bool StbRasterizer::SetFonts(std::string regular, std::string bold) {
     LogWarning("Cannot open the interface font: it is not a whole TrueType font");
     return false;
   }
-  if (!bold.empty()) {
+  if (!bold.Empty()) {
     bold_ = open(std::move(bold));
     if (!bold_) LogWarning("Cannot open the bold interface font; bold text uses the regular one");
   }

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/gles/FontFile.h"
 #include "engine/gles/TextRasterizer.h"
 
 namespace Engine {
@@ -25,7 +26,7 @@ class StbRasterizer final : public TextRasterizer {
   StbRasterizer(const StbRasterizer&) = delete;
   StbRasterizer& operator=(const StbRasterizer&) = delete;
 
-  bool SetFonts(std::string regular, std::string bold) override;
+  bool SetFonts(FontFile regular, FontFile bold) override;
   bool HasFonts() const override { return regular_ != nullptr; }
   bool Render(std::string_view text, int pixelSize, bool bold, TextBitmap& out) override;
   int LineSkip(int pixelSize, bool bold) override;

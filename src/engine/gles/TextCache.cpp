@@ -32,7 +32,7 @@ void TextCache::Clear() {
   texels_ = 0;
 }
 
-bool TextCache::SetFonts(std::string regular, std::string bold) {
+bool TextCache::SetFonts(FontFile regular, FontFile bold) {
   Clear();
   return rasterizer_ && rasterizer_->SetFonts(std::move(regular), std::move(bold));
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/gles/FontFile.h"
 #include "engine/gles/Gl.h"
 #include "engine/gles/TextRasterizer.h"
 
@@ -29,7 +30,7 @@ class TextCache {
 
   // Takes the font files' contents (bold may be empty: regular is used).
   // False when the regular font cannot be read.
-  bool SetFonts(std::string regular, std::string bold);
+  bool SetFonts(FontFile regular, FontFile bold);
   bool HasFonts() const { return rasterizer_ && rasterizer_->HasFonts(); }
 
   // The texture for one line of text (mipmapped for world text), or null

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gles/FontFile.h"
+
 namespace Engine {
 
 struct TextBitmap {
@@ -19,7 +21,7 @@ class TextRasterizer {
   virtual ~TextRasterizer() = default;
   // Takes the font files' contents (bold may be empty: regular is used).
   // False when the regular font cannot be read.
-  virtual bool SetFonts(std::string regular, std::string bold) = 0;
+  virtual bool SetFonts(FontFile regular, FontFile bold) = 0;
   virtual bool HasFonts() const = 0;
   // One line (or several, split at '\n' and centred), or false.
   virtual bool Render(std::string_view text, int pixelSize, bool bold, TextBitmap& out) = 0;

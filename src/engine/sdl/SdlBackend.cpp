@@ -13,6 +13,7 @@
 #include "engine/Clock.h"
 #include "engine/FrameClock.h"
 #include "engine/Logger.h"
+#include "engine/MappedFile.h"
 #include "engine/gles/Fonts.h"
 #include "engine/gles/GlRenderer.h"
 #include "engine/gles/SoftwareRenderer.h"
@@ -211,9 +212,30 @@ bool SdlBackend::IsSoftwareRenderer() {
 }
 
 void SdlBackend::LoadFonts() {
+  // Mapped where the font is a file of its own, read where it is not (a
+  // phone's app package).
+  const auto mapOrRead = [](const std::string& path, const std::function<bool(std::string&)>& read, FontFile& file) {
+    if (auto mapped = MappedFile::Open(path)) {
+      file = FontFile(mapped->Bytes(), mapped);
+      return true;
+    }
+    std::string bytes;
+    if (!read(bytes)) return false;
+    file = FontFile(std::move(bytes));
+    return true;
+  };
   Engine::LoadFonts(
-      renderer_->Text(), [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); },
-      [](const std::string& name, std::string& bytes) { return ReadWithSdl(kSystemFontFolder + name, bytes); });
+      renderer_->Text(),
+      [&](const std::string& path, FontFile& file) {
+        const std::string full = options_.assetsFolder.empty() ? path : options_.assetsFolder + "/" + path;
+        return mapOrRead(
+            full, [&](std::string& bytes) { return ReadAsset(path, bytes); }, file);
+      },
+      [&](const std::string& name, FontFile& file) {
+        const std::string full = kSystemFontFolder + name;
+        return mapOrRead(
+            full, [&](std::string& bytes) { return ReadWithSdl(full, bytes); }, file);
+      });
 }
 
 void SdlBackend::RefreshSize() {
@@ -225,11 +247,7 @@ void SdlBackend::PollEvents(FrameEvents& events) {
   // The first frame is shown by now: the programs it did not draw are built
   // before the next, and the compiler's freed pages, which lie below the
   // scenes, are handed back rather than kept resident.
-  if (renderer_->HasPicture() && renderer_->BuildTheRest()) {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-  }
+  if (renderer_->HasPicture() && renderer_->BuildTheRest()) HandBackFreePages();
   events.pointer.clear();
   events.pause = events.resume = events.quit = false;
   // Paused, or with nothing scheduled, wait for an event instead of running frames.
@@ -387,6 +405,14 @@ bool SdlBackend::OpenWebAddress(const std::string& url) {
 bool SdlBackend::ReadAssetFile(const std::string& relativePath, std::string& contents) {
   std::string path = options_.assetsFolder.empty() ? relativePath : options_.assetsFolder + "/" + relativePath;
   return ReadWithSdl(path, contents);
+}
+
+void SdlBackend::ScenesChanged() { HandBackFreePages(); }
+
+void SdlBackend::HandBackFreePages() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {

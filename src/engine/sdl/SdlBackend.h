@@ -67,6 +67,9 @@ class SdlBackend final : public Backend {
   void Render(const DrawList& drawList) override;
   bool NeedsRedraw() const override { return needsRedraw_; }
   void MayWait(double seconds) override { mayWait_ = seconds; }
+  // Hands the heap's free pages back (glibc keeps them resident otherwise:
+  // each board played would leave the last one's holes).
+  void ScenesChanged() override;
   AudioDevice& Audio() override;
 
   // Draw calls issued by the last Render (a mesh batch flushed in parts on a
@@ -95,6 +98,8 @@ class SdlBackend final : public Backend {
   bool OpenWebAddress(const std::string& url) override;
 
  private:
+  // Gives the heap's free pages back to the system (glibc keeps them resident).
+  static void HandBackFreePages();
   bool Open(std::string& error);
   bool CreateWindowAndContext(int samples, std::string& error);
   void ChoosePresenter(bool vsync);

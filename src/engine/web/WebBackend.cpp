@@ -42,6 +42,13 @@ EM_JS(void, ms3d_gl_renderer_name, (char* out, int size), {
   stringToUTF8(name, out, size);
 });
 
+// Whether the canvas's context multisamples: the page may have made it
+// before the game asked (index.html), and then its attributes are the page's.
+EM_JS(bool, ms3d_canvas_multisampled, (), {
+  const gl = Module.canvas && Module.canvas.getContext("webgl2");
+  return !!(gl && gl.getContextAttributes() && gl.getContextAttributes().antialias);
+});
+
 // CSS env(safe-area-inset-*) cannot be read from script directly: the page
 // pads a hidden element with them. Insets in CSS pixels: top, right, bottom, left.
 EM_JS(void, ms3d_safe_insets, (double* out), {
@@ -242,7 +249,7 @@ bool WebBackend::Open(std::string& error) {
   // finish the compiles just started.
   LogInfo("Canvas " + std::to_string(width_) + "x" + std::to_string(height_) + " px, WebGL 2 on " +
           (renderer.empty() ? std::string("an unnamed renderer") : renderer) +
-          (attributes.antialias ? ", 4x MSAA" : ""));
+          (ms3d_canvas_multisampled() ? ", 4x MSAA" : ""));
   return true;
 }
 
@@ -272,8 +279,12 @@ bool WebBackend::FinishRendererStep(std::string& error) {
 
 void WebBackend::LoadFonts() {
   if (!renderer_) return;
-  Engine::LoadFonts(renderer_->Text(),
-                    [this](const std::string& path, std::string& bytes) { return ReadAsset(path, bytes); });
+  Engine::LoadFonts(renderer_->Text(), [this](const std::string& path, FontFile& file) {
+    std::string bytes;
+    if (!ReadAsset(path, bytes)) return false;
+    file = FontFile(std::move(bytes));
+    return true;
+  });
 }
 
 void WebBackend::RegisterCallbacks() {

@@ -18,10 +18,10 @@ TtfRasterizer::~TtfRasterizer() {
   if (TTF_WasInit()) TTF_Quit();
 }
 
-bool TtfRasterizer::SetFonts(std::string regular, std::string bold) {
+bool TtfRasterizer::SetFonts(FontFile regular, FontFile bold) {
   fonts_.clear();
-  regular_ = std::move(regular);
-  bold_ = std::move(bold);
+  regular_ = std::string(regular.Bytes());
+  bold_ = std::string(bold.Bytes());
   if (regular_.empty()) return false;
   // Opening one size proves the bytes are a font.
   if (!Font(16, false)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/gles/FontFile.h"
 #include "engine/gles/TextRasterizer.h"
 
 struct _TTF_Font;
@@ -19,7 +20,7 @@ class TtfRasterizer final : public TextRasterizer {
   TtfRasterizer(const TtfRasterizer&) = delete;
   TtfRasterizer& operator=(const TtfRasterizer&) = delete;
 
-  bool SetFonts(std::string regular, std::string bold) override;
+  bool SetFonts(FontFile regular, FontFile bold) override;
   bool HasFonts() const override { return !regular_.empty(); }
   bool Render(std::string_view text, int pixelSize, bool bold, TextBitmap& out) override;
   int LineSkip(int pixelSize, bool bold) override;
