@@ -63,8 +63,15 @@ class Survey:
         self.failures = []
 
     def shoot(self, window, level):
-        path = self.game.shot(f"contrast-{window}-{level}")
-        state = self.game.state()
+        # The window runs on between commands, so the title's blinking prompt
+        # can change between the capture and the state read after it: keep only
+        # a capture that both states around it agree with.
+        for _ in range(5):
+            before = self.game.state()
+            path = self.game.shot(f"contrast-{window}-{level}")
+            state = self.game.state()
+            if before["labels"].keys() == state["labels"].keys():
+                break
         image = Image.open(path).convert("RGB")
         height = state["screen"]["height"]
         for key, text in state["labels"].items():
