@@ -288,11 +288,14 @@ class CountingDevice : public SilentAudioDevice {
   std::vector<size_t> played, released;
 };
 
-class CountingBackend : public HeadlessBackend {
+// A headless backend that answers with the test's own audio device.
+template <class Device>
+class BackendWith : public HeadlessBackend {
  public:
   AudioDevice& Audio() override { return device; }
-  CountingDevice device;
+  Device device;
 };
+using CountingBackend = BackendWith<CountingDevice>;
 
 TEST_F(LateClipTest, AMusicTrackIsReadWhenItStartsAndHeldOnlyWhileItPlays) {
   CountingBackend backend;
@@ -353,11 +356,7 @@ class HoldingDevice : public SilentAudioDevice {
   std::vector<std::string> prepared;
 };
 
-class HoldingBackend : public HeadlessBackend {
- public:
-  AudioDevice& Audio() override { return device; }
-  HoldingDevice device;
-};
+using HoldingBackend = BackendWith<HoldingDevice>;
 
 TEST_F(LateClipTest, AClipTheDeviceHoldsIsNeverReadAsAFile) {
   HoldingBackend backend;
