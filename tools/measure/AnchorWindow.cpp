@@ -91,6 +91,11 @@ int main(int argc, char** argv) {
       glDrawArrays(GL_TRIANGLES, 0, 3);
     }
     SDL_GL_SwapWindow(window);
+    if (frame == 0) {  // the measure times a start to this line, as it times the game's first frame
+      glFinish();
+      std::printf("{\"presented\": 1}\n");
+      std::fflush(stdout);
+    }
     SDL_Delay(16);
   }
   if (const char* prefix = std::getenv("MS3D_PROBE_SMAPS"); prefix && *prefix) {  // as window_probe's
