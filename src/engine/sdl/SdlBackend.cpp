@@ -19,6 +19,7 @@
 #include "engine/gles/SoftwareRenderer.h"
 #include "engine/gles/StbRasterizer.h"
 #include "engine/sdl/DisplayLoss.h"
+#include "engine/sdl/EnvironmentDefault.h"
 #include "engine/sdl/ImageWriter.h"
 #include "engine/sdl/RendererQuery.h"
 #include "engine/sdl/SdlAudioDevice.h"
@@ -87,9 +88,15 @@ bool SdlBackend::Open(std::string& error) {
   }
   if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
   LimitSoftwareRasterizerThreads();  // read when Mesa first opens the screen
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    error = std::string("SDL could not start its video system: ") + SDL_GetError();
-    return false;
+  {
+    // The game takes no typed text, so the X input method SDL opens needs no
+    // Compose table: parsing the locale's (thousands of lines) was about 15 ms
+    // of every start. A table the player named is read as before.
+    const EnvironmentDefault noComposeTable("XCOMPOSEFILE", "/dev/null");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      error = std::string("SDL could not start its video system: ") + SDL_GetError();
+      return false;
+    }
   }
   sdlStarted_ = true;
   WatchForXErrors();
@@ -139,7 +146,7 @@ bool SdlBackend::Open(std::string& error) {
   // board held about 8 MiB of them, and its frames are none slower in parts.
   if (IsSoftwareRenderer()) renderer_->SetFlushEvery(kSoftwareFlushTriangles);
   LoadFonts();
-  audio_ = std::make_unique<SdlAudioDevice>();  // opens on a worker; the window exists by now
+  audio_ = std::make_unique<SdlAudioDevice>();
   events_ = std::make_unique<SdlEventTranslator>();
   events_->SetWindowId(SDL_GetWindowID(window_));
   RefreshSize();
