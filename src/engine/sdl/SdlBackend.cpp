@@ -90,7 +90,7 @@ bool SdlBackend::Open(std::string& error) {
   LimitSoftwareRasterizerThreads();  // read when Mesa first opens the screen
   {
     // The game takes no typed text, so the X input method SDL opens needs no
-    // Compose table: parsing the locale's (thousands of lines) was about 15 ms
+    // Compose table: parsing the locale's (thousands of lines) was about 20 ms
     // of every start. A table the player named is read as before.
     const EnvironmentDefault noComposeTable("XCOMPOSEFILE", "/dev/null");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -146,7 +146,7 @@ bool SdlBackend::Open(std::string& error) {
   // board held about 8 MiB of them, and its frames are none slower in parts.
   if (IsSoftwareRenderer()) renderer_->SetFlushEvery(kSoftwareFlushTriangles);
   LoadFonts();
-  audio_ = std::make_unique<SdlAudioDevice>();
+  audio_ = std::make_unique<SdlAudioDevice>();  // opens on a worker; the window exists by now
   events_ = std::make_unique<SdlEventTranslator>();
   events_->SetWindowId(SDL_GetWindowID(window_));
   RefreshSize();
