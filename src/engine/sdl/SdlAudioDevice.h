@@ -7,7 +7,8 @@
 // Opening the device can wait on the system's sound probing (about 100 ms
 // with no sound card), so it runs on a worker thread. Sounds asked for in the
 // meantime are timed silently and handed to the mixer once it is open, from
-// the point they have reached.
+// the point they have reached. SDL_mixer itself is loaded on that worker
+// (MixerLibrary.h); without it the game plays on silently.
 #include <array>
 #include <atomic>
 #include <memory>
@@ -84,7 +85,8 @@ class SdlAudioDevice final : public AudioDevice {
   Output output_ = Output::Silent;
   std::thread opener_;
   std::atomic<bool> openerDone_{false};
-  bool openedDevice_ = false;  // the worker's result, read after it is joined
+  bool mixerLoaded_ = false;  // the worker's results, read after it is joined
+  bool openedDevice_ = false;
   std::string openError_;
   std::vector<WaitingVoice> waiting_;
   std::unordered_map<const void*, CachedClip> chunks_;  // by the samples they were made from

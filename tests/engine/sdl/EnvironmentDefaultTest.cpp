@@ -23,8 +23,8 @@ TEST(EnvironmentDefaultTest, GivesItsValueForTheStretchOnlyAndKeepsTheUsersOwn) 
     std::optional<std::string> users;
     std::string during;
   };
-  for (const Case& c : {Case{std::nullopt, "/dev/null"}, Case{"/home/me/.XCompose", "/home/me/.XCompose"},
-                        Case{"", ""}}) {
+  for (const Case& c :
+       {Case{std::nullopt, "/dev/null"}, Case{"/home/me/.XCompose", "/home/me/.XCompose"}, Case{"", ""}}) {
     if (c.users) setenv(kName, c.users->c_str(), 1);
     else unsetenv(kName);
     {
