@@ -40,17 +40,16 @@ bool Load(MixerFunctions& f, std::string& error) {
          Find(library, "Mix_QuerySpec", f.QuerySpec, error) &&
          Find(library, "Mix_QuickLoad_RAW", f.QuickLoadRaw, error) &&
          Find(library, "Mix_FreeChunk", f.FreeChunk, error) &&
-         Find(library, "Mix_GroupAvailable", f.GroupAvailable, error) &&
-         Find(library, "Mix_Volume", f.Volume, error) &&
+         Find(library, "Mix_GroupAvailable", f.GroupAvailable, error) && Find(library, "Mix_Volume", f.Volume, error) &&
          Find(library, "Mix_PlayChannelTimed", f.PlayChannelTimed, error) &&
-         Find(library, "Mix_HaltChannel", f.HaltChannel, error) &&
-         Find(library, "Mix_Playing", f.Playing, error) && Find(library, "Mix_GetChunk", f.GetChunk, error);
+         Find(library, "Mix_HaltChannel", f.HaltChannel, error) && Find(library, "Mix_Playing", f.Playing, error) &&
+         Find(library, "Mix_GetChunk", f.GetChunk, error);
 }
 #else
 bool Load(MixerFunctions& f, std::string&) {
-  f = {&Mix_OpenAudio, &Mix_CloseAudio,     &Mix_AllocateChannels, &Mix_QuerySpec,
-       &Mix_QuickLoad_RAW, &Mix_FreeChunk, &Mix_GroupAvailable, &Mix_Volume,
-       &Mix_PlayChannelTimed, &Mix_HaltChannel, &Mix_Playing, &Mix_GetChunk};
+  f = {&Mix_OpenAudio,        &Mix_CloseAudio,  &Mix_AllocateChannels, &Mix_QuerySpec,
+       &Mix_QuickLoad_RAW,    &Mix_FreeChunk,   &Mix_GroupAvailable,   &Mix_Volume,
+       &Mix_PlayChannelTimed, &Mix_HaltChannel, &Mix_Playing,          &Mix_GetChunk};
   return true;
 }
 #endif

@@ -77,8 +77,14 @@ bool SdlAudioDevice::TryOpen() {
   return false;
 }
 
-SdlAudioDevice::SdlAudioDevice(TimedVoices::Clock clock) : silent_(std::move(clock)) {
+SdlAudioDevice::SdlAudioDevice(TimedVoices::Clock clock, Opening opening) : silent_(std::move(clock)) {
   channelVoice_.fill(-1);
+  if (opening == Opening::Now) StartOpening();
+}
+
+void SdlAudioDevice::StartOpening() {
+  if (started_) return;
+  started_ = true;
   opener_ = std::thread([this] {
     std::string error;
     mixerLoaded_ = LoadMixer(error) != nullptr;
@@ -93,6 +99,7 @@ void SdlAudioDevice::Settle() {
 }
 
 SdlAudioDevice::Output SdlAudioDevice::Mode() {
+  StartOpening();
   if (opener_.joinable()) FinishOpening();
   return output_;
 }

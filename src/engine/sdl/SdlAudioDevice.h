@@ -29,10 +29,11 @@ class SdlAudioDevice final : public AudioDevice {
   enum class Output { Device, DummyDriver, Silent };
   static constexpr int kChannels = 32;
 
-  // Starts opening the device. Make it after the window: the dummy-driver
-  // fallback sets a process-wide SDL hint. `clock` times the voices no mixer
-  // channel plays (the engine clock when empty).
-  explicit SdlAudioDevice(TimedVoices::Clock clock = {});
+  enum class Opening { Now, WhenAsked };
+  // Starts opening the device, or with `WhenAsked` at StartOpening. Make it
+  // after the window: the dummy-driver fallback sets a process-wide SDL hint.
+  // `clock` times the voices no mixer channel plays (the engine clock when empty).
+  explicit SdlAudioDevice(TimedVoices::Clock clock = {}, Opening opening = Opening::Now);
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -43,11 +44,13 @@ class SdlAudioDevice final : public AudioDevice {
   bool IsPlaying(int voice) const override;
   void Release(const ClipData& clip) override;
 
+  // Starts the worker that opens the device, if not started yet.
+  void StartOpening();
   // Finishes opening once the worker is done (never waits); call it each frame.
   void Settle();
   // Waits until the device is open, then tells how it plays.
   Output Mode();
-  bool IsOpen() const { return !opener_.joinable(); }
+  bool IsOpen() const { return started_ && !opener_.joinable(); }
   // Chunks loaded so far (one per distinct clip).
   size_t CachedClips() const { return chunks_.size(); }
 
@@ -83,6 +86,7 @@ class SdlAudioDevice final : public AudioDevice {
   int StartOnChannel(Mix_Chunk* chunk, float volume, bool loop, int voice);
 
   Output output_ = Output::Silent;
+  bool started_ = false;
   std::thread opener_;
   std::atomic<bool> openerDone_{false};
   bool mixerLoaded_ = false;  // the worker's results, read after it is joined

@@ -146,7 +146,11 @@ bool SdlBackend::Open(std::string& error) {
   // board held about 8 MiB of them, and its frames are none slower in parts.
   if (IsSoftwareRenderer()) renderer_->SetFlushEvery(kSoftwareFlushTriangles);
   LoadFonts();
-  audio_ = std::make_unique<SdlAudioDevice>();  // opens on a worker; the window exists by now
+  // Opened on a worker once the first frame is shown: its loading (SDL_mixer's
+  // libraries) holds the dynamic loader's lock, which the first frame's GL
+  // calls and threads wait on. Sounds asked for before then start from where
+  // they have reached once it is open.
+  audio_ = std::make_unique<SdlAudioDevice>(TimedVoices::Clock{}, SdlAudioDevice::Opening::WhenAsked);
   events_ = std::make_unique<SdlEventTranslator>();
   events_->SetWindowId(SDL_GetWindowID(window_));
   RefreshSize();
@@ -251,10 +255,14 @@ void SdlBackend::RefreshSize() {
 }
 
 void SdlBackend::PollEvents(FrameEvents& events) {
-  // The first frame is shown by now: the programs it did not draw are built
-  // before the next, and the compiler's freed pages, which lie below the
-  // scenes, are handed back rather than kept resident.
-  if (renderer_->HasPicture() && renderer_->BuildTheRest()) HandBackFreePages();
+  // The first frame is shown by now: the sound device starts opening, the
+  // programs it did not draw are built before the next, and the compiler's
+  // freed pages, which lie below the scenes, are handed back rather than
+  // kept resident.
+  if (renderer_->HasPicture()) {
+    audio_->StartOpening();
+    if (renderer_->BuildTheRest()) HandBackFreePages();
+  }
   events.pointer.clear();
   events.pause = events.resume = events.quit = false;
   // Paused, or with nothing scheduled, wait for an event instead of running frames.
