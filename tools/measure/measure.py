@@ -652,7 +652,11 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "interface answers a one-frame step sent at once: the answer comes after that frame has been drawn "
         "and presented. For the comparison both are timed to their window being mapped, which is all that can "
         "be seen of GNOME Mines from outside; for the game, the window that stays. The game's peak memory in "
-        "the window includes Mesa's software renderer; the headless row shows the game without it.",
+        "the window includes Mesa's software renderer; the headless row shows the game without it. The cold and "
+        "warm start rows have beside them the one-triangle anchor window (tools/measure/AnchorWindow.cpp, one "
+        "program, one draw) started the same way in the same run, timed to its first frame swapped and "
+        "finished: the floor of any GL window on this machine. The cold start is a first start (no shader "
+        "cache, no saves), the warm one the second (the cache and the saves the first left).",
         "",
         "Where Mesa falls back to its software renderer by itself (no GPU driver, and no LIBGL_ALWAYS_SOFTWARE), "
         "the game used to make a shown window with 4× multisampling, find the renderer was software, and make "
