@@ -15,11 +15,12 @@ add_link_options($<$<CONFIG:Release>:-O2> $<$<CONFIG:Release>:-flto>)
 # -Oz for the code that runs once or seldom: the game's screens, status and
 # sound, the scene files' reading, the save store, the start, automation.
 # Everything -Oz was 54 KB smaller gzipped than everything -O2, but a
-# cascade's frames took a third longer and the start's own work before the
-# first frame a sixth longer; these keep about two thirds of the saving and
-# neither cost, since the world's frame (objects, transforms, routines,
-# tweens, ray casts), the drawing and the board stay -O2. Called by
-# web/CMakeLists.txt once the layers' targets exist.
+# cascade's frames took about a third longer and the start's work after the
+# wasm's last byte about 100 ms longer on a slowed phone; this split keeps 38
+# KB of the saving with neither cost measurable, since the world's frame
+# (objects, transforms, routines, tweens, ray casts), the drawing and the
+# board stay -O2 (-Os for those was 13 KB smaller and slower to start).
+# Called by web/CMakeLists.txt once the layers' targets exist.
 function(ms3d_web_compile_for_size)
   foreach(library game game_ui game_status game_audio game_shared framework)
     target_compile_options(${library} PRIVATE $<$<CONFIG:Release>:-Oz>)
