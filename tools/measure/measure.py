@@ -4,11 +4,15 @@ medians of repeated runs, printed and written to docs/performance.md.
 
     measure.py --build BUILD [--report docs/performance.md] [--runs 5]
     measure.py --build BUILD --memory [--compare OTHER_BUILD] [--runs 5]
+    measure.py --build BUILD --compiles [--compare OTHER_BUILD] [--runs 5]
 
 --memory prints only the window's memory figures (the game's peak in a play
 and after more plays, beside both anchor windows of the same run) and writes
 no report; with --compare the two builds take turns, so their figures are
-side by side under the same load.
+side by side under the same load. --compiles counts, the same way, the LLVM
+compiles Mesa's llvmpipe makes before a cold start's first title frame (its
+shader cache an empty folder) and in the two seconds after it, with
+BUILD/tools/measure/llvm_compiles.so preloaded.
 
 Headless figures come from the Google Benchmark programs (BUILD/bench/benchmarks).
 Window figures run under Xvfb with Mesa's software renderer (llvmpipe):
@@ -699,14 +703,48 @@ def memory_only(builds, runs):
     return 0
 
 
+def cold_compiles(build, binary, display):
+    """A cold start's first frame and the LLVM compiles before it and in the two seconds after."""
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-cache-") as cache:
+        log = os.path.join(cache, "compiles.log")
+        env = dict(display.env, MESA_SHADER_CACHE_DIR=os.path.join(cache, "mesa"), LLVM_COMPILES_LOG=log,
+                   LD_PRELOAD=os.path.join(build, "tools", "measure", "llvm_compiles.so"))
+        started = time.monotonic()
+        first = game_start(binary, display, env)["firstFrame"]
+        with open(log) as f:
+            times = [float(line.split()[0]) - started for line in f]
+    return {"firstFrame": first, "before": sum(t < first for t in times),
+            "after": sum(first <= t < first + 2 for t in times)}
+
+
+def compiles_only(builds, runs):
+    """The cold start's compiles alone, the builds taking turns in one Xvfb."""
+    found = {b: [] for b in builds}
+    with Display() as display:
+        for _ in range(runs):
+            for b in builds:
+                found[b].append(cold_compiles(builds[0], os.path.join(b, "minesweeper3d"), display))
+    print(f"{runs} runs, load {os.getloadavg()[0]:.1f}")
+    for b in builds:
+        runs_of = found[b]
+        print(f"{b}: cold first frame {median([r['firstFrame'] for r in runs_of]) * 1000:.0f} ms, LLVM compiles "
+              f"before it {median([r['before'] for r in runs_of]):.0f}, in the 2 s after "
+              f"{median([r['after'] for r in runs_of]):.0f}; runs: "
+              f"{', '.join(str(r['before']) + '/' + str(r['after']) for r in runs_of)}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build")
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--memory", action="store_true", help="only the window's memory figures, no report")
-    parser.add_argument("--compare", help="with --memory: a second build measured in turn with the first")
+    parser.add_argument("--compiles", action="store_true", help="only a cold start's LLVM compiles, no report")
+    parser.add_argument("--compare", help="with --memory or --compiles: a second build measured in turn with the first")
     args = parser.parse_args()
+    if args.compiles:
+        return compiles_only([args.build] + ([args.compare] if args.compare else []), args.runs)
     if args.memory:
         return memory_only([args.build] + ([args.compare] if args.compare else []), args.runs)
     rows, comparison, have_mines = report(args.build, args.runs)
