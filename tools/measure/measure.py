@@ -672,8 +672,10 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "shown, 14 of its 31 objects; the fonts are mapped from their files, so only the glyphs drawn are "
         "resident (about 450 of 1450 KiB); after each scene change the heap's free pages go back to the "
         "system (malloc_trim, 0.3 to 0.6 ms), which took the growth over ten more plays from 3.8 to 0.6 MiB. "
-        "What would remove more: SDL_mixer's codec libraries (kept: it is the design's sound library), "
-        "fewer programs on a software rasteriser, a GPU driver.",
+        "The window now draws with six programs in place of eight (lit and unlit meshes share one, panels "
+        "share the texts' and images'), which took five of llvmpipe's twelve compiles out of a cold start's "
+        "first frame but the peak down by 1 MiB at most (2027-01-03). What would remove more: SDL_mixer's "
+        "codec libraries (kept: it is the design's sound library), a GPU driver.",
         "",
     ]
     return "\n".join(lines)
