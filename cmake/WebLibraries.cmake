@@ -7,11 +7,41 @@
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 # A phone downloads and compiles every byte before the title, so the wasm is
-# optimised across files at link time, which drops and folds code. -O2 and not
-# -Os or -Oz: those are about 50 KB smaller gzipped but make a frame two to
-# three times slower.
+# optimised across files at link time, which drops and folds code. -O2 for
+# the code of a frame; the rest is compiled for size (ms3d_web_compile_for_size).
 add_compile_options($<$<CONFIG:Release>:-O2> $<$<CONFIG:Release>:-flto>)
 add_link_options($<$<CONFIG:Release>:-O2> $<$<CONFIG:Release>:-flto>)
+
+# -Oz for the code that runs once or seldom: the game's screens, status and
+# sound, the scene files' reading, the save store, the start, automation.
+# Everything -Oz was 54 KB smaller gzipped than everything -O2, but a
+# cascade's frames took about a third longer and the start's work after the
+# wasm's last byte about 100 ms longer on a slowed phone; this split keeps 38
+# KB of the saving with neither cost measurable, since the world's frame
+# (objects, transforms, routines, tweens, ray casts), the drawing and the
+# board stay -O2 (-Os for those was 13 KB smaller and slower to start).
+# Called by web/CMakeLists.txt once the layers' targets exist.
+function(ms3d_web_compile_for_size)
+  foreach(library game game_ui game_status game_audio game_shared framework)
+    target_compile_options(${library} PRIVATE $<$<CONFIG:Release>:-Oz>)
+  endforeach()
+  set(engine ${PROJECT_SOURCE_DIR}/src/engine)
+  file(GLOB save_sources CONFIGURE_DEPENDS ${engine}/save/*.cpp)
+  set(sources ${save_sources})
+  foreach(name SceneLoader FieldReader Registry EngineComponents Assets MappedFile Animator Audio TimedVoices
+               PlayColumn Widgets TouchGestures Application Logger Random
+               draw/Render gles/GlProgram gles/MeshBuilder gles/Fonts gles/StbTruetype
+               web/LocalStorage web/WebAudioDevice web/ConsoleLog)
+    if(NOT EXISTS ${engine}/${name}.cpp)
+      message(FATAL_ERROR "ms3d_web_compile_for_size: src/engine/${name}.cpp is gone; update the list")
+    endif()
+    list(APPEND sources ${engine}/${name}.cpp)
+  endforeach()
+  set_source_files_properties(${sources} DIRECTORY ${PROJECT_SOURCE_DIR}/src
+    PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-Oz>)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/web/WebMain.cpp
+    PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-Oz>)
+endfunction()
 # The shim below uses the coroutine TS names that this clang (LLVM 14) still has.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 

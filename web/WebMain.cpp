@@ -194,7 +194,11 @@ void OnSceneFailed(const std::string& name, const std::string& error) {
 // Start-up in steps, each a task of its own, so that the page answers
 // between them: the context (main), the renderer's meshes and compiles, the
 // fonts, the scene's files parsed one a task, the scene built, then the
-// programs' answers, one a task, and the frames.
+// programs' answers, one a task, and the frames. A step queues the next as a
+// posted message, not a zero timeout: the browser holds the sixth and later
+// of a chain of timeouts back by 4 ms each, time the page would sit idle.
+void NextStep(void (*step)(void*)) { emscripten_set_immediate(step, nullptr); }
+
 void FinishTheStart(void*) {
   std::string error;
   if (!g_app.backend->FinishRendererStep(error)) {
@@ -220,23 +224,23 @@ void FinishTheStart(void*) {
 void BuildTheScenes(void*) {
   std::string error;
   if (!Orvel::MineSweeper::StartGame(error)) return Fail("cannot start: " + error);
-  emscripten_set_timeout(FinishTheStart, 0, nullptr);
+  NextStep(FinishTheStart);
 }
 
 // The scene's files are parsed one a task before it is built.
 void ParseTheScenes(void*) {
   const bool more = Engine::ParseSceneAheadStep(Orvel::MineSweeper::kFirstScene);
-  emscripten_set_timeout(more ? ParseTheScenes : BuildTheScenes, 0, nullptr);
+  NextStep(more ? ParseTheScenes : BuildTheScenes);
 }
 
 void LoadTheFonts(void*) {
   g_app.backend->LoadFonts();
-  emscripten_set_timeout(ParseTheScenes, 0, nullptr);
+  NextStep(ParseTheScenes);
 }
 
 void StartTheRenderer(void*) {
   g_app.backend->StartRenderer();
-  emscripten_set_timeout(LoadTheFonts, 0, nullptr);
+  NextStep(LoadTheFonts);
 }
 
 void MakeTheBackend(void*) {
@@ -250,7 +254,7 @@ void MakeTheBackend(void*) {
   g_app.backend = Engine::WebBackend::Create(std::move(options), error);
   if (!g_app.backend) return Fail("cannot draw: " + error);
   Engine::World::Get().SetBackend(g_app.backend.get());
-  emscripten_set_timeout(StartTheRenderer, 0, nullptr);
+  NextStep(StartTheRenderer);
 }
 
 }  // namespace
@@ -263,6 +267,6 @@ int main() {
   double seed = ms3d_url_integer("seed");
   Engine::Random::Seed(seed >= 0 ? static_cast<unsigned long long>(seed)
                                  : static_cast<unsigned long long>(std::random_device{}()));
-  emscripten_set_timeout(MakeTheBackend, 0, nullptr);
+  NextStep(MakeTheBackend);
   return 0;
 }

@@ -69,6 +69,7 @@ if [ ! -f "$deb" ]; then
 else
   [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || problem "package version is not $VERSION"
   dpkg-deb -f "$deb" Depends | grep -q "libsdl2-2.0-0" || problem "Depends lacks the SDL library"
+  dpkg-deb -f "$deb" Depends | grep -q "libsdl2-mixer-2.0-0" || problem "Depends lacks SDL_mixer, which the game loads for sound"
   dpkg -x "$deb" "$scratch/root"
   (cd "$scratch/root" && find . -type f -not -path "./usr/share/minesweeper3d/*" | sort) >"$scratch/files.txt"
   diff - "$scratch/files.txt" <<EOF || problem "package files (>) differ from the expected (<)"

@@ -5,14 +5,18 @@ medians of repeated runs, printed and written to docs/performance.md.
     measure.py --build BUILD [--report docs/performance.md] [--runs 5]
     measure.py --build BUILD --memory [--compare OTHER_BUILD] [--runs 5]
     measure.py --build BUILD --compiles [--compare OTHER_BUILD] [--runs 5]
+    measure.py --build BUILD --starts [--compare OTHER_BUILD] [--runs 5]
 
 --memory prints only the window's memory figures (the game's peak in a play
 and after more plays, beside both anchor windows of the same run) and writes
 no report; with --compare the two builds take turns, so their figures are
-side by side under the same load. --compiles counts, the same way, the LLVM
-compiles Mesa's llvmpipe makes before a cold start's first title frame (its
-shader cache an empty folder) and in the two seconds after it, with
-BUILD/tools/measure/llvm_compiles.so preloaded.
+side by side under the same load. --starts prints only the window's first
+title frame with Mesa's shader cache cold and warm, beside the one-triangle
+anchor window's and GNOME Mines' chooser of the same run, the same way.
+--compiles counts, the same way, the LLVM compiles Mesa's llvmpipe makes
+before a cold start's first title frame (its shader cache an empty folder)
+and in the two seconds after it, with BUILD/tools/measure/llvm_compiles.so
+preloaded.
 
 Headless figures come from the Google Benchmark programs (BUILD/bench/benchmarks).
 Window figures run under Xvfb with Mesa's software renderer (llvmpipe):
@@ -146,13 +150,15 @@ def watch_windows(pid, env, seen, stop, start):
         time.sleep(0.003)
 
 
-def game_start(binary, display, env=None):
+def game_start(binary, display, env=None, saves=None):
     """The game from its start: to its first presented frame (the automation
     answers a one-frame step after that frame has been drawn and presented; the
     answer names the frame, normally the first), to the mapping of the window
     that stays (one shown and thrown away while setting up does not count),
-    the windows shown, and its peak memory two seconds in."""
-    with tempfile.TemporaryDirectory(prefix="ms3d-perf-") as saves:
+    the windows shown, and its peak memory two seconds in. Saves go to
+    `saves`, or to an empty folder of the start's own: a first start."""
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-") as fresh:
+        saves = saves or fresh
         seen, stop = {}, threading.Event()
         start = time.monotonic()
         env = env or display.env
@@ -376,15 +382,61 @@ def anchor_peak_kib(build, display, kind):
     return json.loads(out.stdout.strip().splitlines()[-1])["peakResidentKiB"]
 
 
-def cache_starts(binary, display):
-    """A first start with Mesa's shader cache empty (a player's first after installing,
-    or after a Mesa upgrade), then a second with the cache the first filled: each
-    pair with a cache folder of its own."""
+def anchor_start(build, env):
+    """Seconds from the one-triangle anchor window's start to its first frame
+    swapped and finished, which it says on stdout: the floor of any GL window here."""
+    start = time.monotonic()
+    anchor = subprocess.Popen([os.path.join(build, "tools", "measure", "anchor_window"), "triangle"], env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    line = anchor.stdout.readline()
+    first = time.monotonic() - start
+    anchor.stdout.read()
+    anchor.wait(timeout=60)
+    if anchor.returncode != 0 or json.loads(line or "{}").get("presented") != 1:
+        raise RuntimeError(f"anchor_window triangle did not present a frame: {line.strip()!r}")
+    return first
+
+
+def cache_starts(build, display, binary=None):
+    """A player's first start, Mesa's shader cache empty and no saves yet (as after
+    installing; after a Mesa upgrade only the cache is empty), then the second,
+    with the cache and the saves the first left; the anchor window's two starts
+    the same way. Each pair with a cache folder of its own. Seconds to the first
+    presented frame: {"cold", "warm", "anchorCold", "anchorWarm"}."""
+    binary = binary or os.path.join(build, "minesweeper3d")
+    starts = {}
     with tempfile.TemporaryDirectory(prefix="ms3d-perf-cache-") as cache:
         env = dict(display.env, MESA_SHADER_CACHE_DIR=cache)
-        cold = game_start(binary, display, env)
-        warm = game_start(binary, display, env)
-    return cold["firstFrame"], warm["firstFrame"]
+        starts["anchorCold"] = anchor_start(build, env)
+        starts["anchorWarm"] = anchor_start(build, env)
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-cache-") as cache, \
+            tempfile.TemporaryDirectory(prefix="ms3d-perf-") as saves:
+        env = dict(display.env, MESA_SHADER_CACHE_DIR=cache)
+        starts["cold"] = game_start(binary, display, env, saves)["firstFrame"]
+        starts["warm"] = game_start(binary, display, env, saves)["firstFrame"]
+    return starts
+
+
+def start_rows(starts, chooser):
+    """The cold and warm first title frame against GNOME Mines' chooser (on a
+    probed display), each with the anchor window's of the same run beside it."""
+    rows = []
+    for label, limit in (("cold", 1.3), ("warm", 1.0)):
+        value = median([s[label] for s in starts])
+        anchor = median([s["anchor" + label.title()] for s in starts])
+        ratio_text = f" ({value / chooser:.2f}× GNOME Mines' chooser, {chooser * 1e3:.0f} ms)" if chooser else ""
+        rows.append((f"Start to first presented title frame, Mesa's shader cache {label}",
+                     fmt(value * 1e3, "ms", 0) + ratio_text, f"≤ {limit}× GNOME Mines' chooser",
+                     verdict(value / chooser, limit + 0.005) if chooser else "—",
+                     "MESA_SHADER_CACHE_DIR an empty folder of the run's own, no saves yet: a first start"
+                     if label == "cold" else "the same folder and saves, as the cold start left them: the "
+                     "second start; GNOME Mines on a display GTK has probed"))
+        anchor_ratio = f" ({anchor / chooser:.2f}× the chooser)" if chooser else ""
+        rows.append((f"  the one-triangle anchor window's own first frame, cache {label}",
+                     fmt(anchor * 1e3, "ms", 0) + anchor_ratio, "report", "—",
+                     f"anchor_window triangle in the same run, a cache folder of its own; the game "
+                     f"{value / anchor:.2f}× it, {(value - anchor) * 1e3:+.0f} ms"))
+    return rows
 
 
 def cadence(build, display, hz):
@@ -456,7 +508,7 @@ def report(build, runs):
             probes.append(window_probe(build, display, CASCADE_SEEDS[run % len(CASCADE_SEEDS)]))
             for kind, peaks in anchors.items():
                 peaks.append(anchor_peak_kib(build, display, kind))
-            cache.append(cache_starts(game_binary, display))
+            cache.append(cache_starts(build, display))
             for hz, samples in cadences.items():
                 samples.append(cadence(build, display, hz))
             ours.append(game_start(game_binary, display))  # alternating with GNOME Mines
@@ -528,16 +580,8 @@ def report(build, runs):
     rows.append((f"  the same after {MORE_PLAYS} more plays", fmt(after - triangle, "MiB"), "≤ 16 MiB",
                  verdict(after - triangle, 16.05), f"window_probe: VmHWM after {MORE_PLAYS} more 11×17 plays "
                  f"({after:.1f} MiB), each opened where it cascades most"))
-    cold = median([c[0] for c in cache])
-    warm = median([c[1] for c in cache])
     chooser = median([t["mapped"] for t in probed]) if probed else None
-    for label, value, limit in (("cold", cold, 1.3), ("warm", warm, 1.0)):
-        ratio_text = f" ({value / chooser:.2f}× GNOME Mines' chooser, {chooser * 1e3:.0f} ms)" if chooser else ""
-        rows.append((f"Start to first presented title frame, Mesa's shader cache {label}",
-                     fmt(value * 1e3, "ms", 0) + ratio_text, f"≤ {limit}× GNOME Mines' chooser",
-                     verdict(value / chooser, limit + 0.005) if chooser else "—",
-                     "MESA_SHADER_CACHE_DIR an empty folder of the run's own" if label == "cold" else
-                     "the same folder, as the cold start left it; GNOME Mines on a display GTK has probed"))
+    rows += start_rows(cache, chooser)
     headless = median([headless_peak_kib(game_binary) / 1024 for _ in range(runs)])
     rows.append(("  the same play headless (no window, no Mesa)", fmt(headless, "MiB"), "—", "—",
                  "minesweeper3d --headless --control stdio to an 11×17 board: VmHWM"))
@@ -613,7 +657,11 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "interface answers a one-frame step sent at once: the answer comes after that frame has been drawn "
         "and presented. For the comparison both are timed to their window being mapped, which is all that can "
         "be seen of GNOME Mines from outside; for the game, the window that stays. The game's peak memory in "
-        "the window includes Mesa's software renderer; the headless row shows the game without it.",
+        "the window includes Mesa's software renderer; the headless row shows the game without it. The cold and "
+        "warm start rows have beside them the one-triangle anchor window (tools/measure/AnchorWindow.cpp, one "
+        "program, one draw) started the same way in the same run, timed to its first frame swapped and "
+        "finished: the floor of any GL window on this machine. The cold start is a first start (no shader "
+        "cache, no saves), the warm one the second (the cache and the saves the first left).",
         "",
         "Where Mesa falls back to its software renderer by itself (no GPU driver, and no LIBGL_ALWAYS_SOFTWARE), "
         "the game used to make a shown window with 4× multisampling, find the renderer was software, and make "
@@ -705,6 +753,30 @@ def memory_only(builds, runs):
     return 0
 
 
+def starts_only(builds, runs):
+    """The start rows alone, the builds taking turns in one Xvfb with GNOME Mines after them."""
+    starts = {b: [] for b in builds}
+    have_mines = install_mines()
+    with Display() as display:
+        for run in range(runs):
+            for b in builds:
+                starts[b].append(cache_starts(b, display))
+        probed = []
+        if have_mines:
+            with ProbedDisplay(display):
+                probed = [mines_start(display) for _ in range(runs)]
+    chooser = median([t["mapped"] for t in probed]) if probed else None
+    print(f"{runs} runs, load {os.getloadavg()[0]:.1f}; GNOME Mines' chooser on a probed display "
+          f"{fmt(chooser and chooser * 1e3, 'ms', 0)}")
+    for b in builds:
+        print(b)
+        for figure, value, _target, ok, how in start_rows(starts[b], chooser):
+            print(f"  {figure}: {value} {ok} ({how})")
+        for key in ("cold", "warm", "anchorCold", "anchorWarm"):
+            print(f"    {key}: {', '.join(f'{s[key] * 1e3:.0f}' for s in starts[b])} ms")
+    return 0
+
+
 def cold_compiles(build, binary, display):
     """A cold start's first frame and the LLVM compiles before it and in the two seconds after."""
     with tempfile.TemporaryDirectory(prefix="ms3d-perf-cache-") as cache:
@@ -742,13 +814,18 @@ def main():
     parser.add_argument("--report", default=os.path.join(ROOT, "docs", "performance.md"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--memory", action="store_true", help="only the window's memory figures, no report")
+    parser.add_argument("--starts", action="store_true", help="only the window's cold and warm start, no report")
     parser.add_argument("--compiles", action="store_true", help="only a cold start's LLVM compiles, no report")
-    parser.add_argument("--compare", help="with --memory or --compiles: a second build measured in turn with the first")
+    parser.add_argument("--compare",
+                        help="with --memory, --starts or --compiles: a second build measured in turn with the first")
     args = parser.parse_args()
+    builds = [args.build] + ([args.compare] if args.compare else [])
     if args.compiles:
-        return compiles_only([args.build] + ([args.compare] if args.compare else []), args.runs)
+        return compiles_only(builds, args.runs)
     if args.memory:
-        return memory_only([args.build] + ([args.compare] if args.compare else []), args.runs)
+        return memory_only(builds, args.runs)
+    if args.starts:
+        return starts_only(builds, args.runs)
     rows, comparison, have_mines = report(args.build, args.runs)
     text = render_markdown(rows, comparison, have_mines, machine(), args.runs)
     print(text)

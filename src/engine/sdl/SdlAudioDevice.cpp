@@ -1,7 +1,6 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +9,16 @@
 #include <span>
 
 #include "engine/Logger.h"
+#include "engine/sdl/MixerLibrary.h"
 
 namespace Engine {
 namespace {
+
+// Every call to the mixer comes after the device opened, so its functions are loaded.
+const MixerFunctions& Mixer() {
+  std::string unused;
+  return *LoadMixer(unused);
+}
 
 // Voice ids carry their channel in the low bits and a serial above, so an old
 // id never reaches a newer sound that reused its channel.
@@ -24,7 +30,7 @@ constexpr int kMaxSerial = (INT32_MAX / kSlotBits) - 1;
 int MixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 // The clip's samples converted by SDL to the device's format, in a buffer the
-// chunk owns (Mix_FreeChunk frees it). Null when SDL cannot convert them.
+// chunk owns (freed with the chunk). Null when SDL cannot convert them.
 Mix_Chunk* ConvertedChunk(const ClipData& clip, int frequency, Uint16 format, int channels) {
   SDL_AudioCVT cvt;
   const Uint8 clipChannels = static_cast<Uint8>(std::clamp(clip.channels, 1, 2));
@@ -38,7 +44,7 @@ Mix_Chunk* ConvertedChunk(const ClipData& clip, int frequency, Uint16 format, in
   cvt.buf = static_cast<Uint8*>(SDL_malloc(bytes * size_t(std::max(cvt.len_mult, 1))));
   if (!cvt.buf) return nullptr;
   std::memcpy(cvt.buf, clip.Samples().data(), bytes);
-  Mix_Chunk* chunk = SDL_ConvertAudio(&cvt) == 0 ? Mix_QuickLoad_RAW(cvt.buf, Uint32(cvt.len_cvt)) : nullptr;
+  Mix_Chunk* chunk = SDL_ConvertAudio(&cvt) == 0 ? Mixer().QuickLoadRaw(cvt.buf, Uint32(cvt.len_cvt)) : nullptr;
   if (!chunk) {
     SDL_free(cvt.buf);
     return nullptr;
@@ -55,15 +61,15 @@ double ClipLength(const ClipData& clip) {
 
 }  // namespace
 
-void SdlAudioDevice::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void SdlAudioDevice::ChunkFree::operator()(Mix_Chunk* chunk) const { Mixer().FreeChunk(chunk); }
 
 bool SdlAudioDevice::TryOpen() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   // The game's clips are mono 22050 Hz: opening in their format keeps each
   // converted chunk the size of its clip, with nothing lost.
   for (int rate : {22050, 44100}) {
-    if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 1, 1024) == 0) {
-      Mix_AllocateChannels(kChannels);
+    if (Mixer().OpenAudio(rate, MIX_DEFAULT_FORMAT, 1, 1024) == 0) {
+      Mixer().AllocateChannels(kChannels);
       return true;
     }
   }
@@ -71,11 +77,19 @@ bool SdlAudioDevice::TryOpen() {
   return false;
 }
 
-SdlAudioDevice::SdlAudioDevice(TimedVoices::Clock clock) : silent_(std::move(clock)) {
+SdlAudioDevice::SdlAudioDevice(TimedVoices::Clock clock, Opening opening) : silent_(std::move(clock)) {
   channelVoice_.fill(-1);
+  if (opening == Opening::Now) StartOpening();
+}
+
+void SdlAudioDevice::StartOpening() {
+  if (started_) return;
+  started_ = true;
   opener_ = std::thread([this] {
-    openedDevice_ = TryOpen();
-    if (!openedDevice_) openError_ = SDL_GetError();
+    std::string error;
+    mixerLoaded_ = LoadMixer(error) != nullptr;
+    openedDevice_ = mixerLoaded_ && TryOpen();
+    if (!openedDevice_) openError_ = mixerLoaded_ ? SDL_GetError() : error;
     openerDone_.store(true, std::memory_order_release);
   });
 }
@@ -85,6 +99,7 @@ void SdlAudioDevice::Settle() {
 }
 
 SdlAudioDevice::Output SdlAudioDevice::Mode() {
+  StartOpening();
   if (opener_.joinable()) FinishOpening();
   return output_;
 }
@@ -93,6 +108,9 @@ void SdlAudioDevice::FinishOpening() {
   opener_.join();
   if (openedDevice_) {
     output_ = Output::Device;
+  } else if (!mixerLoaded_) {
+    output_ = Output::Silent;
+    LogWarning("No sound can be played (" + openError_ + "); playing on silently");
   } else {
     // The fallback is quick (the wait was in giving up on real hardware), and
     // its process-wide hint is set on this thread only.
@@ -116,7 +134,7 @@ void SdlAudioDevice::HandOver(const WaitingVoice& w) {
   if (!chunk) return;  // stays a silent voice of the right length
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&frequency, &format, &channels);
+  Mixer().QuerySpec(&frequency, &format, &channels);
   const double elapsed = silent_.Now() - w.startedAt;
   const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(format) / 8) * size_t(std::max(channels, 1));
   const size_t skip = size_t(std::max(elapsed, 0.0) * frequency) * frameBytes;
@@ -124,7 +142,7 @@ void SdlAudioDevice::HandOver(const WaitingVoice& w) {
   Mix_Chunk* start = chunk;
   ChunkPtr tail;
   if (!w.loop && skip > 0 && skip < chunk->alen) {
-    tail.reset(Mix_QuickLoad_RAW(chunk->abuf + skip, static_cast<Uint32>(chunk->alen - skip)));
+    tail.reset(Mixer().QuickLoadRaw(chunk->abuf + skip, static_cast<Uint32>(chunk->alen - skip)));
     if (tail) start = tail.get();
   }
   if (StartOnChannel(start, w.volume, w.loop, w.voice) < 0) return;
@@ -134,10 +152,10 @@ void SdlAudioDevice::HandOver(const WaitingVoice& w) {
 
 int SdlAudioDevice::StartOnChannel(Mix_Chunk* chunk, float volume, bool loop, int voice) {
   // Every channel busy: the sound is dropped, but its length still counts.
-  int channel = Mix_GroupAvailable(-1);
+  int channel = Mixer().GroupAvailable(-1);
   if (channel < 0 || channel >= kChannels) return -1;
-  Mix_Volume(channel, MixerVolume(volume));
-  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return -1;
+  Mixer().Volume(channel, MixerVolume(volume));
+  if (Mixer().PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1) < 0) return -1;
   // The channel's previous tail has finished playing, or it would not be free.
   tails_[static_cast<size_t>(channel)].reset();
   if (voice < 0) voice = NextVoice(channel);
@@ -148,10 +166,10 @@ int SdlAudioDevice::StartOnChannel(Mix_Chunk* chunk, float volume, bool loop, in
 SdlAudioDevice::~SdlAudioDevice() {
   if (opener_.joinable()) FinishOpening();
   if (output_ == Output::Silent) return;
-  Mix_HaltChannel(-1);
+  Mixer().HaltChannel(-1);
   for (auto& tail : tails_) tail.reset();
   chunks_.clear();
-  Mix_CloseAudio();
+  Mixer().CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -162,7 +180,7 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const ClipData& clip) {
 
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&frequency, &format, &channels);
+  Mixer().QuerySpec(&frequency, &format, &channels);
   const std::span<const int16_t> samples = clip.Samples();
   const size_t bytes = samples.size() / size_t(std::clamp(clip.channels, 1, 2)) * size_t(clip.channels) * 2;
   Mix_Chunk* chunk = nullptr;
@@ -170,7 +188,7 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const ClipData& clip) {
                           SDL_BYTEORDER == SDL_LIL_ENDIAN && bytes <= UINT32_MAX;
   if (sameFormat) {
     // The mixer only reads the buffer.
-    chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data())), Uint32(bytes));
+    chunk = Mixer().QuickLoadRaw(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data())), Uint32(bytes));
   } else {
     chunk = ConvertedChunk(clip, frequency, format, channels);
   }
@@ -229,7 +247,7 @@ void SdlAudioDevice::Stop(int voice) {
   silent_.Stop(voice);
   int channel = ChannelOf(voice);
   if (channel < 0) return;
-  Mix_HaltChannel(channel);
+  Mixer().HaltChannel(channel);
   channelVoice_[static_cast<size_t>(channel)] = -1;
 }
 
@@ -238,7 +256,7 @@ void SdlAudioDevice::SetVolume(int voice, float volume) {
   for (WaitingVoice& w : waiting_)
     if (w.voice == voice) w.volume = volume;
   int channel = ChannelOf(voice);
-  if (channel >= 0) Mix_Volume(channel, MixerVolume(volume));
+  if (channel >= 0) Mixer().Volume(channel, MixerVolume(volume));
 }
 
 void SdlAudioDevice::Release(const ClipData& clip) {
@@ -248,7 +266,7 @@ void SdlAudioDevice::Release(const ClipData& clip) {
   const Mix_Chunk* chunk = it->second.chunk.get();
   // A channel may play it whole, or its tail (part of the same buffer).
   for (int channel = 0; channel < kChannels; ++channel) {
-    const Mix_Chunk* playing = Mix_Playing(channel) ? Mix_GetChunk(channel) : nullptr;
+    const Mix_Chunk* playing = Mixer().Playing(channel) ? Mixer().GetChunk(channel) : nullptr;
     if (playing && playing->abuf >= chunk->abuf && playing->abuf < chunk->abuf + chunk->alen) return;
   }
   chunks_.erase(it);
@@ -258,7 +276,7 @@ bool SdlAudioDevice::IsPlaying(int voice) const {
   if (voice < 0) return false;
   if (silent_.IsPlaying(voice)) return true;
   int channel = ChannelOf(voice);
-  return channel >= 0 && Mix_Playing(channel) != 0;
+  return channel >= 0 && Mixer().Playing(channel) != 0;
 }
 
 }  // namespace Engine

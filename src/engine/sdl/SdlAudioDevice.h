@@ -7,7 +7,8 @@
 // Opening the device can wait on the system's sound probing (about 100 ms
 // with no sound card), so it runs on a worker thread. Sounds asked for in the
 // meantime are timed silently and handed to the mixer once it is open, from
-// the point they have reached.
+// the point they have reached. SDL_mixer itself is loaded on that worker
+// (MixerLibrary.h); without it the game plays on silently.
 #include <array>
 #include <atomic>
 #include <memory>
@@ -28,10 +29,11 @@ class SdlAudioDevice final : public AudioDevice {
   enum class Output { Device, DummyDriver, Silent };
   static constexpr int kChannels = 32;
 
-  // Starts opening the device. Make it after the window: the dummy-driver
-  // fallback sets a process-wide SDL hint. `clock` times the voices no mixer
-  // channel plays (the engine clock when empty).
-  explicit SdlAudioDevice(TimedVoices::Clock clock = {});
+  enum class Opening { Now, WhenAsked };
+  // Starts opening the device, or with `WhenAsked` at StartOpening. Make it
+  // after the window: the dummy-driver fallback sets a process-wide SDL hint.
+  // `clock` times the voices no mixer channel plays (the engine clock when empty).
+  explicit SdlAudioDevice(TimedVoices::Clock clock = {}, Opening opening = Opening::Now);
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -42,11 +44,13 @@ class SdlAudioDevice final : public AudioDevice {
   bool IsPlaying(int voice) const override;
   void Release(const ClipData& clip) override;
 
+  // Starts the worker that opens the device, if not started yet.
+  void StartOpening();
   // Finishes opening once the worker is done (never waits); call it each frame.
   void Settle();
   // Waits until the device is open, then tells how it plays.
   Output Mode();
-  bool IsOpen() const { return !opener_.joinable(); }
+  bool IsOpen() const { return started_ && !opener_.joinable(); }
   // Chunks loaded so far (one per distinct clip).
   size_t CachedClips() const { return chunks_.size(); }
 
@@ -82,9 +86,11 @@ class SdlAudioDevice final : public AudioDevice {
   int StartOnChannel(Mix_Chunk* chunk, float volume, bool loop, int voice);
 
   Output output_ = Output::Silent;
+  bool started_ = false;
   std::thread opener_;
   std::atomic<bool> openerDone_{false};
-  bool openedDevice_ = false;  // the worker's result, read after it is joined
+  bool mixerLoaded_ = false;  // the worker's results, read after it is joined
+  bool openedDevice_ = false;
   std::string openError_;
   std::vector<WaitingVoice> waiting_;
   std::unordered_map<const void*, CachedClip> chunks_;  // by the samples they were made from

@@ -19,6 +19,7 @@
 #include "engine/gles/SoftwareRenderer.h"
 #include "engine/gles/StbRasterizer.h"
 #include "engine/sdl/DisplayLoss.h"
+#include "engine/sdl/EnvironmentDefault.h"
 #include "engine/sdl/ImageWriter.h"
 #include "engine/sdl/RendererQuery.h"
 #include "engine/sdl/SdlAudioDevice.h"
@@ -87,9 +88,15 @@ bool SdlBackend::Open(std::string& error) {
   }
   if (!options_.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
   LimitSoftwareRasterizerThreads();  // read when Mesa first opens the screen
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    error = std::string("SDL could not start its video system: ") + SDL_GetError();
-    return false;
+  {
+    // The game takes no typed text, so the X input method SDL opens needs no
+    // Compose table: parsing the locale's (thousands of lines) was about 20 ms
+    // of every start. A table the player named is read as before.
+    const EnvironmentDefault noComposeTable("XCOMPOSEFILE", "/dev/null");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      error = std::string("SDL could not start its video system: ") + SDL_GetError();
+      return false;
+    }
   }
   sdlStarted_ = true;
   WatchForXErrors();
@@ -140,7 +147,11 @@ bool SdlBackend::Open(std::string& error) {
   // board held about 8 MiB of them, and its frames are none slower in parts.
   if (IsSoftwareRenderer()) renderer_->SetFlushEvery(kSoftwareFlushTriangles);
   LoadFonts();
-  audio_ = std::make_unique<SdlAudioDevice>();  // opens on a worker; the window exists by now
+  // Opened on a worker once the first frame is shown: its loading (SDL_mixer's
+  // libraries) holds the dynamic loader's lock, which the first frame's GL
+  // calls and threads wait on. Sounds asked for before then start from where
+  // they have reached once it is open.
+  audio_ = std::make_unique<SdlAudioDevice>(TimedVoices::Clock{}, SdlAudioDevice::Opening::WhenAsked);
   events_ = std::make_unique<SdlEventTranslator>();
   events_->SetWindowId(SDL_GetWindowID(window_));
   RefreshSize();
@@ -245,10 +256,14 @@ void SdlBackend::RefreshSize() {
 }
 
 void SdlBackend::PollEvents(FrameEvents& events) {
-  // The first frame is shown by now: the programs it did not draw are built
-  // before the next, and the compiler's freed pages, which lie below the
-  // scenes, are handed back rather than kept resident.
-  if (renderer_->HasPicture() && renderer_->BuildTheRest()) HandBackFreePages();
+  // The first frame is shown by now: the sound device starts opening, the
+  // programs it did not draw are built before the next, and the compiler's
+  // freed pages, which lie below the scenes, are handed back rather than
+  // kept resident.
+  if (renderer_->HasPicture()) {
+    audio_->StartOpening();
+    if (renderer_->BuildTheRest()) HandBackFreePages();
+  }
   events.pointer.clear();
   events.pause = events.resume = events.quit = false;
   // Paused, or with nothing scheduled, wait for an event instead of running frames.

@@ -120,6 +120,23 @@ TEST_F(MixerDevice, SoundsAskedForWhileOpeningAreHandedToTheMixer) {
   EXPECT_FALSE(audio.IsPlaying(loop));
 }
 
+// The window opens its device only once the first frame is shown; the title's
+// music asked for before that starts on the mixer then.
+TEST_F(MixerDevice, ADeviceOpenedWhenAskedTimesItsSoundsUntilThenAndHandsThemOver) {
+  SdlAudioDevice audio({}, SdlAudioDevice::Opening::WhenAsked);
+  const int loop = audio.Play(Tone("music", 0.2), 1.0f, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  audio.Settle();
+  EXPECT_FALSE(audio.IsOpen()) << "nothing opens before it is asked to";
+  EXPECT_TRUE(audio.IsPlaying(loop));
+  audio.StartOpening();
+  ASSERT_EQ(audio.Mode(), SdlAudioDevice::Output::Device);
+  EXPECT_EQ(Mix_Playing(-1), 1) << "the music asked for before reaches a mixer channel";
+  EXPECT_TRUE(audio.IsPlaying(loop));
+  audio.Stop(loop);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
 // A clip in another format than the device's is converted, at its own length.
 TEST_F(MixerDevice, ClipsInOtherFormatsAreConvertedToTheDevices) {
   SdlAudioDevice audio;
