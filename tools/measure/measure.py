@@ -4,6 +4,7 @@ medians of repeated runs, printed and written to docs/performance.md.
 
     measure.py --build BUILD [--report docs/performance.md] [--runs 5]
     measure.py --build BUILD --memory [--compare OTHER_BUILD] [--runs 5]
+    measure.py --build BUILD --compiles [--compare OTHER_BUILD] [--runs 5]
     measure.py --build BUILD --starts [--compare OTHER_BUILD] [--runs 5]
 
 --memory prints only the window's memory figures (the game's peak in a play
@@ -12,6 +13,10 @@ no report; with --compare the two builds take turns, so their figures are
 side by side under the same load. --starts prints only the window's first
 title frame with Mesa's shader cache cold and warm, beside the one-triangle
 anchor window's and GNOME Mines' chooser of the same run, the same way.
+--compiles counts, the same way, the LLVM compiles Mesa's llvmpipe makes
+before a cold start's first title frame (its shader cache an empty folder)
+and in the two seconds after it, with BUILD/tools/measure/llvm_compiles.so
+preloaded.
 
 Headless figures come from the Google Benchmark programs (BUILD/bench/benchmarks).
 Window figures run under Xvfb with Mesa's software renderer (llvmpipe):
@@ -715,8 +720,10 @@ def render_markdown(rows, comparison, have_mines, info, runs):
         "shown, 14 of its 31 objects; the fonts are mapped from their files, so only the glyphs drawn are "
         "resident (about 450 of 1450 KiB); after each scene change the heap's free pages go back to the "
         "system (malloc_trim, 0.3 to 0.6 ms), which took the growth over ten more plays from 3.8 to 0.6 MiB. "
-        "What would remove more: SDL_mixer's codec libraries (kept: it is the design's sound library), "
-        "fewer programs on a software rasteriser, a GPU driver.",
+        "The window now draws with six programs in place of eight (lit and unlit meshes share one, panels "
+        "share the texts' and images'), which took five of llvmpipe's twelve compiles out of a cold start's "
+        "first frame but the peak down by 1 MiB at most (2027-01-03). What would remove more: SDL_mixer's "
+        "codec libraries (kept: it is the design's sound library), a GPU driver.",
         "",
     ]
     return "\n".join(lines)
@@ -770,6 +777,37 @@ def starts_only(builds, runs):
     return 0
 
 
+def cold_compiles(build, binary, display):
+    """A cold start's first frame and the LLVM compiles before it and in the two seconds after."""
+    with tempfile.TemporaryDirectory(prefix="ms3d-perf-cache-") as cache:
+        log = os.path.join(cache, "compiles.log")
+        env = dict(display.env, MESA_SHADER_CACHE_DIR=os.path.join(cache, "mesa"), LLVM_COMPILES_LOG=log,
+                   LD_PRELOAD=os.path.join(build, "tools", "measure", "llvm_compiles.so"))
+        started = time.monotonic()
+        first = game_start(binary, display, env)["firstFrame"]
+        with open(log) as f:
+            times = [float(line.split()[0]) - started for line in f]
+    return {"firstFrame": first, "before": sum(t < first for t in times),
+            "after": sum(first <= t < first + 2 for t in times)}
+
+
+def compiles_only(builds, runs):
+    """The cold start's compiles alone, the builds taking turns in one Xvfb."""
+    found = {b: [] for b in builds}
+    with Display() as display:
+        for _ in range(runs):
+            for b in builds:
+                found[b].append(cold_compiles(builds[0], os.path.join(b, "minesweeper3d"), display))
+    print(f"{runs} runs, load {os.getloadavg()[0]:.1f}")
+    for b in builds:
+        runs_of = found[b]
+        print(f"{b}: cold first frame {median([r['firstFrame'] for r in runs_of]) * 1000:.0f} ms, LLVM compiles "
+              f"before it {median([r['before'] for r in runs_of]):.0f}, in the 2 s after "
+              f"{median([r['after'] for r in runs_of]):.0f}; runs: "
+              f"{', '.join(str(r['before']) + '/' + str(r['after']) for r in runs_of)}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build")
@@ -777,9 +815,13 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--memory", action="store_true", help="only the window's memory figures, no report")
     parser.add_argument("--starts", action="store_true", help="only the window's cold and warm start, no report")
-    parser.add_argument("--compare", help="with --memory or --starts: a second build measured in turn with the first")
+    parser.add_argument("--compiles", action="store_true", help="only a cold start's LLVM compiles, no report")
+    parser.add_argument("--compare",
+                        help="with --memory, --starts or --compiles: a second build measured in turn with the first")
     args = parser.parse_args()
     builds = [args.build] + ([args.compare] if args.compare else [])
+    if args.compiles:
+        return compiles_only(builds, args.runs)
     if args.memory:
         return memory_only(builds, args.runs)
     if args.starts:

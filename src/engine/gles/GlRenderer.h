@@ -55,6 +55,15 @@ class GlRenderer {
   bool CompilesDone();
   bool FinishOneMore() { return meshes_.FinishOneMore() || ui_.FinishOneMore(); }
   TextCache& Text() { return text_; }
+  // Fewer, branchier programs: for a driver that compiles every program in
+  // every draw state it is drawn in and keeps each (Mesa's llvmpipe, on the
+  // window), where a program costs more than its branches' pixels. A browser's
+  // SwiftShader keeps one program per kind of draw: its pixels cost more
+  // there. Set before Init.
+  void SetProgramsFolded(bool folded) {
+    meshes_.SetLightingFolded(folded);
+    ui_.SetFolded(folded);
+  }
 
   // The GL context is gone (a phone took it while in the background, or the
   // browser dropped it): forgets every GL object name without calling GL.

@@ -14,27 +14,34 @@ MeshPassRenderer::~MeshPassRenderer() {
 
 // Unlit and emissive meshes shade alike (they differ in blending only), so
 // they share a program: each program costs llvmpipe its compiled code.
-size_t MeshPassRenderer::VariantIndex(Shading shading, bool textured) {
-  return (shading == Shading::Lit ? 0 : 2) + (textured ? 1 : 0);
+size_t MeshPassRenderer::VariantIndex(Shading shading, bool textured) const {
+  return (shading == Shading::Lit || folded_ ? 0 : 2) + (textured ? 1 : 0);
 }
 
-std::string MeshPassRenderer::FragmentFor(size_t index) {
-  return FragmentVariant("#define LIT " + std::to_string(index / 2 == 0 ? 1 : 0) + "\n#define TEXTURED " +
-                             std::to_string(index % 2) + "\n",
-                         Shaders::kMeshFragment);
+std::string MeshPassRenderer::FragmentFor(size_t index) const {
+  const int lit = folded_ ? 2 : index / 2 == 0 ? 1 : 0;
+  return FragmentVariant(
+      "#define LIT " + std::to_string(lit) + "\n#define TEXTURED " + std::to_string(index % 2) + "\n",
+      Shaders::kMeshFragment);
 }
 
 void MeshPassRenderer::LookUpUniforms(Variant& v) {
   const GlProgram& p = v.program;
-  v.u = {p.Uniform("uViewProjection"), p.Uniform("uTexture"), p.Uniform("uLightDirection"),
-         p.Uniform("uLight"),          p.Uniform("uAmbient"), p.Uniform("uCameraPosition")};
+  v.u = {p.Uniform("uViewProjection"),
+         p.Uniform("uTexture"),
+         p.Uniform("uLightDirection"),
+         p.Uniform("uLight"),
+         p.Uniform("uAmbient"),
+         p.Uniform("uCameraPosition"),
+         p.Uniform("uLit")};
   v.pass = 0;
+  v.lit = -1;
 }
 
 void MeshPassRenderer::Start(bool everyProgram) {
   const size_t lit = VariantIndex(Shading::Lit, false);
   for (size_t index = 0; index < variants_.size(); ++index)
-    if ((everyProgram || index == lit) && variants_[index].program.Unbuilt())
+    if ((everyProgram || index == lit) && InUse(index) && variants_[index].program.Unbuilt())
       variants_[index].program.Start(Shaders::kMeshVertex, FragmentFor(index).c_str());
   if (instanceBuffer_) return;  // the meshes are up already
   for (int index = 0; index < kMeshKindCount; ++index) {
@@ -86,6 +93,11 @@ MeshPassRenderer::Variant* MeshPassRenderer::Use(Shading shading, bool textured,
     glUniform3fv(v.u.cameraPosition, 1, glm::value_ptr(pass.position));
     glUniform1i(v.u.texture, 0);
   }
+  const int lit = shading == Shading::Lit ? 1 : 0;
+  if (folded_ && v.lit != lit) {
+    v.lit = lit;
+    glUniform1i(v.u.lit, lit);
+  }
   return &v;
 }
 
@@ -93,6 +105,7 @@ void MeshPassRenderer::Forget() {
   for (Variant& v : variants_) {
     v.program.Forget();
     v.pass = 0;
+    v.lit = -1;
   }
   current_ = nullptr;
   for (GlMesh& mesh : meshes_) mesh.Forget();

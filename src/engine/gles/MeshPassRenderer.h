@@ -58,6 +58,11 @@ class MeshPassRenderer {
   void SetFlushEvery(int triangles) { flushEvery_ = triangles; }
   // A frame starts: the last one's triangles were flushed by its present.
   void BeginFrame() { sinceFlush_ = 0; }
+  // Lit and unlit batches drawn by one program, lit or not by a uniform:
+  // fewer programs and draw states for a driver that compiles each (Mesa's
+  // llvmpipe), for the price of the lighting on unlit pixels. Set before the
+  // programs are started.
+  void SetLightingFolded(bool folded) { folded_ = folded; }
 
  private:
   void Upload(const std::vector<InstanceData>& instances);
@@ -69,21 +74,25 @@ class MeshPassRenderer {
   std::array<GlMesh, kMeshKindCount> coarse_;  // the kinds with a coarse build
   std::vector<uint8_t> keep_;                  // per mesh of the pass: inside `within`
   struct Uniforms {
-    GLint viewProjection, texture, lightDirection, light, ambient, cameraPosition;
+    GLint viewProjection, texture, lightDirection, light, ambient, cameraPosition, lit;
   };
   // A fragment program for one kind of batch, built the first time one is drawn.
   struct Variant {
     GlProgram program;
     Uniforms u{};
     uint64_t pass = 0;  // the pass whose camera and light it holds
+    int lit = -1;       // what its uLit holds, when folded (-1: not set yet)
   };
-  static size_t VariantIndex(Shading shading, bool textured);
+  size_t VariantIndex(Shading shading, bool textured) const;
+  // The variants this renderer draws with (folded, only the lit ones).
+  bool InUse(size_t index) const { return !folded_ || index < 2; }
   Variant* Use(Shading shading, bool textured, const CameraPass& pass, const SceneLight& light,
                const glm::mat4& viewProjection);
-  static std::string FragmentFor(size_t index);
+  std::string FragmentFor(size_t index) const;
   static void LookUpUniforms(Variant& v);
 
   std::array<Variant, 4> variants_;  // lit or not, textured or not
+  bool folded_ = false;
   uint64_t passCount_ = 0;
   Variant* current_ = nullptr;
   GLuint instanceBuffer_ = 0;

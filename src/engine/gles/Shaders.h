@@ -30,13 +30,17 @@ void main() {
 
 // One program per variant (LIT, TEXTURED: unlit and emissive share one),
 // defined before this source: a software rasteriser runs every branch for
-// every pixel, so a plain mesh pays for none of the text's.
+// every pixel, so a plain mesh pays for none of the text's. With LIT 2 one
+// program does both, lit or not as uLit says: unlit pixels then pay for the
+// lighting, but llvmpipe compiles and holds one program and its draw states
+// where it held two.
 inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLight;  // colour times intensity
 uniform float uAmbient;
+uniform bool uLit;
 in vec3 vToEye;
 in vec3 vNormal;
 in vec2 vUV;
@@ -69,7 +73,11 @@ void main() {
   h *= h;
   float highlight = diffuse > 0.0 ? h * h * h : 0.0;
   lit += uLight * (highlight * 0.18);
+#if LIT == 2
+  outColor = uLit ? vec4(lit, color.a) : color;
+#else
   outColor = vec4(lit, color.a);
+#endif
 #endif
 }
 )";
@@ -93,7 +101,9 @@ void main() {
 // One program per kind of item (KIND, defined before this source): a software
 // rasteriser runs every branch of a shader for every pixel, so a shade over
 // the screen would otherwise pay for the ring's arc tangent and two texture
-// reads. Kinds: 0 panel, 1 ring, 2 text or image, 3 plain fill.
+// reads. Kinds: 0 panel, 1 ring, 2 text or image, 3 plain fill, and 4 a panel
+// or a text or image as uTextured says (one program for both, where a
+// program costs more than a panel's texture read).
 inline constexpr const char* kUiFragment = R"(
 precision highp float;
 uniform vec4 uColor;
@@ -104,6 +114,7 @@ uniform float uOutline;
 uniform float uFill;
 uniform sampler2D uTexture;
 uniform bool uCoverage;
+uniform bool uTextured;
 in vec2 vPixel;
 in vec2 vUV;
 out vec4 outColor;
@@ -115,14 +126,25 @@ float RoundedBox(vec2 p, vec2 halfSize, float r) {
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 
+vec4 Panel() {
+  float d = RoundedBox(vPixel - uShape.xy, uShape.zw, uRadius);
+  vec4 c = Premultiplied(uColor);
+  if (uOutline > 0.0) c = mix(Premultiplied(uOutlineColor), c, clamp(0.5 - (d + uOutline), 0.0, 1.0));
+  return c * clamp(0.5 - d, 0.0, 1.0);
+}
+
+// A text's coverage (in .r) or an image, from one read either way.
+vec4 Textured() {
+  vec4 t = texture(uTexture, vUV);
+  float a = t.r * uColor.a;
+  return uCoverage ? vec4(uColor.rgb * a, a) : t * Premultiplied(uColor);
+}
+
 void main() {
 #if KIND == 3
   outColor = Premultiplied(uColor);
 #elif KIND == 0
-  float d = RoundedBox(vPixel - uShape.xy, uShape.zw, uRadius);
-  vec4 c = Premultiplied(uColor);
-  if (uOutline > 0.0) c = mix(Premultiplied(uOutlineColor), c, clamp(0.5 - (d + uOutline), 0.0, 1.0));
-  outColor = c * clamp(0.5 - d, 0.0, 1.0);
+  outColor = Panel();
 #elif KIND == 1
   vec2 p = vPixel - uShape.xy;
   float r = length(p);
@@ -135,11 +157,10 @@ void main() {
                : clamp(min(angle, uFill * 6.28318531 - angle) * r + 0.5, 0.0, 1.0);
   vec4 track = uOutlineColor.a > 0.0 ? uOutlineColor : vec4(uColor.rgb, uColor.a * 0.2);
   outColor = mix(Premultiplied(track), Premultiplied(uColor), filled) * coverage;
+#elif KIND == 2
+  outColor = Textured();
 #else
-  // A text's coverage (in .r) or an image, from one read either way.
-  vec4 t = texture(uTexture, vUV);
-  float a = t.r * uColor.a;
-  outColor = uCoverage ? vec4(uColor.rgb * a, a) : t * Premultiplied(uColor);
+  outColor = uTextured ? Textured() : Panel();
 #endif
 }
 )";

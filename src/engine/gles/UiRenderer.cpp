@@ -1,6 +1,7 @@
 #include "engine/gles/UiRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -23,24 +24,43 @@ bool Covers(const glm::vec4& r, const ScreenBox& box) {
 
 UiRenderer::~UiRenderer() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (blank_) glDeleteTextures(1, &blank_);
 }
 
-std::string UiRenderer::FragmentFor(int kind) {
+int UiRenderer::ProgramFor(int kind) const { return folded_ && kind == kTextured ? kPanel : kind; }
+
+std::string UiRenderer::FragmentFor(int program) const {
+  const int kind = folded_ && program == kPanel ? 4 : program;
   return FragmentVariant("#define KIND " + std::to_string(kind) + "\n", Shaders::kUiFragment);
 }
 
 void UiRenderer::LookUpUniforms(Kind& k) {
   const GlProgram& p = k.program;
-  k.u = {p.Uniform("uRect"),         p.Uniform("uScreen"),  p.Uniform("uUV"),      p.Uniform("uColor"),
-         p.Uniform("uOutlineColor"), p.Uniform("uShape"),   p.Uniform("uRadius"),  p.Uniform("uOutline"),
-         p.Uniform("uFill"),         p.Uniform("uTexture"), p.Uniform("uCoverage")};
+  k.u = {p.Uniform("uRect"),         p.Uniform("uScreen"),  p.Uniform("uUV"),       p.Uniform("uColor"),
+         p.Uniform("uOutlineColor"), p.Uniform("uShape"),   p.Uniform("uRadius"),   p.Uniform("uOutline"),
+         p.Uniform("uFill"),         p.Uniform("uTexture"), p.Uniform("uCoverage"), p.Uniform("uTextured")};
+  k.textured = -1;
 }
 
 void UiRenderer::Start(bool everyProgram) {
   for (int kind = 0; kind < kKinds; ++kind)
-    if ((everyProgram || kind == kPanel) && kinds_[static_cast<size_t>(kind)].program.Unbuilt())
+    if ((everyProgram || kind == kPanel) && InUse(kind) && kinds_[static_cast<size_t>(kind)].program.Unbuilt())
       kinds_[static_cast<size_t>(kind)].program.Start(Shaders::kUiVertex, FragmentFor(kind).c_str());
   if (!vao_) glGenVertexArrays(1, &vao_);
+  if (folded_ && !blank_) {
+    // Made as TextCache makes a line's texture, and as seldom a power of two
+    // wide or high as a line is (llvmpipe's code is chosen by that too).
+    const std::array<uint8_t, 9> none{};
+    glGenTextures(1, &blank_);
+    glBindTexture(GL_TEXTURE_2D, blank_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 3, 3, 0, GL_RED, GL_UNSIGNED_BYTE, none.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
 }
 
 // One kind, so that a shader this GL refuses is told at start; the others
@@ -64,17 +84,29 @@ bool UiRenderer::FinishOneMore() {
 }
 
 const UiRenderer::Uniforms* UiRenderer::Use(int kind) {
-  Kind& k = kinds_[static_cast<size_t>(kind)];
+  const int program = ProgramFor(kind);
+  Kind& k = kinds_[static_cast<size_t>(program)];
   if (!k.program.Id()) {
-    if (!k.program.BuildOnce(Shaders::kUiVertex, FragmentFor(kind), "interface")) return nullptr;
+    if (!k.program.BuildOnce(Shaders::kUiVertex, FragmentFor(program), "interface")) return nullptr;
     LookUpUniforms(k);
     current_ = -1;
   }
-  if (kind != current_) {
-    current_ = kind;
+  if (program != current_) {
+    current_ = program;
     glUseProgram(k.program.Id());
     glUniform1i(k.u.texture, 0);
     glUniform2f(k.u.screen, float(width_), float(height_));
+  }
+  if (folded_ && program == kPanel) {
+    const int textured = kind == kTextured ? 1 : 0;
+    if (k.textured != textured) {
+      k.textured = textured;
+      glUniform1i(k.u.textured, textured);
+    }
+    if (!textured && !textBound_) {
+      glBindTexture(GL_TEXTURE_2D, blank_);
+      textBound_ = true;
+    }
   }
   return &k.u;
 }
@@ -82,6 +114,7 @@ const UiRenderer::Uniforms* UiRenderer::Use(int kind) {
 void UiRenderer::Forget() {
   for (Kind& k : kinds_) k.program.Forget();
   vao_ = 0;
+  blank_ = 0;
 }
 
 void UiRenderer::BeginState(int width, int height) {
@@ -96,6 +129,7 @@ void UiRenderer::BeginState(int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   current_ = -1;  // the next item chooses its program
+  textBound_ = false;
   glBindVertexArray(vao_);
   glActiveTexture(GL_TEXTURE0);
 }
@@ -250,6 +284,7 @@ void UiRenderer::Text(const UiDraw& item, TextCache& text) {
   glUniform1i(u->coverage, 1);
   LayOutText(item, text, [&](const TextTexture& tex, glm::vec4 quad) {
     glBindTexture(GL_TEXTURE_2D, tex.texture);
+    textBound_ = true;
     // Texture row 0 is the top of the line.
     Quad(quad, {0, 1, 1, 0});
   });
@@ -283,6 +318,7 @@ void UiRenderer::Texture(const UiDraw& item, GLuint texture) {
   glUniform4f(u->color, item.color.r, item.color.g, item.color.b, item.color.a);
   glUniform1i(u->coverage, 0);
   glBindTexture(GL_TEXTURE_2D, texture);
+  textBound_ = false;
   Quad(r, {0, 0, 1, 1});
 }
 

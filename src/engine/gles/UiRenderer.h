@@ -38,6 +38,9 @@ class UiRenderer {
   }
   // Drops every GL name without calling GL: the context is gone.
   void Forget();
+  // Panels, texts and images drawn by one program (see kUiFragment's kind 4).
+  // Set before the programs are started.
+  void SetFolded(bool folded) { folded_ = folded; }
   // Draws into `framebuffer`, only inside `scissor` when it is not empty;
   // the items' screen of `width` x `height` sits at `origin` in it.
   void Draw(const std::vector<UiDraw>& items, int width, int height, TextCache& text,
@@ -61,19 +64,29 @@ class UiRenderer {
 
   static constexpr int kKinds = 4;
   struct Uniforms {
-    GLint rect, screen, uv, color, outlineColor, shape, radius, outline, fill, texture, coverage;
+    GLint rect, screen, uv, color, outlineColor, shape, radius, outline, fill, texture, coverage, textured;
   };
   struct Kind {
     GlProgram program;
     Uniforms u{};
+    int textured = -1;  // what its uTextured holds, when folded (-1: not set yet)
   };
-  static std::string FragmentFor(int kind);
+  // The program that draws `kind`: folded, the panel's also draws texts and images.
+  int ProgramFor(int kind) const;
+  bool InUse(int program) const { return ProgramFor(program) == program; }
+  std::string FragmentFor(int program) const;
   static void LookUpUniforms(Kind& k);
   // Makes the kind's program current (once for a run of items of that kind);
   // null when it cannot be built.
   const Uniforms* Use(int kind);
 
   std::array<Kind, kKinds> kinds_;
+  bool folded_ = false;
+  // Folded, a panel is drawn with a text's kind of texture bound, so that
+  // llvmpipe's code for the shared program serves both (it is compiled per
+  // kind of texture bound, even one not read).
+  GLuint blank_ = 0;
+  bool textBound_ = false;
   int current_ = -1;
   GLuint vao_ = 0;
   int drawCalls_ = 0;

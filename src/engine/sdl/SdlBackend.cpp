@@ -135,6 +135,7 @@ bool SdlBackend::Open(std::string& error) {
                                         vsync ? FrameClock::Pacing::Vsync : FrameClock::Pacing::Sleep);
 
   renderer_ = std::make_unique<GlRenderer>(std::make_unique<StbRasterizer>());
+  renderer_->SetProgramsFolded(!options_.programPerKind);
   std::string shaderError;
   // The programs the first title frame does not draw are built right after it.
   if (!renderer_->InitForFirstFrame(shaderError)) {

@@ -38,6 +38,9 @@ struct SdlOptions {
   // Where the window system can show part of the back buffer and swaps are
   // not paced by the display anyway, present only what changed.
   bool presentChangesOnly = true;
+  // One program per kind of draw, as the browser's renderer has, in place of
+  // the window's fewer, branchier ones (to compare their pictures).
+  bool programPerKind = false;
   // Called once if the window system goes away under the game (X11): the last
   // chance to save before the process ends.
   std::function<void()> onDisplayLost;

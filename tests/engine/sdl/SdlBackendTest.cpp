@@ -368,6 +368,18 @@ TEST_F(SdlBackendTest, ProgramsBuiltAfterTheFirstFrameDrawAsThoseBuiltAtStart) {
   EXPECT_EQ(WorstDifference(Capture(list), afterTheFirstFrame), 0);
 }
 
+TEST_F(SdlBackendTest, TheWindowsFoldedProgramsDrawAsOneProgramPerKind) {
+  // Lit, unlit and emissive meshes, world text, panels, texts, a ring and a
+  // blurred picture: the window draws most with shared programs.
+  DrawList list;
+  RenderDemo::BuildDemoScene(RenderDemo::DemoOptions{}, kWidth, kHeight, 0.0f, list);
+  const Pixels folded = Capture(list);
+  SdlOptions options = Options();
+  options.programPerKind = true;
+  ASSERT_TRUE(Reopen(options));
+  EXPECT_EQ(WorstDifference(Capture(list), folded), 0);
+}
+
 TEST_F(SdlBackendTest, APartialRedrawGivesThePictureOfAWholeOne) {
   auto text = [](DrawList& list, const char* from, const char* to) {
     for (UiDraw& item : list.ui)
